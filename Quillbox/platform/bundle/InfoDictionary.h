@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace quillbox {
+
+// The program's information keys and deployment settings, read from Info.json beside the
+// program (or from the file QUILLBOX_INFO names). A missing or malformed file leaves them empty.
+//
+// {
+//   "FIREBASE_FILE_NAME": "...", "FacebookAppID": "...", "FacebookClientToken": "...",
+//   "deployment": { "gatewayHost": "...", "webHost": "...", "dictionaryHost": "...",
+//                   "analyticsBaseAddress": "...", "updateFeed": "...", "supportAddress": "..." }
+// }
+class InfoDictionary
+{
+public:
+    static const InfoDictionary &main();
+    // Reads the file again (tests point QUILLBOX_INFO elsewhere first).
+    static void reload();
+
+    static InfoDictionary fromFile(const QString &path);
+    static QString defaultPath();
+
+    // An information key's text; empty when absent.
+    QString value(const QString &key) const;
+    // A deployment setting's text; empty when absent.
+    QString deploymentSetting(const QString &key) const;
+
+    QString gatewayHost() const;
+    QString webHost() const;
+    QString dictionaryHost() const;
+    QString analyticsBaseAddress() const;
+    QString updateFeed() const;
+    QString supportAddress() const;
+
+private:
+    QHash<QString, QString> m_values;
+    QHash<QString, QString> m_deployment;
+};
+
+} // namespace quillbox

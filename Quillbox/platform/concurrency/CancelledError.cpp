@@ -1,0 +1,10 @@
+#include "Quillbox/platform/concurrency/CancelledError.h"
+
+namespace quillbox {
+
+const char *CancelledError::what() const noexcept
+{
+    return "The operation was cancelled.";
+}
+
+} // namespace quillbox

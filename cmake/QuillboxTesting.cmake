@@ -1,0 +1,28 @@
+include(GoogleTest)
+
+# quillbox_add_test(<name> LABEL unit|gui|desktop SOURCES ... [LIBS ...])
+# unit tests run without a display, gui tests on the offscreen platform, desktop tests inside
+# the headless desktop that scripts/test starts.
+function(quillbox_add_test name)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_LABEL MATCHES "^(unit|gui|desktop)$")
+        message(FATAL_ERROR "quillbox_add_test(${name}): LABEL must be unit, gui or desktop")
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_LABEL STREQUAL "unit")
+        target_link_libraries(${name} PRIVATE quillbox_test_main_core)
+    else()
+        target_link_libraries(${name} PRIVATE quillbox_test_main_gui)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    set(env "QUILLBOX_TEST_LABEL=${ARG_LABEL}")
+    if(ARG_LABEL STREQUAL "gui")
+        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    elseif(ARG_LABEL STREQUAL "unit")
+        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${env}" TIMEOUT 120)
+endfunction()

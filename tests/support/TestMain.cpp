@@ -1,0 +1,23 @@
+#include "support/TestEnvironment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#ifdef QUILLBOX_TEST_GUI
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleMock(&argc, argv);
+    quillbox::test::TestEnvironment environment;
+    // Listing runs outside any display, so it must not open one.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    TestApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
