@@ -15,10 +15,10 @@ function(quillbox_add_test name)
         target_link_libraries(${name} PRIVATE quillbox_test_main_gui)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    # Screenshot tests write their PNGs here for reviewers.
+    target_compile_definitions(${name} PRIVATE QUILLBOX_SCREENSHOT_DIR="${PROJECT_SOURCE_DIR}/build/screenshots")
     set(env "QUILLBOX_TEST_LABEL=${ARG_LABEL}")
-    if(ARG_LABEL STREQUAL "gui")
-        list(APPEND env "QT_QPA_PLATFORM=offscreen")
-    elseif(ARG_LABEL STREQUAL "unit")
+    if(NOT ARG_LABEL STREQUAL "desktop")
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()
     gtest_discover_tests(${name}
