@@ -30,15 +30,30 @@ TEST(Logger, WritesOneLineInTheFixedFormat)
     };
     const std::runtime_error failure("grammar failed with status 500");
     const Case cases[] = {
-        {"text at error", "Word", Logger::Level::Error, {QStringLiteral("save failed")},
+        {"text at error",
+         "Word",
+         Logger::Level::Error,
+         {QStringLiteral("save failed")},
          "BX: [Word] - ERROR: save failed\n"},
-        {"items joined by blanks", "Word", Logger::Level::Info, {"one", "two", "three"},
+        {"items joined by blanks",
+         "Word",
+         Logger::Level::Info,
+         {"one", "two", "three"},
          "BX: [Word] - INFO: one two three\n"},
-        {"empty list keeps the blank", "AIGatewayService", Logger::Level::Warning, {},
+        {"empty list keeps the blank",
+         "AIGatewayService",
+         Logger::Level::Warning,
+         {},
          "BX: [AIGatewayService] - WARNING: \n"},
-        {"numbers and errors", "AIGatewayService", Logger::Level::Error, {42, 2.5, failure},
+        {"numbers and errors",
+         "AIGatewayService",
+         Logger::Level::Error,
+         {42, 2.5, failure},
          "BX: [AIGatewayService] - ERROR: 42 2.5 grammar failed with status 500\n"},
-        {"text kept as it is", "L", Logger::Level::Info, {QStringLiteral("a  \"b\"\tc")},
+        {"text kept as it is",
+         "L",
+         Logger::Level::Info,
+         {QStringLiteral("a  \"b\"\tc")},
          "BX: [L] - INFO: a  \"b\"\tc\n"},
     };
     for (const Case &c : cases) {
@@ -57,12 +72,18 @@ TEST(Logger, LogAndReportWritesErrorAndCapturesDebugRendering)
     };
     const std::runtime_error failure("disk full");
     const Case cases[] = {
-        {"one text", {QStringLiteral("Save failed: disk full")}, "BX: [Word] - ERROR: Save failed: disk full\n",
+        {"one text",
+         {QStringLiteral("Save failed: disk full")},
+         "BX: [Word] - ERROR: Save failed: disk full\n",
          "[\"Save failed: disk full\"]"},
-        {"embedded quote and backslash", {QStringLiteral("say \"hi\" \\ now")},
-         "BX: [Word] - ERROR: say \"hi\" \\ now\n", "[\"say \\\"hi\\\" \\\\ now\"]"},
+        {"embedded quote and backslash",
+         {QStringLiteral("say \"hi\" \\ now")},
+         "BX: [Word] - ERROR: say \"hi\" \\ now\n",
+         "[\"say \\\"hi\\\" \\\\ now\"]"},
         {"control characters", {QStringLiteral("a\nb\tc")}, "BX: [Word] - ERROR: a\nb\tc\n", "[\"a\\nb\\tc\"]"},
-        {"text and error", {QStringLiteral("Fetch failed:"), failure}, "BX: [Word] - ERROR: Fetch failed: disk full\n",
+        {"text and error",
+         {QStringLiteral("Fetch failed:"), failure},
+         "BX: [Word] - ERROR: Fetch failed: disk full\n",
          "[\"Fetch failed:\", disk full]"},
         {"no items", {}, "BX: [Word] - ERROR: \n", "[]"},
     };
@@ -83,8 +104,8 @@ TEST(Logger, LevelsAreMadeFromTheirExactNames)
         std::optional<Logger::Level> level;
     };
     const Case cases[] = {
-        {"INFO", Logger::Level::Info},   {"ERROR", Logger::Level::Error}, {"WARNING", Logger::Level::Warning},
-        {"info", std::nullopt},          {"Error", std::nullopt},         {"", std::nullopt},
+        {"INFO", Logger::Level::Info}, {"ERROR", Logger::Level::Error}, {"WARNING", Logger::Level::Warning},
+        {"info", std::nullopt},        {"Error", std::nullopt},         {"", std::nullopt},
         {"INFO ", std::nullopt},
     };
     for (const Case &c : cases) {
@@ -106,13 +127,24 @@ TEST(ReportScopeConfiguration, FillsLevelLoggerTagTagsExtrasAndFingerprint)
         QMap<QString, QString> expectedTags;
     };
     const Case cases[] = {
-        {"empty tags give only the logger tag", {}, {}, std::nullopt, ReportScope::Level::Info,
+        {"empty tags give only the logger tag",
+         {},
+         {},
+         std::nullopt,
+         ReportScope::Level::Info,
          {{"logger", "AIGatewayService"}}},
-        {"tags, extras and fingerprint", {{"stage", "transport"}}, {{"elapsed_ms", 12}, {"error", "lost"}},
-         QStringList{"ai-gateway", "/v3/grammar"}, ReportScope::Level::Error,
+        {"tags, extras and fingerprint",
+         {{"stage", "transport"}},
+         {{"elapsed_ms", 12}, {"error", "lost"}},
+         QStringList{"ai-gateway", "/v3/grammar"},
+         ReportScope::Level::Error,
          {{"logger", "AIGatewayService"}, {"stage", "transport"}}},
-        {"a caller's logger tag replaces the label", {{"logger", "Other"}}, {}, std::nullopt,
-         ReportScope::Level::Error, {{"logger", "Other"}}},
+        {"a caller's logger tag replaces the label",
+         {{"logger", "Other"}},
+         {},
+         std::nullopt,
+         ReportScope::Level::Error,
+         {{"logger", "Other"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

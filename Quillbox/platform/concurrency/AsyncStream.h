@@ -116,10 +116,7 @@ public:
     class NextAwaiter
     {
     public:
-        bool await_ready() const noexcept
-        {
-            return !m_state->buffer.empty() || m_state->ended();
-        }
+        bool await_ready() const noexcept { return !m_state->buffer.empty() || m_state->ended(); }
         void await_suspend(std::coroutine_handle<> handle) noexcept { m_state->waiter = handle; }
         std::optional<T> await_resume()
         {

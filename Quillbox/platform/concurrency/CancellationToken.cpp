@@ -41,9 +41,9 @@ CancellationToken::CallbackId CancellationToken::onCancelled(std::function<void(
 void CancellationToken::removeCallback(CallbackId id) const
 {
     auto &callbacks = m_state->callbacks;
-    callbacks.erase(std::remove_if(callbacks.begin(), callbacks.end(),
-                                   [id](const auto &entry) { return entry.first == id; }),
-                    callbacks.end());
+    callbacks.erase(
+        std::remove_if(callbacks.begin(), callbacks.end(), [id](const auto &entry) { return entry.first == id; }),
+        callbacks.end());
 }
 
 } // namespace quillbox

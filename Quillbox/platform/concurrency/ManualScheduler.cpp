@@ -24,8 +24,8 @@ Scheduler::TimerId ManualScheduler::schedule(std::chrono::milliseconds delay, st
 
 void ManualScheduler::cancel(TimerId id)
 {
-    const auto found = std::find_if(m_timers.begin(), m_timers.end(),
-                                    [id](const auto &entry) { return entry.first.second == id; });
+    const auto found
+        = std::find_if(m_timers.begin(), m_timers.end(), [id](const auto &entry) { return entry.first.second == id; });
     if (found != m_timers.end())
         m_timers.erase(found);
 }
