@@ -15,8 +15,7 @@ public:
     LogItem(const char *text);
     LogItem(bool value);
     template<std::integral Integer>
-        requires(!std::same_as<Integer, bool>)
-    LogItem(Integer value)
+    requires(!std::same_as<Integer, bool>) LogItem(Integer value)
         : m_text(QString::number(value))
         , m_quoted(false)
     {

@@ -23,7 +23,8 @@ void spinOnce()
 {
     // A marker posted now runs after everything posted before it; work posted meanwhile waits.
     bool reached = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
     while (!reached)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
 }
