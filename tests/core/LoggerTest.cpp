@@ -111,8 +111,9 @@ TEST(Logger, LevelsAreMadeFromTheirExactNames)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(Logger::levelFromText(c.text), c.level);
-        if (c.level)
+        if (c.level) {
             EXPECT_EQ(Logger::levelText(*c.level), c.text);
+        }
     }
 }
 
