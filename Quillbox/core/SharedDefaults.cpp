@@ -1,0 +1,28 @@
+#include "Quillbox/core/SharedDefaults.h"
+
+#include "Quillbox/platform/defaults/UserDefaults.h"
+
+namespace quillbox {
+
+std::optional<QString> readSharedString(const QString &key)
+{
+    UserDefaults &suite = UserDefaults::appGroup();
+    if (auto value = suite.string(key))
+        return value;
+    auto value = UserDefaults::standard().string(key);
+    if (value)
+        suite.setValue(key, *value);
+    return value;
+}
+
+void writeSharedString(const std::optional<QString> &value, const QString &key)
+{
+    for (UserDefaults *defaults : {&UserDefaults::appGroup(), &UserDefaults::standard()}) {
+        if (value)
+            defaults->setValue(key, *value);
+        else
+            defaults->remove(key);
+    }
+}
+
+} // namespace quillbox
