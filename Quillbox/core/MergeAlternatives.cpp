@@ -1,0 +1,53 @@
+#include "Quillbox/core/MergeAlternatives.h"
+
+#include "Quillbox/core/UnicodeText.h"
+
+#include <QSet>
+
+namespace quillbox {
+
+QStringList alternativeCandidates(const QStringList &candidates, const std::optional<WordAnalysis> &analysis)
+{
+    if (!candidates.isEmpty())
+        return candidates;
+    QStringList examples;
+    if (analysis) {
+        for (const TranslationExample &example : analysis->translationExamples)
+            examples.append(example.translation);
+    }
+    return examples;
+}
+
+QStringList mergeAlternatives(const QString &currentTranslation, const QStringList &candidates,
+                              const std::optional<WordAnalysis> &analysis,
+                              const QList<MsftAlternative> &dictionaryEntries)
+{
+    // Lower-cased without a locale, then composed, so that equivalent spellings are one key.
+    const auto keyOf = [](const QString &trimmed) { return canonicalForm(trimmed.toLower()); };
+
+    QSet<QString> seen;
+    const QString current = trimmedWhiteSpaceAndLineBreaks(currentTranslation);
+    if (!current.isEmpty())
+        seen.insert(keyOf(current));
+
+    QStringList result;
+    const auto take = [&](const QString &text) {
+        const QString trimmed = trimmedWhiteSpaceAndLineBreaks(text);
+        if (trimmed.isEmpty())
+            return;
+        const QString key = keyOf(trimmed);
+        if (seen.contains(key))
+            return;
+        seen.insert(key);
+        result.append(trimmed);
+    };
+    for (const QString &candidate : alternativeCandidates(candidates, analysis))
+        take(candidate);
+    for (const MsftAlternative &entry : dictionaryEntries) {
+        for (const MsftAlternativeItem &item : entry.translations)
+            take(item.displayTarget);
+    }
+    return result;
+}
+
+} // namespace quillbox
