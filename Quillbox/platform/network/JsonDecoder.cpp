@@ -18,6 +18,9 @@ QString kindOf(const QJsonValue &value)
     case QJsonValue::Bool:
         return QStringLiteral("a boolean");
     case QJsonValue::Double:
+        // Integers as written, not in exponent form.
+        if (value.toVariant().typeId() == QMetaType::LongLong)
+            return QStringLiteral("the number %1").arg(value.toInteger());
         return QStringLiteral("the number %1").arg(value.toDouble());
     case QJsonValue::String:
         return QStringLiteral("a string");

@@ -84,7 +84,7 @@ TEST(JsonDecoder, DecodesRecordsStrictly)
         {R"({"count": 1, "enabled": true, "score": 1, "tags": [null]})", "tags[0]: expected an object, found null",
          nullptr},
         {R"({"count": 1, "enabled": true, "score": 1, "tags": [{"name": "a", "weight": 3000000000}]})",
-         "tags[0].weight: expected an integer from -2147483648 to 2147483647, found the number 3e+09", nullptr},
+         "tags[0].weight: expected an integer from -2147483648 to 2147483647, found the number 3000000000", nullptr},
         {R"({"count": 1, "enabled": true, "score": 1, "tags": [{"name": "a", "weight": "1"}]})",
          "tags[0].weight: expected an integer from -2147483648 to 2147483647, found a string", nullptr},
         {R"({"count": 1, "enabled": true, "score": 1, "tags": [], "notes": ["a", 2]})",
