@@ -9,20 +9,12 @@ function(quillbox_add_test name)
         message(FATAL_ERROR "quillbox_add_test(${name}): LABEL must be unit, gui or desktop")
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    if(ARG_LABEL STREQUAL "unit")
-        target_link_libraries(${name} PRIVATE quillbox_test_main_core)
-    else()
-        target_link_libraries(${name} PRIVATE quillbox_test_main_gui)
-    endif()
+    target_link_libraries(${name} PRIVATE quillbox_test_main_${ARG_LABEL})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     # Screenshot tests write their PNGs here for reviewers.
     target_compile_definitions(${name} PRIVATE QUILLBOX_SCREENSHOT_DIR="${PROJECT_SOURCE_DIR}/build/screenshots")
-    set(env "QUILLBOX_TEST_LABEL=${ARG_LABEL}")
-    if(NOT ARG_LABEL STREQUAL "desktop")
-        list(APPEND env "QT_QPA_PLATFORM=offscreen")
-    endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${env}" TIMEOUT 120)
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)
 endfunction()

@@ -15,6 +15,9 @@ int main(int argc, char **argv)
 {
     testing::InitGoogleMock(&argc, argv);
     quillbox::test::TestEnvironment environment;
+#ifdef QUILLBOX_TEST_OFFSCREEN
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     // Listing runs outside any display, so it must not open one.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
