@@ -1,0 +1,351 @@
+#include "Quillbox/platform/persistence/PersistentStore.h"
+
+#include <QSet>
+#include <QSqlError>
+
+#include <atomic>
+
+namespace quillbox {
+
+namespace {
+
+QString nextConnectionName()
+{
+    static std::atomic<int> counter = 0;
+    return QStringLiteral("quillbox.store.%1").arg(++counter);
+}
+
+StoreError queryError(const QSqlQuery &query)
+{
+    return StoreError::fromSql(query.lastError());
+}
+
+} // namespace
+
+PersistentStore::PersistentStore(QString path, QList<const EntityDescription *> entities, QList<Migration> migrations,
+                                 QObject *parent)
+    : QObject(parent)
+    , m_path(std::move(path))
+    , m_connectionName(nextConnectionName())
+    , m_entities(std::move(entities))
+    , m_migrations(std::move(migrations))
+{
+}
+
+PersistentStore::~PersistentStore()
+{
+    m_statements.clear();
+    if (m_database.isValid()) {
+        m_database.close();
+        m_database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+std::optional<StoreError> PersistentStore::open()
+{
+    if (isOpen())
+        return std::nullopt;
+    m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_database.setDatabaseName(m_path);
+    if (!m_database.open())
+        return StoreError::fromSql(m_database.lastError());
+
+    QSqlQuery pragma(m_database);
+    // A file that is not a database fails here, on its first read.
+    if (!pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !pragma.next()) {
+        const StoreError error = queryError(pragma);
+        pragma = QSqlQuery();
+        m_database.close();
+        return error;
+    }
+    const bool writeAhead = pragma.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    pragma.finish();
+    // NORMAL is safe with write-ahead logging: a power loss may drop the last commit, never corrupt.
+    if (writeAhead && !pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"))) {
+        const StoreError error = queryError(pragma);
+        pragma = QSqlQuery();
+        m_database.close();
+        return error;
+    }
+    pragma = QSqlQuery();
+    if (!writeAhead) {
+        m_database.close();
+        return StoreError(QStringLiteral("The store file does not allow write-ahead logging"));
+    }
+    if (auto error = migrate()) {
+        m_database.close();
+        return error;
+    }
+    return std::nullopt;
+}
+
+std::optional<StoreError> PersistentStore::migrate()
+{
+    QSqlQuery query(m_database);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return queryError(query);
+    m_schemaVersion = query.value(0).toInt();
+    query.finish();
+
+    const int latest = m_migrations.isEmpty() ? 0 : m_migrations.last().version;
+    if (m_schemaVersion > latest)
+        return StoreError(QStringLiteral("The store has schema version %1, newer than this program's %2")
+                              .arg(QString::number(m_schemaVersion), QString::number(latest)));
+
+    for (const Migration &migration : std::as_const(m_migrations)) {
+        if (migration.version <= m_schemaVersion)
+            continue;
+        if (!m_database.transaction())
+            return StoreError::fromSql(m_database.lastError());
+        bool ok = true;
+        QStringList statements = migration.statements;
+        statements << QStringLiteral("PRAGMA user_version = %1").arg(migration.version);
+        for (const QString &statement : std::as_const(statements)) {
+            if (!query.exec(statement)) {
+                ok = false;
+                break;
+            }
+        }
+        if (!ok) {
+            const StoreError error = queryError(query);
+            m_database.rollback();
+            return error;
+        }
+        if (!m_database.commit()) {
+            const StoreError error = StoreError::fromSql(m_database.lastError());
+            m_database.rollback();
+            return error;
+        }
+        m_schemaVersion = migration.version;
+    }
+    return std::nullopt;
+}
+
+bool PersistentStore::isOpen() const
+{
+    return m_database.isValid() && m_database.isOpen();
+}
+
+const QString &PersistentStore::path() const
+{
+    return m_path;
+}
+
+QString PersistentStore::connectionName() const
+{
+    return m_connectionName;
+}
+
+int PersistentStore::schemaVersion() const
+{
+    return m_schemaVersion;
+}
+
+const QList<const EntityDescription *> &PersistentStore::entities() const
+{
+    return m_entities;
+}
+
+std::optional<StoreError> PersistentStore::checkEntity(const EntityDescription &entity) const
+{
+    if (!isOpen())
+        return StoreError(QStringLiteral("The store is not open"));
+    if (!m_entities.contains(&entity))
+        return StoreError(QStringLiteral("The store has no entity named %1").arg(entity.name()));
+    return std::nullopt;
+}
+
+QSqlQuery *PersistentStore::prepared(const QString &sql, std::optional<StoreError> &error)
+{
+    auto found = m_statements.find(sql);
+    if (found == m_statements.end()) {
+        QSqlQuery query(m_database);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) {
+            error = queryError(query);
+            return nullptr;
+        }
+        found = m_statements.insert(sql, std::move(query));
+    }
+    return &found.value();
+}
+
+std::optional<StoreError> PersistentStore::selectStatement(const EntityDescription &entity, const FetchRequest &request,
+                                                           bool idsOnly, QString &sql, QVariantList &values) const
+{
+    sql = idsOnly ? QStringLiteral("SELECT pk FROM ") + quotedIdentifier(entity.name()) : entity.selectStatement();
+    QStringList conditions;
+    for (const FetchRequest::Condition &condition : request.conditions()) {
+        const int column = entity.columnIndex(condition.column);
+        if (column < 0)
+            return StoreError(
+                QStringLiteral("The entity %1 has no attribute named %2").arg(entity.name(), condition.column));
+        const QVariant stored = Record::storedForm(entity.columns()[column].type, condition.value);
+        if (stored.isNull()) {
+            conditions << quotedIdentifier(condition.column) + QStringLiteral(" IS NULL");
+        } else {
+            conditions << quotedIdentifier(condition.column) + QStringLiteral(" = ?");
+            values << stored;
+        }
+    }
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    QStringList order;
+    for (const FetchRequest::SortDescriptor &sort : request.sortDescriptors()) {
+        if (entity.columnIndex(sort.column) < 0)
+            return StoreError(
+                QStringLiteral("The entity %1 has no attribute named %2").arg(entity.name(), sort.column));
+        order << quotedIdentifier(sort.column) + (sort.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    }
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    if (request.limit()) {
+        sql += QStringLiteral(" LIMIT ?");
+        values << qint64(*request.limit());
+    }
+    return std::nullopt;
+}
+
+FetchResult<Record> PersistentStore::fetch(const EntityDescription &entity, const FetchRequest &request)
+{
+    FetchResult<Record> result;
+    if ((result.error = checkEntity(entity)))
+        return result;
+    QString sql;
+    QVariantList values;
+    if ((result.error = selectStatement(entity, request, false, sql, values)))
+        return result;
+    QSqlQuery *query = prepared(sql, result.error);
+    if (!query)
+        return result;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query->bindValue(int(i), values[i]);
+    if (!query->exec()) {
+        result.error = queryError(*query);
+        return result;
+    }
+    const qsizetype columns = entity.columns().size();
+    while (query->next()) {
+        Record record(columns);
+        record.setObjectId(query->value(0).toLongLong());
+        for (int column = 0; column < columns; ++column)
+            record.setStored(column, query->value(column + 1));
+        result.objects.append(std::move(record));
+    }
+    if (query->lastError().isValid())
+        result.error = queryError(*query);
+    query->finish();
+    if (result.error)
+        result.objects.clear();
+    return result;
+}
+
+FetchResult<ObjectId> PersistentStore::fetchObjectIds(const EntityDescription &entity, const FetchRequest &request)
+{
+    FetchResult<ObjectId> result;
+    if ((result.error = checkEntity(entity)))
+        return result;
+    QString sql;
+    QVariantList values;
+    if ((result.error = selectStatement(entity, request, true, sql, values)))
+        return result;
+    QSqlQuery *query = prepared(sql, result.error);
+    if (!query)
+        return result;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query->bindValue(int(i), values[i]);
+    if (!query->exec()) {
+        result.error = queryError(*query);
+        return result;
+    }
+    while (query->next())
+        result.objects.append(query->value(0).toLongLong());
+    if (query->lastError().isValid())
+        result.error = queryError(*query);
+    query->finish();
+    if (result.error)
+        result.objects.clear();
+    return result;
+}
+
+std::optional<StoreError> PersistentStore::write(const std::vector<Change> &changes)
+{
+    if (changes.empty())
+        return std::nullopt;
+    for (const Change &change : changes) {
+        if (auto error = checkEntity(*change.entity))
+            return error;
+    }
+    if (!m_database.transaction())
+        return StoreError::fromSql(m_database.lastError());
+
+    std::optional<StoreError> error;
+    QSet<const EntityDescription *> touched;
+    for (const Change &change : changes) {
+        const EntityDescription &entity = *change.entity;
+        const Record &record = change.record;
+        const int columns = int(entity.columns().size());
+        QSqlQuery *query = nullptr;
+        switch (change.kind) {
+        case Change::Kind::Insert:
+            if ((query = prepared(entity.insertStatement(), error))) {
+                query->bindValue(0, record.objectId());
+                for (int column = 0; column < columns; ++column)
+                    query->bindValue(column + 1, record.stored(column));
+            }
+            break;
+        case Change::Kind::Update:
+            if ((query = prepared(entity.updateStatement(), error))) {
+                for (int column = 0; column < columns; ++column)
+                    query->bindValue(column, record.stored(column));
+                query->bindValue(columns, record.objectId());
+            }
+            break;
+        case Change::Kind::Delete:
+            if ((query = prepared(entity.deleteStatement(), error)))
+                query->bindValue(0, record.objectId());
+            break;
+        }
+        if (!query)
+            break;
+        if (!query->exec()) {
+            error = queryError(*query);
+            break;
+        }
+        if (change.kind == Change::Kind::Update && query->numRowsAffected() == 0) {
+            error = StoreError(QStringLiteral("The %1 to update no longer exists in the store").arg(entity.name()));
+            break;
+        }
+        touched.insert(&entity);
+    }
+    if (!error && !m_database.commit())
+        error = StoreError::fromSql(m_database.lastError());
+    if (error) {
+        m_database.rollback();
+        return error;
+    }
+    // Emitted in the entities' declared order, so listeners see a stable sequence.
+    for (const EntityDescription *entity : std::as_const(m_entities)) {
+        if (touched.contains(entity))
+            Q_EMIT changed(entity->name());
+    }
+    return std::nullopt;
+}
+
+ObjectId PersistentStore::allocateObjectId(const EntityDescription &entity)
+{
+    auto found = m_lastObjectIds.find(&entity);
+    if (found == m_lastObjectIds.end()) {
+        ObjectId highest = 0;
+        if (!checkEntity(entity)) {
+            QSqlQuery query(m_database);
+            if (query.exec(QStringLiteral("SELECT MAX(pk) FROM ") + quotedIdentifier(entity.name())) && query.next())
+                highest = query.value(0).toLongLong();
+        }
+        found = m_lastObjectIds.insert(&entity, highest);
+    }
+    return ++found.value();
+}
+
+} // namespace quillbox

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Quillbox/platform/persistence/EntityDescription.h"
+#include "Quillbox/platform/persistence/FetchRequest.h"
+#include "Quillbox/platform/persistence/FetchResult.h"
+#include "Quillbox/platform/persistence/Record.h"
+#include "Quillbox/platform/persistence/StoreError.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace quillbox {
+
+// One SQLite file behind one Qt Sql connection, used on the thread that opened it.
+// The schema is a list of migrations keyed by PRAGMA user_version; a file written by an
+// earlier version is brought forward when it opens and keeps its rows.
+class PersistentStore : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(PersistentStore)
+
+public:
+    struct Migration {
+        // The user_version the file has once the statements ran.
+        int version;
+        QStringList statements;
+    };
+
+    struct Change {
+        enum class Kind { Insert, Update, Delete };
+        Kind kind;
+        const EntityDescription *entity;
+        Record record;
+    };
+
+    // Every entity's table must have the column "pk INTEGER PRIMARY KEY" besides its attributes.
+    PersistentStore(QString path, QList<const EntityDescription *> entities, QList<Migration> migrations,
+                    QObject *parent = nullptr);
+    ~PersistentStore() override;
+
+    // Opens or creates the file, turns on write-ahead logging and runs the migrations it lacks.
+    std::optional<StoreError> open();
+    bool isOpen() const;
+
+    const QString &path() const;
+    // The Qt Sql connection; tests use it to inject faults.
+    QString connectionName() const;
+    int schemaVersion() const;
+    const QList<const EntityDescription *> &entities() const;
+
+    FetchResult<Record> fetch(const EntityDescription &entity, const FetchRequest &request);
+    FetchResult<ObjectId> fetchObjectIds(const EntityDescription &entity, const FetchRequest &request);
+    // Writes every change in one transaction: all of them or, on failure, none.
+    std::optional<StoreError> write(const std::vector<Change> &changes);
+
+    // A new object id for a row not yet written; ids are never reused within a process.
+    ObjectId allocateObjectId(const EntityDescription &entity);
+
+Q_SIGNALS:
+    // After each committed write, once per entity it touched.
+    void changed(const QString &entityName);
+
+private:
+    std::optional<StoreError> migrate();
+    std::optional<StoreError> checkEntity(const EntityDescription &entity) const;
+    // The SELECT for a request, with its bound values; an error for an unknown column.
+    std::optional<StoreError> selectStatement(const EntityDescription &entity, const FetchRequest &request,
+                                              bool idsOnly, QString &sql, QVariantList &values) const;
+    QSqlQuery *prepared(const QString &sql, std::optional<StoreError> &error);
+
+    QString m_path;
+    QString m_connectionName;
+    QList<const EntityDescription *> m_entities;
+    QList<Migration> m_migrations;
+    QSqlDatabase m_database;
+    QHash<QString, QSqlQuery> m_statements;
+    QHash<const EntityDescription *, ObjectId> m_lastObjectIds;
+    int m_schemaVersion = 0;
+};
+
+} // namespace quillbox

@@ -1,0 +1,377 @@
+#include "Quillbox/platform/persistence/PersistentStore.h"
+#include "Quillbox/platform/persistence/StoreContext.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace quillbox;
+
+namespace {
+
+// A small entity of every column type, with hooks that leave a visible trace.
+struct Note {
+    ObjectId objectId = 0;
+    std::optional<QString> title;
+    qint64 count = 0;
+    std::optional<QDateTime> at;
+    std::optional<QUuid> ident;
+    std::optional<QUrl> link;
+    std::optional<qint64> savedTimes;
+
+    static const EntityDescription &entity()
+    {
+        static const EntityDescription description(
+            QStringLiteral("Note"),
+            {{QStringLiteral("title"), ColumnType::Text},
+             {QStringLiteral("count"), ColumnType::Scalar},
+             {QStringLiteral("at"), ColumnType::Date},
+             {QStringLiteral("ident"), ColumnType::Uuid},
+             {QStringLiteral("link"), ColumnType::Url},
+             {QStringLiteral("savedTimes"), ColumnType::Integer}},
+            [](Record &record, const QDateTime &now) {
+                if (record.stored(2).isNull())
+                    record.setDate(2, now);
+            },
+            [](Record &record, const QDateTime &) { record.setInteger(5, record.integer(5).value_or(0) + 1); });
+        return description;
+    }
+    static Note fromRecord(const Record &record)
+    {
+        return {record.objectId(), record.text(0), record.scalar(1), record.date(2),
+                record.uuid(3),    record.url(4),  record.integer(5)};
+    }
+    Record toRecord() const
+    {
+        Record record(6);
+        record.setObjectId(objectId);
+        record.setText(0, title);
+        record.setScalar(1, count);
+        record.setDate(2, at);
+        record.setUuid(3, ident);
+        record.setUrl(4, link);
+        record.setInteger(5, savedTimes);
+        return record;
+    }
+    bool operator==(const Note &) const = default;
+};
+
+const QStringList firstSchema = {
+    QStringLiteral("CREATE TABLE \"Note\" (pk INTEGER PRIMARY KEY, \"title\" TEXT UNIQUE, "
+                   "\"count\" INTEGER NOT NULL DEFAULT 0, \"at\" INTEGER, \"ident\" TEXT, \"link\" TEXT)"),
+};
+const QStringList secondSchema = {
+    QStringLiteral("ALTER TABLE \"Note\" ADD COLUMN \"savedTimes\" INTEGER"),
+};
+
+QList<PersistentStore::Migration> migrations()
+{
+    return {{1, firstSchema}, {2, secondSchema}};
+}
+
+class PersistentStoreTest : public testing::Test
+{
+public:
+    QString path() const { return test::TestEnvironment::root() + QStringLiteral("/notes.sqlite"); }
+
+    void openStore()
+    {
+        m_context.reset();
+        m_store = std::make_unique<PersistentStore>(path(), QList<const EntityDescription *>{&Note::entity()},
+                                                    migrations());
+        ASSERT_EQ(m_store->open(), std::nullopt);
+        m_context = std::make_unique<StoreContext>(*m_store);
+    }
+
+    QList<Note> notes(const FetchRequest &request = FetchRequest().sortedBy(QStringLiteral("count")))
+    {
+        FetchResult<Note> result = m_context->fetch<Note>(request);
+        EXPECT_TRUE(result.ok()) << result.error->localizedDescription().toStdString();
+        return result.objects;
+    }
+
+    // Plain SQL beside the store's own connection, as an older program or a fault would write.
+    void execRaw(const QStringList &statements)
+    {
+        const QString name = QStringLiteral("raw");
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            database.setDatabaseName(path());
+            ASSERT_TRUE(database.open());
+            QSqlQuery query(database);
+            for (const QString &statement : statements)
+                ASSERT_TRUE(query.exec(statement)) << statement.toStdString();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // The entity names of every change signal.
+    QStringList recordChanges()
+    {
+        m_changes.clear();
+        QObject::connect(m_store.get(), &PersistentStore::changed, m_store.get(),
+                         [this](const QString &entity) { m_changes << entity; });
+        return m_changes;
+    }
+
+    QStringList m_changes;
+    std::unique_ptr<PersistentStore> m_store;
+    std::unique_ptr<StoreContext> m_context;
+};
+
+TEST_F(PersistentStoreTest, SavesEveryTypeAndReadsItBack)
+{
+    openStore();
+    Note note;
+    note.title = QStringLiteral("first");
+    note.count = 7;
+    note.ident = QUuid::createUuid();
+    note.link = QUrl(QStringLiteral("https://example.org/a b?q=1"));
+    m_context->insert(note);
+    EXPECT_NE(note.objectId, 0);
+    ASSERT_TRUE(note.at) << "the insert hook ran";
+    EXPECT_TRUE(m_context->hasChanges());
+    ASSERT_EQ(m_context->save(), std::nullopt);
+    EXPECT_FALSE(m_context->hasChanges());
+
+    const QList<Note> stored = notes();
+    ASSERT_EQ(stored.size(), 1);
+    Note expected = note;
+    expected.savedTimes = 1;
+    EXPECT_EQ(stored.first(), expected);
+
+    QSqlQuery raw(QSqlDatabase::database(m_store->connectionName()));
+    ASSERT_TRUE(raw.exec(QStringLiteral("SELECT ident FROM Note")) && raw.next());
+    EXPECT_EQ(raw.value(0).toString(), note.ident->toString(QUuid::WithoutBraces).toUpper());
+}
+
+TEST_F(PersistentStoreTest, TextRoundTripsUnchanged)
+{
+    openStore();
+    QString binaryLooking;
+    for (char16_t unit = 1; unit < 0x100; ++unit)
+        binaryLooking.append(QChar(unit));
+    const QString texts[] = {
+        QStringLiteral(""),
+        QStringLiteral("it's \"quoted\" `twice` and \\escaped\\"),
+        QStringLiteral("'); DROP TABLE \"Note\"; --"),
+        QStringLiteral("%s %d ? :name @p $1"),
+        binaryLooking,
+        QStringLiteral("\U0001F600 ü \u200B \uFFFD"),
+    };
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        Note note;
+        note.title = texts[i];
+        note.count = i;
+        m_context->insert(note);
+    }
+    ASSERT_EQ(m_context->save(), std::nullopt);
+    const QList<Note> stored = notes();
+    ASSERT_EQ(stored.size(), qsizetype(std::size(texts)));
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(stored[i].title);
+        EXPECT_EQ(*stored[i].title, texts[i]);
+        EXPECT_EQ(notes(FetchRequest().where(QStringLiteral("title"), texts[i])).size(), 1);
+    }
+}
+
+TEST_F(PersistentStoreTest, AbsentAndEmptyTextStayApart)
+{
+    openStore();
+    Note absent;
+    absent.count = 1;
+    Note empty;
+    empty.count = 2;
+    empty.title = QString();
+    m_context->insert(absent);
+    m_context->insert(empty);
+    ASSERT_EQ(m_context->save(), std::nullopt);
+    const QList<Note> stored = notes();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].title, std::nullopt);
+    EXPECT_EQ(stored[1].title, QString(QStringLiteral("")));
+    EXPECT_EQ(notes(FetchRequest().where(QStringLiteral("title"), QVariant())).size(), 1);
+}
+
+TEST_F(PersistentStoreTest, FailedSaveWritesNothingAndLeavesTheContextClean)
+{
+    openStore();
+    Note taken;
+    taken.title = QStringLiteral("taken");
+    m_context->insert(taken);
+    ASSERT_EQ(m_context->save(), std::nullopt);
+
+    recordChanges();
+    Note fresh;
+    fresh.title = QStringLiteral("fresh");
+    fresh.count = 1;
+    Note clash;
+    clash.title = QStringLiteral("fresh");
+    clash.count = 2;
+    m_context->insert(fresh);
+    m_context->remove(taken);
+    m_context->insert(clash);
+    const std::optional<StoreError> error = m_context->save();
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->localizedDescription().contains(QStringLiteral("UNIQUE")))
+        << error->localizedDescription().toStdString();
+    EXPECT_FALSE(m_context->hasChanges());
+    EXPECT_TRUE(m_changes.isEmpty());
+
+    const QList<Note> stored = notes();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().title, QStringLiteral("taken"));
+}
+
+TEST_F(PersistentStoreTest, WaitingChangesFoldTogether)
+{
+    openStore();
+    Note kept;
+    kept.title = QStringLiteral("draft");
+    m_context->insert(kept);
+    kept.title = QStringLiteral("final");
+    m_context->update(kept);
+    Note dropped;
+    dropped.title = QStringLiteral("dropped");
+    m_context->insert(dropped);
+    m_context->remove(dropped);
+    ASSERT_EQ(m_context->save(), std::nullopt);
+
+    QList<Note> stored = notes();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().title, QStringLiteral("final"));
+    EXPECT_EQ(stored.first().savedTimes, 1) << "the save hook ran once for the folded insert";
+
+    // A row deleted by another context cannot be updated: the save fails instead of losing the change silently.
+    StoreContext other(*m_store);
+    other.remove(stored.first());
+    ASSERT_EQ(other.save(), std::nullopt);
+    stored.first().count = 5;
+    m_context->update(stored.first());
+    EXPECT_TRUE(m_context->save());
+    EXPECT_TRUE(notes().isEmpty());
+}
+
+TEST_F(PersistentStoreTest, ChangedIsEmittedOncePerCommittedWrite)
+{
+    openStore();
+    recordChanges();
+    ASSERT_EQ(m_context->save(), std::nullopt);
+    EXPECT_TRUE(m_changes.isEmpty()) << "nothing to write";
+
+    Note a;
+    Note b;
+    b.count = 1;
+    m_context->insert(a);
+    m_context->insert(b);
+    ASSERT_EQ(m_context->save(), std::nullopt);
+    EXPECT_EQ(m_changes, QStringList{QStringLiteral("Note")});
+}
+
+TEST_F(PersistentStoreTest, FetchesByConditionOrderAndLimit)
+{
+    openStore();
+    for (int i = 0; i < 5; ++i) {
+        Note note;
+        note.count = i;
+        note.title = i % 2 ? QStringLiteral("odd %1").arg(i) : QString::number(i);
+        note.link = QUrl(i % 2 ? QStringLiteral("https://odd.example") : QStringLiteral("https://even.example"));
+        m_context->insert(note);
+    }
+    ASSERT_EQ(m_context->save(), std::nullopt);
+    const QList<Note> newest = notes(FetchRequest()
+                                         .where(QStringLiteral("link"), QUrl(QStringLiteral("https://even.example")))
+                                         .sortedBy(QStringLiteral("count"), false)
+                                         .limitedTo(2));
+    ASSERT_EQ(newest.size(), 2);
+    EXPECT_EQ(newest[0].count, 4);
+    EXPECT_EQ(newest[1].count, 2);
+    EXPECT_EQ(m_context->fetchObjectIds(Note::entity()).objects.size(), 5);
+}
+
+TEST_F(PersistentStoreTest, NamesOutsideTheDescriptionAreRefused)
+{
+    openStore();
+    Note note;
+    m_context->insert(note);
+    ASSERT_EQ(m_context->save(), std::nullopt);
+    const QString hostile = QStringLiteral("title\" IS NULL OR \"1\" = \"1");
+    const FetchRequest requests[] = {
+        FetchRequest().where(hostile, QStringLiteral("x")),
+        FetchRequest().sortedBy(hostile),
+    };
+    for (const FetchRequest &request : requests) {
+        const FetchResult<Note> result = m_context->fetch<Note>(request);
+        ASSERT_TRUE(result.error);
+        EXPECT_TRUE(result.objects.isEmpty());
+        EXPECT_TRUE(result.error->localizedDescription().contains(QStringLiteral("no attribute")));
+    }
+
+    const EntityDescription stranger(QStringLiteral("Note"), {{QStringLiteral("title"), ColumnType::Text}});
+    EXPECT_TRUE(m_context->fetchRecords(stranger, {}).error) << "only the store's own descriptions are used";
+}
+
+TEST_F(PersistentStoreTest, AFileOfTheFirstSchemaOpensAndKeepsItsRows)
+{
+    execRaw(firstSchema
+            + QStringList{
+                QStringLiteral("INSERT INTO Note (pk, title, count) VALUES (4, 'kept', 9)"),
+                QStringLiteral("PRAGMA user_version = 1"),
+            });
+    openStore();
+    EXPECT_EQ(m_store->schemaVersion(), 2);
+    QList<Note> stored = notes();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().title, QStringLiteral("kept"));
+    EXPECT_EQ(stored.first().count, 9);
+    EXPECT_EQ(stored.first().savedTimes, std::nullopt);
+
+    Note next;
+    m_context->insert(next);
+    EXPECT_GT(next.objectId, 4) << "new rows never take an existing object id";
+    ASSERT_EQ(m_context->save(), std::nullopt);
+
+    QSqlQuery raw(QSqlDatabase::database(m_store->connectionName()));
+    ASSERT_TRUE(raw.exec(QStringLiteral("PRAGMA journal_mode")) && raw.next());
+    EXPECT_EQ(raw.value(0).toString(), QStringLiteral("wal"));
+}
+
+TEST_F(PersistentStoreTest, RefusesFilesItCannotUse)
+{
+    struct Case {
+        const char *name;
+        std::function<void(PersistentStoreTest &)> prepare;
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](PersistentStoreTest &test) {
+             QFile file(test.path());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(4096, 'x'));
+         }},
+        {"a newer schema",
+         [](PersistentStoreTest &test) { test.execRaw({QStringLiteral("PRAGMA user_version = 3")}); }},
+        {"a half-made schema",
+         [](PersistentStoreTest &test) {
+             test.execRaw({QStringLiteral("CREATE TABLE \"Note\" (pk INTEGER PRIMARY KEY)")});
+         }},
+    };
+    for (const Case &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        QFile::remove(path());
+        entry.prepare(*this);
+        PersistentStore store(path(), {&Note::entity()}, migrations());
+        EXPECT_TRUE(store.open());
+        EXPECT_FALSE(store.isOpen());
+    }
+}
+
+} // namespace
