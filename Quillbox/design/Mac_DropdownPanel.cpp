@@ -1,0 +1,186 @@
+#include "Quillbox/design/Mac_DropdownPanel.h"
+
+#include "Quillbox/design/AdaptiveColor.h"
+#include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/DropShadow.h"
+#include "Quillbox/design/Materials.h"
+#include "Quillbox/design/Palette.h"
+#include "Quillbox/design/Shapes.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace quillbox {
+
+namespace {
+
+constexpr qreal cornerRadius = 12;
+constexpr qreal shadowRadius = 25;
+const QPointF shadowOffset(0, 20);
+
+} // namespace
+
+// The application-wide watch on presses. It looks at each press once, as the window receives it, before any widget.
+class Mac_DropdownPanel::Monitor : public QObject
+{
+public:
+    explicit Monitor(Mac_DropdownPanel *panel)
+        : m_panel(panel)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~Monitor() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWindowType())
+            return false;
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::LeftButton || press->button() == Qt::RightButton)
+            m_panel->handlePress(press->position());
+        return false;
+    }
+
+private:
+    Mac_DropdownPanel *m_panel;
+};
+
+// The panel's shadow reaches outside it, so a sibling below the panel paints it; it takes no clicks.
+class Mac_DropdownPanel::Shadow : public QWidget
+{
+public:
+    Shadow(Mac_DropdownPanel *panel, QWidget *parent)
+        : QWidget(parent)
+        , m_panel(panel)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+    void follow()
+    {
+        const qreal reach = DropShadow::reach(shadowRadius);
+        const QRect panel = m_panel->geometry();
+        setGeometry(
+            panel.adjusted(-int(reach), -int(reach), int(reach + shadowOffset.x()), int(reach + shadowOffset.y())));
+        stackUnder(m_panel);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRectF panel(QPointF(m_panel->geometry().topLeft() - geometry().topLeft()), QSizeF(m_panel->size()));
+        // Outside the clip only: the panel covers the rest.
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        painter.setClipPath(outside.subtracted(Shapes::roundedRect(panel, cornerRadius)));
+        DropShadow::paint(painter, panel, cornerRadius, rgb255(0, 0, 0, 0.4), shadowRadius, shadowOffset);
+    }
+
+private:
+    Mac_DropdownPanel *m_panel;
+};
+
+Mac_DropdownPanel::Mac_DropdownPanel(qreal width, QRectF triggerFrame, std::function<void()> onDismiss,
+                                     QWidget *content, QWidget *parent)
+    : QWidget(parent)
+    , m_width(width)
+    , m_triggerFrame(triggerFrame)
+    , m_onDismiss(std::move(onDismiss))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (content)
+        layout->addWidget(content);
+    setFixedWidth(int(width));
+    setFixedHeight(layout->hasHeightForWidth() ? layout->heightForWidth(int(width)) : layout->sizeHint().height());
+    if (parent)
+        m_shadow = new Shadow(this, parent);
+}
+
+Mac_DropdownPanel::~Mac_DropdownPanel()
+{
+    removeMonitor();
+    delete m_shadow.data();
+}
+
+bool Mac_DropdownPanel::frameContains(const QRectF &frame, const QPointF &point)
+{
+    return point.x() >= frame.left() && point.x() < frame.right() && point.y() >= frame.top()
+        && point.y() < frame.bottom();
+}
+
+void Mac_DropdownPanel::handlePress(const QPointF &windowPoint)
+{
+    if (!frameContains(m_globalFrame, windowPoint) && !frameContains(m_triggerFrame, windowPoint) && m_onDismiss)
+        m_onDismiss();
+}
+
+void Mac_DropdownPanel::removeMonitor()
+{
+    m_monitor.reset();
+}
+
+void Mac_DropdownPanel::updateGlobalFrame()
+{
+    if (!isVisible())
+        return;
+    m_globalFrame = QRectF(QPointF(mapTo(window(), QPoint(0, 0))), QSizeF(size()));
+    if (m_shadow)
+        m_shadow->follow();
+}
+
+void Mac_DropdownPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    removeMonitor();
+    m_monitor = std::make_unique<Monitor>(this);
+    updateGlobalFrame();
+    if (m_shadow)
+        m_shadow->show();
+}
+
+void Mac_DropdownPanel::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    removeMonitor();
+    if (m_shadow)
+        m_shadow->hide();
+}
+
+void Mac_DropdownPanel::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    updateGlobalFrame();
+}
+
+void Mac_DropdownPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateGlobalFrame();
+}
+
+void Mac_DropdownPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = Appearance::of(this);
+    const QRectF bounds(rect());
+    const QPainterPath shape = Shapes::roundedRect(bounds, cornerRadius);
+    painter.setClipPath(shape);
+    painter.fillPath(shape, Materials::regular(scheme));
+    // Built anew on each paint, as the panel's own tint.
+    const AdaptiveColor tint(rgb255(44, 44, 46, 0.75), rgb255(255, 255, 255, 0.78));
+    painter.fillPath(shape, tint.resolve(scheme));
+    Shapes::strokeInside(painter, shape, Palette::hairlineStroke().resolve(scheme));
+    const AdaptiveColor highlight(rgb255(255, 255, 255, 0.06), rgb255(255, 255, 255, 0.85));
+    painter.fillRect(QRectF(1, 0, bounds.width() - 2, 1), highlight.resolve(scheme));
+}
+
+} // namespace quillbox

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPointer>
+#include <QRectF>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace quillbox {
+
+// The floating glass panel of a dropdown. The host creates it as an overlay child of its window when its open flag
+// becomes true, places and raises it, and deletes or hides it when the flag becomes false. While shown it watches
+// left and right presses in the program's windows; one outside both the panel and triggerFrame calls onDismiss
+// (the host clears its flag), and the press still reaches its target.
+//   auto *panel = new Mac_DropdownPanel(220, triggerFrame, [this] { setOpen(false); }, content, window);
+//   panel->move(x, y); panel->raise(); panel->show();
+// Frames are in the window's coordinates, origin top left.
+class Mac_DropdownPanel : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(Mac_DropdownPanel)
+
+public:
+    Mac_DropdownPanel(qreal width, QRectF triggerFrame, std::function<void()> onDismiss, QWidget *content,
+                      QWidget *parent);
+    ~Mac_DropdownPanel() override;
+
+    // The panel's frame in its window; the zero rectangle until it has been shown.
+    QRectF globalFrame() const { return m_globalFrame; }
+    QRectF triggerFrame() const { return m_triggerFrame; }
+    bool hasEventMonitor() const { return m_monitor != nullptr; }
+    // Containment with the minimum edges inside and the maximum edges outside; an empty frame holds nothing.
+    static bool frameContains(const QRectF &frame, const QPointF &point);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    class Monitor;
+    class Shadow;
+
+    void removeMonitor();
+    void updateGlobalFrame();
+    void handlePress(const QPointF &windowPoint);
+
+    qreal m_width;
+    QRectF m_triggerFrame;
+    std::function<void()> m_onDismiss;
+    QRectF m_globalFrame;
+    std::unique_ptr<Monitor> m_monitor;
+    QPointer<Shadow> m_shadow;
+};
+
+} // namespace quillbox

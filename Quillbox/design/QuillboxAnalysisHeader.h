@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+namespace quillbox {
+
+// The badge in front of the upper-case section title "Analysis".
+class QuillboxAnalysisHeader : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(QuillboxAnalysisHeader)
+
+public:
+    QuillboxAnalysisHeader(QColor foregroundColor, qreal badgeHeight, qreal badgeLeadingOffset, qreal labelFontSize,
+                           qreal spacing, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QFont titleFont() const;
+    QString title() const;
+
+    QColor m_foregroundColor;
+    qreal m_badgeHeight;
+    qreal m_badgeLeadingOffset;
+    qreal m_labelFontSize;
+    qreal m_spacing;
+};
+
+} // namespace quillbox

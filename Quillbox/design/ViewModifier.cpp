@@ -1,0 +1,40 @@
+#include "Quillbox/design/ViewModifier.h"
+
+#include "Quillbox/design/Palette.h"
+
+#include <QPainter>
+
+namespace quillbox {
+
+ViewModifier::~ViewModifier() = default;
+
+void ViewModifier::paint(QPainter &painter, const QRectF &rect, ColorScheme scheme,
+                         const std::function<void(QPainter &)> &content) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(shape(rect), Qt::IntersectClip);
+    paintBehind(painter, rect, scheme);
+    if (content) {
+        painter.save();
+        content(painter);
+        painter.restore();
+    }
+    paintOver(painter, rect, scheme);
+    painter.restore();
+}
+
+void ViewModifier::paintOver(QPainter &, const QRectF &, ColorScheme) const
+{
+}
+
+LabelEnvironment ViewModifier::labelEnvironment(ColorScheme scheme) const
+{
+    LabelEnvironment environment;
+    environment.scheme = scheme;
+    environment.foreground = Palette::textPrimary().resolve(scheme);
+    environment.secondary = Palette::textSecondary().resolve(scheme);
+    return environment;
+}
+
+} // namespace quillbox
