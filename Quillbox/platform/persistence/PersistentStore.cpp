@@ -207,66 +207,64 @@ std::optional<StoreError> PersistentStore::selectStatement(const EntityDescripti
     return std::nullopt;
 }
 
-FetchResult<Record> PersistentStore::fetch(const EntityDescription &entity, const FetchRequest &request)
+QSqlQuery *PersistentStore::select(const EntityDescription &entity, const FetchRequest &request, bool idsOnly,
+                                   std::optional<StoreError> &error)
 {
-    FetchResult<Record> result;
-    if ((result.error = checkEntity(entity)))
-        return result;
+    if ((error = checkEntity(entity)))
+        return nullptr;
     QString sql;
     QVariantList values;
-    if ((result.error = selectStatement(entity, request, false, sql, values)))
-        return result;
-    QSqlQuery *query = prepared(sql, result.error);
+    if ((error = selectStatement(entity, request, idsOnly, sql, values)))
+        return nullptr;
+    QSqlQuery *query = prepared(sql, error);
     if (!query)
-        return result;
+        return nullptr;
     for (qsizetype i = 0; i < values.size(); ++i)
         query->bindValue(int(i), values[i]);
     if (!query->exec()) {
-        result.error = queryError(*query);
+        error = queryError(*query);
+        return nullptr;
+    }
+    return query;
+}
+
+template<typename T, typename ReadRow>
+FetchResult<T> PersistentStore::collect(QSqlQuery *query, std::optional<StoreError> error, ReadRow readRow)
+{
+    FetchResult<T> result;
+    result.error = std::move(error);
+    if (!query)
         return result;
-    }
-    const qsizetype columns = entity.columns().size();
-    while (query->next()) {
-        Record record(columns);
-        record.setObjectId(query->value(0).toLongLong());
-        for (int column = 0; column < columns; ++column)
-            record.setStored(column, query->value(column + 1));
-        result.objects.append(std::move(record));
-    }
-    if (query->lastError().isValid())
+    while (query->next())
+        result.objects.append(readRow(*query));
+    if (query->lastError().isValid()) {
         result.error = queryError(*query);
-    query->finish();
-    if (result.error)
         result.objects.clear();
+    }
+    // Ends the statement's read of the file.
+    query->finish();
     return result;
+}
+
+FetchResult<Record> PersistentStore::fetch(const EntityDescription &entity, const FetchRequest &request)
+{
+    std::optional<StoreError> error;
+    QSqlQuery *query = select(entity, request, false, error);
+    const int columns = int(entity.columns().size());
+    return collect<Record>(query, error, [columns](const QSqlQuery &row) {
+        Record record(columns);
+        record.setObjectId(row.value(0).toLongLong());
+        for (int column = 0; column < columns; ++column)
+            record.setStored(column, row.value(column + 1));
+        return record;
+    });
 }
 
 FetchResult<ObjectId> PersistentStore::fetchObjectIds(const EntityDescription &entity, const FetchRequest &request)
 {
-    FetchResult<ObjectId> result;
-    if ((result.error = checkEntity(entity)))
-        return result;
-    QString sql;
-    QVariantList values;
-    if ((result.error = selectStatement(entity, request, true, sql, values)))
-        return result;
-    QSqlQuery *query = prepared(sql, result.error);
-    if (!query)
-        return result;
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query->bindValue(int(i), values[i]);
-    if (!query->exec()) {
-        result.error = queryError(*query);
-        return result;
-    }
-    while (query->next())
-        result.objects.append(query->value(0).toLongLong());
-    if (query->lastError().isValid())
-        result.error = queryError(*query);
-    query->finish();
-    if (result.error)
-        result.objects.clear();
-    return result;
+    std::optional<StoreError> error;
+    QSqlQuery *query = select(entity, request, true, error);
+    return collect<ObjectId>(query, error, [](const QSqlQuery &row) { return row.value(0).toLongLong(); });
 }
 
 std::optional<StoreError> PersistentStore::write(const std::vector<Change> &changes)

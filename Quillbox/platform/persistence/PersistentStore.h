@@ -73,6 +73,11 @@ private:
     std::optional<StoreError> selectStatement(const EntityDescription &entity, const FetchRequest &request,
                                               bool idsOnly, QString &sql, QVariantList &values) const;
     QSqlQuery *prepared(const QString &sql, std::optional<StoreError> &error);
+    // The executed SELECT of a request, or nothing with the error set.
+    QSqlQuery *select(const EntityDescription &entity, const FetchRequest &request, bool idsOnly,
+                      std::optional<StoreError> &error);
+    template<typename T, typename ReadRow>
+    static FetchResult<T> collect(QSqlQuery *query, std::optional<StoreError> error, ReadRow readRow);
 
     QString m_path;
     QString m_connectionName;
