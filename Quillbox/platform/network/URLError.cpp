@@ -1,0 +1,129 @@
+#include "Quillbox/platform/network/URLError.h"
+
+#include <utility>
+
+namespace quillbox {
+
+namespace {
+
+struct CodeText {
+    URLError::Code code;
+    const char *name;
+    const char *description;
+};
+
+constexpr CodeText codeTexts[] = {
+    {URLError::Unknown, "unknown", "An unknown error occurred."},
+    {URLError::Cancelled, "cancelled", "cancelled"},
+    {URLError::BadURL, "badURL", "unsupported URL"},
+    {URLError::TimedOut, "timedOut", "The request timed out."},
+    {URLError::UnsupportedURL, "unsupportedURL", "unsupported URL"},
+    {URLError::CannotFindHost, "cannotFindHost", "A server with the specified hostname could not be found."},
+    {URLError::CannotConnectToHost, "cannotConnectToHost", "Could not connect to the server."},
+    {URLError::NetworkConnectionLost, "networkConnectionLost", "The network connection was lost."},
+    {URLError::TooManyRedirects, "httpTooManyRedirects", "too many HTTP redirects"},
+    {URLError::NotConnectedToInternet, "notConnectedToInternet", "The Internet connection appears to be offline."},
+    {URLError::BadServerResponse, "badServerResponse", "The server returned a response that could not be read."},
+    {URLError::UserAuthenticationRequired, "userAuthenticationRequired", "The request requires authentication."},
+    {URLError::SecureConnectionFailed, "secureConnectionFailed",
+     "A TLS error occurred and a secure connection to the server cannot be made."},
+};
+
+const CodeText &textOf(URLError::Code code)
+{
+    for (const CodeText &text : codeTexts) {
+        if (text.code == code)
+            return text;
+    }
+    return codeTexts[0];
+}
+
+// Qt's transport failures and the URL-loading codes they stand for. Errors not listed (the
+// classifications of HTTP statuses among them) are not transport failures.
+struct Mapping {
+    QNetworkReply::NetworkError error;
+    URLError::Code code;
+};
+
+constexpr Mapping mappings[] = {
+    {QNetworkReply::ConnectionRefusedError, URLError::CannotConnectToHost},
+    {QNetworkReply::RemoteHostClosedError, URLError::NetworkConnectionLost},
+    {QNetworkReply::HostNotFoundError, URLError::CannotFindHost},
+    {QNetworkReply::TimeoutError, URLError::TimedOut},
+    {QNetworkReply::OperationCanceledError, URLError::Cancelled},
+    {QNetworkReply::SslHandshakeFailedError, URLError::SecureConnectionFailed},
+    {QNetworkReply::TemporaryNetworkFailureError, URLError::NotConnectedToInternet},
+    {QNetworkReply::NetworkSessionFailedError, URLError::NotConnectedToInternet},
+    {QNetworkReply::BackgroundRequestNotAllowedError, URLError::NotConnectedToInternet},
+    {QNetworkReply::TooManyRedirectsError, URLError::TooManyRedirects},
+    {QNetworkReply::InsecureRedirectError, URLError::BadServerResponse},
+    {QNetworkReply::UnknownNetworkError, URLError::Unknown},
+    {QNetworkReply::ProxyConnectionRefusedError, URLError::CannotConnectToHost},
+    {QNetworkReply::ProxyConnectionClosedError, URLError::NetworkConnectionLost},
+    {QNetworkReply::ProxyNotFoundError, URLError::CannotFindHost},
+    {QNetworkReply::ProxyTimeoutError, URLError::TimedOut},
+    {QNetworkReply::ProxyAuthenticationRequiredError, URLError::UserAuthenticationRequired},
+    {QNetworkReply::UnknownProxyError, URLError::Unknown},
+    {QNetworkReply::ProtocolUnknownError, URLError::UnsupportedURL},
+    {QNetworkReply::ProtocolInvalidOperationError, URLError::BadServerResponse},
+    {QNetworkReply::ProtocolFailure, URLError::BadServerResponse},
+};
+
+} // namespace
+
+URLError::URLError(Code code, QUrl failingURL)
+    : m_code(code)
+    , m_failingURL(std::move(failingURL))
+    , m_what(description().toUtf8())
+{
+}
+
+QString URLError::domain()
+{
+    return QStringLiteral("NSURLErrorDomain");
+}
+
+URLError::Code URLError::code() const
+{
+    return m_code;
+}
+
+QUrl URLError::failingURL() const
+{
+    return m_failingURL;
+}
+
+QString URLError::codeName() const
+{
+    return QString::fromLatin1(textOf(m_code).name);
+}
+
+QString URLError::description() const
+{
+    return QString::fromLatin1(textOf(m_code).description);
+}
+
+const char *URLError::what() const noexcept
+{
+    return m_what.constData();
+}
+
+URLError::Code URLError::codeFor(QNetworkReply::NetworkError error)
+{
+    for (const Mapping &mapping : mappings) {
+        if (mapping.error == error)
+            return mapping.code;
+    }
+    return Unknown;
+}
+
+bool URLError::isTransportFailure(QNetworkReply::NetworkError error)
+{
+    for (const Mapping &mapping : mappings) {
+        if (mapping.error == error)
+            return true;
+    }
+    return false;
+}
+
+} // namespace quillbox

@@ -1,0 +1,228 @@
+#include "Quillbox/platform/network/URLSession.h"
+
+#include "Quillbox/platform/concurrency/MainQueue.h"
+#include "Quillbox/platform/concurrency/Scheduler.h"
+#include "Quillbox/platform/network/URLError.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <coroutine>
+
+namespace quillbox {
+
+// One running request: its reply, the idle timer and the cancellation hook. Waiting resumes the
+// awaiting coroutine on the reply's next signal; a time-out or a cancellation aborts the reply and
+// resumes it from a clean stack at the next event-loop turn.
+class URLSession::Transfer
+{
+public:
+    Transfer(QNetworkReply *reply, const URLRequest &request, CancellationToken token)
+        : m_reply(reply)
+        , m_url(request.url)
+        , m_timeout(request.timeout)
+        , m_token(std::move(token))
+    {
+        m_cancelCallback = m_token.onCancelled([this]() { stop(&m_cancelled); });
+    }
+
+    ~Transfer()
+    {
+        m_token.removeCallback(m_cancelCallback);
+        disarm();
+        if (m_reply) {
+            if (!m_reply->isFinished())
+                m_reply->abort();
+            m_reply->deleteLater();
+        }
+    }
+
+    Transfer(const Transfer &) = delete;
+    Transfer &operator=(const Transfer &) = delete;
+
+    QNetworkReply *reply() const { return m_reply; }
+
+    std::optional<int> statusCode() const
+    {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            return std::nullopt;
+        return status.toInt();
+    }
+
+    bool hasHeaders() const { return statusCode().has_value(); }
+
+    // Throws when we stopped the transfer: nothing that arrived before is handed out after that.
+    void throwIfStopped() const
+    {
+        if (m_cancelled)
+            throw URLError(URLError::Cancelled, m_url);
+        if (m_timedOut)
+            throw URLError(URLError::TimedOut, m_url);
+    }
+
+    // Throws when the finished transfer failed in transport; called once its bytes are taken.
+    void throwIfFailed() const
+    {
+        throwIfStopped();
+        if (m_reply->isFinished() && URLError::isTransportFailure(m_reply->error()))
+            throw URLError(URLError::codeFor(m_reply->error()), m_url);
+    }
+
+    struct Activity {
+        Transfer *transfer;
+        bool await_ready() const noexcept { return transfer->isStopped(); }
+        void await_suspend(std::coroutine_handle<> handle) { transfer->suspend(handle); }
+        void await_resume() const noexcept { }
+    };
+
+    // Resumes on the reply's next signal (headers, data, end), a time-out or a cancellation.
+    Activity activity() { return Activity{this}; }
+
+private:
+    bool isStopped() const { return m_cancelled || m_timedOut; }
+
+    void suspend(std::coroutine_handle<> handle)
+    {
+        m_waiter = handle;
+        const auto wake = [this]() { resume(); };
+        m_connections[0] = QObject::connect(m_reply, &QNetworkReply::readyRead, wake);
+        m_connections[1] = QObject::connect(m_reply, &QNetworkReply::metaDataChanged, wake);
+        m_connections[2] = QObject::connect(m_reply, &QNetworkReply::finished, wake);
+        if (m_timeout.count() > 0)
+            m_timer = Scheduler::shared().schedule(m_timeout, [this]() {
+                m_timer = 0;
+                stop(&m_timedOut);
+            });
+    }
+
+    void disarm()
+    {
+        for (QMetaObject::Connection &connection : m_connections)
+            QObject::disconnect(connection);
+        if (m_timer) {
+            Scheduler::shared().cancel(m_timer);
+            m_timer = 0;
+        }
+    }
+
+    void resume()
+    {
+        disarm();
+        if (auto handle = std::exchange(m_waiter, nullptr))
+            handle.resume();
+    }
+
+    void stop(bool *reason)
+    {
+        if (isStopped())
+            return;
+        *reason = true;
+        disarm();
+        if (!m_reply->isFinished())
+            m_reply->abort();
+        if (auto handle = std::exchange(m_waiter, nullptr))
+            MainQueue::post([handle]() { handle.resume(); });
+    }
+
+    QPointer<QNetworkReply> m_reply;
+    QUrl m_url;
+    std::chrono::milliseconds m_timeout;
+    CancellationToken m_token;
+    CancellationToken::CallbackId m_cancelCallback = 0;
+    std::coroutine_handle<> m_waiter;
+    QMetaObject::Connection m_connections[3];
+    Scheduler::TimerId m_timer = 0;
+    bool m_cancelled = false;
+    bool m_timedOut = false;
+};
+
+URLSession::Bytes::Bytes(std::unique_ptr<Transfer> transfer)
+    : m_transfer(std::move(transfer))
+{
+}
+
+URLSession::Bytes::Bytes(Bytes &&other) noexcept = default;
+URLSession::Bytes &URLSession::Bytes::operator=(Bytes &&other) noexcept = default;
+URLSession::Bytes::~Bytes() = default;
+
+std::optional<int> URLSession::Bytes::statusCode() const
+{
+    return m_transfer->statusCode();
+}
+
+QCoro::Task<std::optional<QByteArray>> URLSession::Bytes::next()
+{
+    Transfer &transfer = *m_transfer;
+    while (true) {
+        transfer.throwIfStopped();
+        QNetworkReply *reply = transfer.reply();
+        if (reply->bytesAvailable() > 0)
+            co_return reply->readAll();
+        if (reply->isFinished()) {
+            transfer.throwIfFailed();
+            co_return std::nullopt;
+        }
+        co_await transfer.activity();
+    }
+}
+
+URLSession &URLSession::shared()
+{
+    static URLSession session;
+    return session;
+}
+
+QNetworkAccessManager *URLSession::manager()
+{
+    // Lives for the process, like the session itself: tearing it down at exit while its network
+    // thread still winds down a finished transfer would lose that transfer's objects.
+    static QNetworkAccessManager *const manager = new QNetworkAccessManager();
+    return manager;
+}
+
+std::unique_ptr<URLSession::Transfer> URLSession::start(const URLRequest &request, const CancellationToken &token)
+{
+    if (token.isCancelled())
+        throw URLError(URLError::Cancelled, request.url);
+    QNetworkRequest networkRequest(request.url);
+    for (const URLRequest::Header &header : request.headers)
+        networkRequest.setRawHeader(header.first, header.second);
+    QNetworkReply *reply = manager()->sendCustomRequest(networkRequest, request.method, request.body);
+    return std::make_unique<Transfer>(reply, request, token);
+}
+
+QCoro::Task<URLSession::Response> URLSession::data(URLRequest request, CancellationToken token)
+{
+    const std::unique_ptr<Transfer> transfer = start(request, token);
+    QByteArray body;
+    while (true) {
+        transfer->throwIfStopped();
+        QNetworkReply *reply = transfer->reply();
+        if (reply->bytesAvailable() > 0)
+            body += reply->readAll();
+        else if (reply->isFinished())
+            break;
+        else
+            co_await transfer->activity();
+    }
+    transfer->throwIfFailed();
+    co_return Response{transfer->statusCode(), body};
+}
+
+QCoro::Task<URLSession::Bytes> URLSession::bytes(URLRequest request, CancellationToken token)
+{
+    std::unique_ptr<Transfer> transfer = start(request, token);
+    while (!transfer->hasHeaders() && !transfer->reply()->isFinished()) {
+        transfer->throwIfStopped();
+        co_await transfer->activity();
+    }
+    transfer->throwIfStopped();
+    if (!transfer->hasHeaders())
+        transfer->throwIfFailed();
+    co_return Bytes(std::move(transfer));
+}
+
+} // namespace quillbox

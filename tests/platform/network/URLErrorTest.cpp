@@ -1,0 +1,47 @@
+#include "Quillbox/platform/network/URLError.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillbox;
+
+TEST(URLError, MapsQtTransportFailuresToTheURLLoadingCodes)
+{
+    struct Case {
+        QNetworkReply::NetworkError error;
+        int code;
+    };
+    const Case cases[] = {
+        {QNetworkReply::OperationCanceledError, -999},     {QNetworkReply::TimeoutError, -1001},
+        {QNetworkReply::HostNotFoundError, -1003},         {QNetworkReply::ConnectionRefusedError, -1004},
+        {QNetworkReply::RemoteHostClosedError, -1005},     {QNetworkReply::TemporaryNetworkFailureError, -1009},
+        {QNetworkReply::NetworkSessionFailedError, -1009}, {QNetworkReply::ProtocolFailure, -1011},
+        {QNetworkReply::SslHandshakeFailedError, -1200},   {QNetworkReply::ProxyTimeoutError, -1001},
+        {QNetworkReply::UnknownNetworkError, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.error));
+        EXPECT_TRUE(URLError::isTransportFailure(c.error));
+        EXPECT_EQ(URLError::codeFor(c.error), c.code);
+    }
+}
+
+TEST(URLError, TheClassificationOfAnHttpStatusIsNoTransportFailure)
+{
+    for (const auto error : {QNetworkReply::NoError, QNetworkReply::ContentNotFoundError,
+                             QNetworkReply::AuthenticationRequiredError, QNetworkReply::InternalServerError,
+                             QNetworkReply::ServiceUnavailableError, QNetworkReply::UnknownContentError}) {
+        SCOPED_TRACE(int(error));
+        EXPECT_FALSE(URLError::isTransportFailure(error));
+    }
+}
+
+TEST(URLError, CarriesItsCodeNameDescriptionAndFailingURL)
+{
+    const URLError error(URLError::TimedOut, QUrl(QStringLiteral("https://gateway.example/v1/chat")));
+    EXPECT_EQ(error.code(), -1001);
+    EXPECT_EQ(error.codeName(), QStringLiteral("timedOut"));
+    EXPECT_EQ(error.description(), QStringLiteral("The request timed out."));
+    EXPECT_STREQ(error.what(), "The request timed out.");
+    EXPECT_EQ(error.failingURL().host(), QStringLiteral("gateway.example"));
+    EXPECT_TRUE(URLError(URLError::Cancelled).failingURL().isEmpty());
+}

@@ -1,0 +1,136 @@
+#include "Quillbox/platform/network/URLSession.h"
+#include "Quillbox/platform/concurrency/CancellationSource.h"
+#include "Quillbox/platform/concurrency/ManualScheduler.h"
+#include "Quillbox/platform/network/URLError.h"
+#include "support/LoopbackGateway.h"
+#include "support/SpinUntil.h"
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using namespace quillbox;
+using namespace std::chrono_literals;
+using Gateway = quillbox::test::LoopbackGateway;
+
+namespace {
+
+class URLSessionTest : public testing::Test
+{
+protected:
+    URLRequest request(const QByteArray &path) const
+    {
+        URLRequest request;
+        request.url = QUrl(m_gateway.baseAddress().toString() + QString::fromLatin1(path));
+        request.method = "POST";
+        request.setHeader("Content-Type", "application/json");
+        request.setHeader("X-Custom", "one");
+        request.body = "{}";
+        return request;
+    }
+
+    // Runs the transfer to its end and gives the URL error it failed with.
+    static std::optional<URLError> failureOf(QCoro::Task<URLSession::Response> task)
+    {
+        // QCoro's waitFor never returns from a task that throws: catch inside a coroutine.
+        return QCoro::waitFor([](QCoro::Task<URLSession::Response> task) -> QCoro::Task<std::optional<URLError>> {
+            try {
+                co_await task;
+            } catch (const URLError &error) {
+                co_return error;
+            }
+            co_return std::nullopt;
+        }(std::move(task)));
+    }
+
+    Gateway m_gateway;
+};
+
+} // namespace
+
+TEST_F(URLSessionTest, AnyHttpStatusIsAnAnswerWithItsBody)
+{
+    m_gateway.on("/missing").respond(404, "not here", "text/plain");
+    const URLSession::Response response = QCoro::waitFor(URLSession::shared().data(request("/missing")));
+    EXPECT_EQ(response.statusCode, 404);
+    EXPECT_EQ(response.body, QByteArray("not here"));
+
+    const auto recorded = m_gateway.requests().value(0);
+    EXPECT_EQ(recorded.method, QByteArray("POST"));
+    EXPECT_EQ(recorded.body, QByteArray("{}"));
+    QList<QByteArray> names;
+    for (const auto &header : recorded.headers)
+        names.append(header.first);
+    EXPECT_LT(names.indexOf("Content-Type"), names.indexOf("X-Custom"));
+}
+
+TEST_F(URLSessionTest, TheIdleTimeoutIsOurOwnTimerAndGivesTimedOut)
+{
+    ManualScheduler scheduler;
+    Scheduler::setShared(&scheduler);
+    m_gateway.on("/slow").hang();
+    auto task = URLSession::shared().data(request("/slow"));
+    ASSERT_TRUE(m_gateway.waitForRequests(1));
+    scheduler.advance(59s);
+    test::spinOnce();
+    EXPECT_FALSE(task.isReady());
+    scheduler.advance(1s);
+    const auto error = failureOf(std::move(task));
+    Scheduler::setShared(nullptr);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), URLError::TimedOut);
+    EXPECT_EQ(error->failingURL().path(), QStringLiteral("/slow"));
+    EXPECT_TRUE(m_gateway.waitForDisconnect());
+}
+
+TEST_F(URLSessionTest, CancellingTheTokenAbortsAtOnceAndGivesCancelled)
+{
+    m_gateway.on("/slow").hang();
+    CancellationSource source;
+    auto task = URLSession::shared().data(request("/slow"), source.token());
+    ASSERT_TRUE(m_gateway.waitForRequests(1));
+    source.cancel();
+    const auto error = failureOf(std::move(task));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), URLError::Cancelled);
+    EXPECT_TRUE(m_gateway.waitForDisconnect());
+}
+
+TEST_F(URLSessionTest, AStreamedBodyArrivesInPiecesThenTheDropFails)
+{
+    m_gateway.on("/stream").stream({Gateway::Chunk("first"), Gateway::Delay{30ms}, Gateway::Chunk("second"),
+                                    Gateway::Delay{30ms}, Gateway::Drop{}});
+    std::optional<int> status;
+    QByteArray received;
+    std::optional<URLError> failure;
+    QCoro::waitFor([&]() -> QCoro::Task<> {
+        URLSession::Bytes bytes = co_await URLSession::shared().bytes(request("/stream"));
+        status = bytes.statusCode();
+        try {
+            while (const auto piece = co_await bytes.next())
+                received += *piece;
+        } catch (const URLError &error) {
+            failure = error;
+        }
+    }());
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(received, QByteArray("firstsecond"));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code(), URLError::NetworkConnectionLost);
+}
+
+TEST_F(URLSessionTest, ARefusedConnectionGivesCannotConnect)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        closedPort = server.serverPort();
+    }
+    URLRequest refused;
+    refused.url = QUrl(QStringLiteral("http://127.0.0.1:%1/v1/chat").arg(closedPort));
+    const auto error = failureOf(URLSession::shared().data(refused));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), URLError::CannotConnectToHost);
+    EXPECT_EQ(error->failingURL(), refused.url);
+}
