@@ -1,0 +1,77 @@
+#include "Quillbox/platform/cloud/CloudDocuments.h"
+
+namespace quillbox {
+
+namespace {
+CloudDocuments *s_shared = nullptr;
+}
+
+CloudDocuments::~CloudDocuments()
+{
+    if (s_shared == this)
+        s_shared = nullptr;
+}
+
+CloudCollectionReference CloudDocuments::collection(const QString &name)
+{
+    return CloudCollectionReference(QStringList{name});
+}
+
+QCoro::Task<CloudDocumentSnapshot> CloudDocuments::getDocument(CloudDocumentReference reference)
+{
+    return readDocument(std::move(reference));
+}
+
+QCoro::Task<CloudQuerySnapshot> CloudDocuments::getDocuments(CloudQuery query)
+{
+    return readDocuments(std::move(query));
+}
+
+QCoro::Task<> CloudDocuments::setMerge(CloudDocumentReference reference, CloudFields fields)
+{
+    return writeMerge(std::move(reference), std::move(fields));
+}
+
+void CloudDocuments::setMergeWithoutWaiting(CloudDocumentReference reference, CloudFields fields)
+{
+    writeMergeWithoutWaiting(std::move(reference), std::move(fields));
+}
+
+QCoro::Task<> CloudDocuments::deleteDocument(CloudDocumentReference reference)
+{
+    return removeDocument(std::move(reference));
+}
+
+void CloudDocuments::deleteDocumentWithoutWaiting(CloudDocumentReference reference)
+{
+    removeDocumentWithoutWaiting(std::move(reference));
+}
+
+QCoro::Task<> CloudDocuments::commit(CloudWriteBatch batch)
+{
+    return commitBatch(std::move(batch));
+}
+
+CloudListenerRegistration CloudDocuments::addDocumentListener(CloudDocumentReference reference,
+                                                              DocumentListener listener)
+{
+    return listenToDocument(std::move(reference), std::move(listener));
+}
+
+CloudListenerRegistration CloudDocuments::addQueryListener(CloudQuery query, QueryListener listener)
+{
+    return listenToQuery(std::move(query), std::move(listener));
+}
+
+CloudDocuments &CloudDocuments::shared()
+{
+    Q_ASSERT_X(s_shared, "CloudDocuments::shared", "no document database installed");
+    return *s_shared;
+}
+
+void CloudDocuments::setShared(CloudDocuments *documents)
+{
+    s_shared = documents;
+}
+
+} // namespace quillbox
