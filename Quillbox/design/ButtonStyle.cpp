@@ -1,8 +1,19 @@
 #include "Quillbox/design/ButtonStyle.h"
 
+#include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace quillbox {
+
+namespace {
+
+// Room around a faded control for what it paints outside its rectangle (shadows).
+constexpr qreal layerMargin = 24;
+
+} // namespace
 
 ButtonStyle::~ButtonStyle() = default;
 
@@ -17,11 +28,36 @@ void ButtonStyle::paint(QPainter &painter, const QRectF &rect, const ButtonState
         painter.scale(factor, factor);
         painter.translate(-rect.center());
     }
-    painter.setOpacity(painter.opacity() * opacity(state));
+    const qreal fade = opacity(state);
+    if (fade >= 1.0) {
+        paintLayers(painter, rect, state, scheme, label);
+        painter.restore();
+        return;
+    }
+    // The whole control fades as one layer, so its overlapping fills do not show through one another.
+    const QRectF area = rect.adjusted(-layerMargin, -layerMargin, layerMargin, layerMargin);
+    const QTransform device = painter.deviceTransform();
+    const qreal scaleFactor = std::max(std::hypot(device.m11(), device.m12()), 0.01);
+    QImage layer((area.size() * scaleFactor).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(scaleFactor);
+    layer.fill(Qt::transparent);
+    {
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHint(QPainter::Antialiasing);
+        layerPainter.translate(-area.topLeft());
+        paintLayers(layerPainter, rect, state, scheme, label);
+    }
+    painter.setOpacity(painter.opacity() * fade);
+    painter.drawImage(area.topLeft(), layer);
+    painter.restore();
+}
+
+void ButtonStyle::paintLayers(QPainter &painter, const QRectF &rect, const ButtonState &state, ColorScheme scheme,
+                              const ButtonLabel &label) const
+{
     paintBackground(painter, rect, state, scheme);
     label.paint(painter, rect.marginsRemoved(labelPadding()), labelEnvironment(state, scheme));
     paintOverlay(painter, rect, state, scheme);
-    painter.restore();
 }
 
 QSizeF ButtonStyle::sizeThatFits(const QSizeF &labelSize) const

@@ -54,6 +54,10 @@ protected:
     virtual qreal scale(const ButtonState &state) const;
     // 0.4 when disabled unless a style says otherwise.
     virtual qreal opacity(const ButtonState &state) const;
+
+private:
+    void paintLayers(QPainter &painter, const QRectF &rect, const ButtonState &state, ColorScheme scheme,
+                     const ButtonLabel &label) const;
 };
 
 } // namespace quillbox

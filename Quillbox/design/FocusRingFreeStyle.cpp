@@ -4,8 +4,6 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include <memory>
-
 namespace quillbox {
 
 namespace {
@@ -37,13 +35,16 @@ void FocusRingFreeStyle::drawPrimitive(PrimitiveElement element, const QStyleOpt
     if (element == PE_FrameFocusRect)
         return;
     if (isTextFieldElement(element) && option && (option->state & State_HasFocus)) {
-        std::unique_ptr<QStyleOption> copy;
-        if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option))
-            copy = std::make_unique<QStyleOptionFrame>(*frame);
-        else
-            copy = std::make_unique<QStyleOption>(*option);
-        copy->state &= ~State_HasFocus;
-        QProxyStyle::drawPrimitive(element, copy.get(), painter, widget);
+        // Style options have no virtual destructor: copy each by its own type.
+        if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option)) {
+            QStyleOptionFrame copy(*frame);
+            copy.state &= ~State_HasFocus;
+            QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+        } else {
+            QStyleOption copy(*option);
+            copy.state &= ~State_HasFocus;
+            QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+        }
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -52,17 +53,19 @@ void FocusRingFreeStyle::drawPrimitive(PrimitiveElement element, const QStyleOpt
 void FocusRingFreeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                                             QPainter *painter, const QWidget *widget) const
 {
-    if ((control == CC_SpinBox || control == CC_ComboBox) && option && (option->state & State_HasFocus)) {
-        std::unique_ptr<QStyleOptionComplex> copy;
-        if (const auto *spin = qstyleoption_cast<const QStyleOptionSpinBox *>(option))
-            copy = std::make_unique<QStyleOptionSpinBox>(*spin);
-        else if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option))
-            copy = std::make_unique<QStyleOptionComboBox>(*combo);
-        else
-            copy = std::make_unique<QStyleOptionComplex>(*option);
-        copy->state &= ~State_HasFocus;
-        QProxyStyle::drawComplexControl(control, copy.get(), painter, widget);
-        return;
+    if (option && (option->state & State_HasFocus)) {
+        if (const auto *spin = qstyleoption_cast<const QStyleOptionSpinBox *>(option)) {
+            QStyleOptionSpinBox copy(*spin);
+            copy.state &= ~State_HasFocus;
+            QProxyStyle::drawComplexControl(control, &copy, painter, widget);
+            return;
+        }
+        if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option); combo && combo->editable) {
+            QStyleOptionComboBox copy(*combo);
+            copy.state &= ~State_HasFocus;
+            QProxyStyle::drawComplexControl(control, &copy, painter, widget);
+            return;
+        }
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
 }

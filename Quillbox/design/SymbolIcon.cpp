@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -27,6 +28,16 @@ namespace {
 const QString resourceFolder = QStringLiteral(":/icons/");
 // The line width of the artwork; a weight replaces it.
 const QByteArray artworkStrokeWidth = QByteArrayLiteral("stroke-width=\"1.75\"");
+
+// Symbol names are dotted lower-case words; nothing else may reach the resource path.
+bool isValidName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QStringLiteral("..")))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c.isDigit() || c == QLatin1Char('.');
+    });
+}
 
 qreal strokeWidth(FontWeight weight)
 {
@@ -63,6 +74,8 @@ Store &store()
 // Caller holds the store's mutex.
 std::shared_ptr<QSvgRenderer> renderer(Store &s, const QString &name, FontWeight weight)
 {
+    if (!isValidName(name))
+        return nullptr;
     const QString key = name + QLatin1Char('|') + QString::number(int(weight));
     if (auto found = s.renderers.value(key))
         return found;
@@ -105,7 +118,7 @@ void tint(QImage &image, const QColor &color)
 bool SymbolIcon::exists(const QString &name)
 {
     store();
-    return QFile::exists(resourceFolder + name + QStringLiteral(".svg"));
+    return isValidName(name) && QFile::exists(resourceFolder + name + QStringLiteral(".svg"));
 }
 
 QStringList SymbolIcon::names()

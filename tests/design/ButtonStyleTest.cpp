@@ -1,0 +1,191 @@
+#include "Quillbox/design/Mac_AlternativeChipStyle.h"
+#include "Quillbox/design/Mac_AppMenuButtonStyle.h"
+#include "Quillbox/design/Mac_GlassButtonStyle.h"
+#include "Quillbox/design/Mac_GlassIconButtonStyle.h"
+#include "Quillbox/design/Mac_IconButtonStyle.h"
+#include "Quillbox/design/Mac_LanguagePillButtonStyle.h"
+#include "Quillbox/design/Mac_PanelCloseButtonStyle.h"
+#include "Quillbox/design/Mac_ToolPillButtonStyle.h"
+#include "Quillbox/design/Palette.h"
+#include "Quillbox/design/StyledButton.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace quillbox;
+
+namespace {
+
+const Mac_GlassButtonStyle glassDefault(28, 12, 12, 14, Mac_GlassButtonVariant::defaultVariant);
+const Mac_GlassButtonStyle glassPrimary(28, 12, 12, 14, Mac_GlassButtonVariant::primary);
+
+// The style drawn alone on transparency, 120 x 28, with an empty label so only the control's own layers show.
+QImage render(const ButtonStyle &style, const ButtonState &state, QSize size = {120, 28},
+              ColorScheme scheme = ColorScheme::light)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    style.paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), state, scheme, ButtonLabel());
+    return image;
+}
+
+TEST(ButtonStyles, DisabledGlassButtonsFadeAndNeverShrink)
+{
+    const QImage enabled = render(glassPrimary, ButtonState::still(false, false));
+    const QImage disabled = render(glassPrimary, ButtonState::still(false, false, false, false));
+    const QImage disabledPressed = render(glassPrimary, ButtonState::still(false, true, false, false));
+    const QImage pressed = render(glassPrimary, ButtonState::still(false, true));
+    EXPECT_NEAR(qAlpha(disabled.pixel(60, 14)) / double(qAlpha(enabled.pixel(60, 14))), 0.4, 0.01);
+    EXPECT_EQ(disabledPressed, disabled);
+    // Pressed and enabled: scaled to 0.97 about the centre, so the left edge column is bare.
+    EXPECT_GT(qAlpha(enabled.pixel(1, 14)), 200);
+    EXPECT_LT(qAlpha(pressed.pixel(1, 14)), 60);
+}
+
+TEST(ButtonStyles, PrimaryBrightensUnderThePointerAndNotWhileHeld)
+{
+    const QRgb resting = render(glassPrimary, ButtonState::still(false, false)).pixel(60, 14);
+    const QRgb hovered = render(glassPrimary, ButtonState::still(true, false)).pixel(60, 14);
+    const QRgb held = render(glassPrimary, ButtonState::still(true, true)).pixel(60, 14);
+    EXPECT_GT(qGray(hovered), qGray(resting));
+    EXPECT_EQ(held, resting);
+}
+
+TEST(ButtonStyles, DefaultGlassShowsItsLayerWhileHoveredOrHeld)
+{
+    const QRgb resting = render(glassDefault, ButtonState::still(false, false)).pixel(60, 14);
+    const QRgb hovered = render(glassDefault, ButtonState::still(true, false)).pixel(60, 14);
+    const QRgb held = render(glassDefault, ButtonState::still(false, true)).pixel(60, 14);
+    EXPECT_NE(hovered, resting);
+    EXPECT_EQ(held, hovered);
+}
+
+TEST(ButtonStyles, ForegroundFollowsTheState)
+{
+    struct Case {
+        const char *name;
+        const ButtonStyle &style;
+        ButtonState state;
+        QColor expected;
+    };
+    const QColor primary = Palette::textPrimary().resolve(ColorScheme::light);
+    const auto at = [&primary](double opacity) { return withOpacity(primary, opacity); };
+    const Mac_IconButtonStyle icon(28, 6, 14);
+    const Mac_AppMenuButtonStyle menu(false);
+    const Mac_GlassIconButtonStyle glassIcon(32, 16);
+    const Mac_ToolPillButtonStyle improve(Mac_ToolPillTone::improve, false);
+    const Mac_PanelCloseButtonStyle close;
+    const Case cases[] = {
+        {"icon button resting", icon, ButtonState::still(false, false), at(0.7)},
+        {"icon button hovered", icon, ButtonState::still(true, false), at(1)},
+        {"icon button disabled", icon, ButtonState::still(true, false, false, false), at(0.4)},
+        {"app menu resting", menu, ButtonState::still(false, false), at(0.7)},
+        {"app menu open", menu, ButtonState::still(false, false, true), at(1)},
+        {"app menu disabled", menu, ButtonState::still(false, false, false, false), at(0.35)},
+        {"glass icon resting", glassIcon, ButtonState::still(false, false), at(0.7)},
+        {"glass icon held", glassIcon, ButtonState::still(false, true), at(1)},
+        {"glass default", glassDefault, ButtonState::still(false, false), at(0.92)},
+        {"glass primary", glassPrimary, ButtonState::still(false, false), QColor(Qt::white)},
+        {"tool pill inactive", improve, ButtonState::still(true, false), Palette::improveTint()},
+        {"tool pill active", improve, ButtonState::still(false, false, true), QColor(Qt::white)},
+        {"panel close resting", close, ButtonState::still(false, false),
+         Palette::textSecondary().resolve(ColorScheme::light)},
+        {"panel close hovered", close, ButtonState::still(true, false), primary},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QColor actual = c.style.labelEnvironment(c.state, ColorScheme::light).foreground;
+        EXPECT_EQ(actual.rgb(), c.expected.rgb());
+        EXPECT_NEAR(actual.alphaF(), c.expected.alphaF(), 0.002);
+    }
+}
+
+TEST(ButtonStyles, DisabledIconButtonKeepsItsHoverBackgroundButNotItsPressScale)
+{
+    const Mac_IconButtonStyle icon(28, 6, 14);
+    const QImage hovered = render(icon, ButtonState::still(true, false, false, false), {28, 28});
+    const QImage held = render(icon, ButtonState::still(true, true, false, false), {28, 28});
+    const QImage resting = render(icon, ButtonState::still(false, false, false, false), {28, 28});
+    EXPECT_EQ(qAlpha(resting.pixel(14, 3)), 0);
+    EXPECT_NEAR(qAlpha(hovered.pixel(14, 3)), 0.08 * 255, 2);
+    // Held: the 0.10 fill, and the square still reaches its edge row.
+    EXPECT_NEAR(qAlpha(held.pixel(14, 0)), 0.10 * 255, 2);
+}
+
+TEST(ButtonStyles, ToolPillsAreBareAtRestAndFilledWhenActive)
+{
+    const Mac_ToolPillButtonStyle resting(Mac_ToolPillTone::improve, false);
+    const QImage bare = render(resting, ButtonState::still(false, false), {90, 28});
+    for (int x = 0; x < bare.width(); ++x)
+        ASSERT_EQ(qAlpha(bare.pixel(x, 14)), 0) << x;
+    const QImage hovered = render(resting, ButtonState::still(true, false), {90, 28});
+    EXPECT_GT(qAlpha(hovered.pixel(45, 14)), 0);
+    for (const bool hover : {false, true}) {
+        SCOPED_TRACE(hover);
+        const QImage active = render(Mac_ToolPillButtonStyle(Mac_ToolPillTone::improve, true),
+                                     ButtonState::still(hover, false, true), {90, 28});
+        const QColor topLeading = active.pixelColor(16, 3), bottomTrailing = active.pixelColor(74, 25);
+        EXPECT_NEAR(topLeading.hueF(), 280.0 / 360, 0.03);
+        EXPECT_NEAR(bottomTrailing.hueF(), 265.0 / 360, 0.03);
+        EXPECT_EQ(topLeading.alpha(), 255);
+    }
+    const QImage explain = render(Mac_ToolPillButtonStyle(Mac_ToolPillTone::explain, true),
+                                  ButtonState::still(false, false, true), {90, 28});
+    EXPECT_LT(explain.pixelColor(16, 3).hueF(), explain.pixelColor(74, 25).hueF());
+    EXPECT_GT(explain.pixelColor(16, 3).valueF(), explain.pixelColor(74, 25).valueF());
+}
+
+TEST(ButtonStyles, SelectedChipKeepsTheAccentWhileHeld)
+{
+    const Mac_AlternativeChipStyle selected(true);
+    const QColor accentFill = render(selected, ButtonState::still(false, false, true), {100, 28}).pixelColor(50, 14);
+    const QColor heldFill = render(selected, ButtonState::still(true, true, true), {100, 28}).pixelColor(50, 14);
+    EXPECT_EQ(heldFill, accentFill);
+    const QColor foreground
+        = selected.labelEnvironment(ButtonState::still(true, true, true), ColorScheme::dark).foreground;
+    EXPECT_EQ(foreground, Palette::accentText().resolve(ColorScheme::dark));
+}
+
+TEST(StyledButton, ARoundGlassIconButtonIsHitAnywhereInsideItsCircle)
+{
+    StyledButton button(Mac_GlassIconButtonStyle(32, 16),
+                        ButtonLabel().symbol(QStringLiteral("arrow.left.arrow.right")));
+    button.resize(button.sizeHint());
+    ASSERT_EQ(button.size(), QSize(32, 32));
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+    const auto click = [&button](QPoint point) {
+        QMouseEvent press(QEvent::MouseButtonPress, point, button.mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&button, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, point, button.mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(&button, &release);
+    };
+    click({1, 1});
+    EXPECT_EQ(clicks, 0);
+    click({4, 16});
+    EXPECT_EQ(clicks, 1);
+    click({16, 28});
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST(StyledButton, AnOpenFlagComesFromTheStyleAndAnimatesWhenShown)
+{
+    StyledButton pill(Mac_LanguagePillButtonStyle(false), ButtonLabel().text(QStringLiteral("English")));
+    EXPECT_EQ(pill.buttonState().on, 0.0);
+    pill.setButtonStyle(Mac_LanguagePillButtonStyle(true));
+    // Not on screen: settles at once.
+    EXPECT_EQ(pill.buttonState().on, 1.0);
+    pill.show();
+    pill.setButtonStyle(Mac_LanguagePillButtonStyle(false));
+    EXPECT_GT(pill.buttonState().on, 0.0);
+    pill.setEnabled(false);
+    EXPECT_FALSE(pill.buttonState().isEnabled);
+}
+
+} // namespace
