@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Quillbox/core/MsftAlternative.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quillbox {
+
+class MsftDictionaryLookup;
+struct TranslatedText;
+
+// Decides whether a finished translation is short enough for a dictionary lookup and hands the
+// alternatives to its caller on the GUI thread.
+class WordService
+{
+public:
+    using Completion = std::function<void(QList<MsftAlternative>)>;
+
+    static constexpr int maximumLookupLength = 50;
+
+    explicit WordService(MsftDictionaryLookup &lookup);
+    WordService(const WordService &) = delete;
+    WordService &operator=(const WordService &) = delete;
+
+    // Over MsftDictionaryLookup::shared().
+    static WordService &shared();
+
+    // The completion runs exactly once, always at a later turn of the GUI thread's event loop:
+    // with the lookup's list, or with an empty list and no request when the translation does not
+    // qualify.
+    void lookupAlternatives(const TranslatedText &text, Completion completion);
+
+    // A target code is present and not empty, and the trimmed source has at most 50 user-perceived
+    // characters and no line feed.
+    static bool qualifies(const QString &trimmedSource, const std::optional<QString> &targetCode);
+
+private:
+    MsftDictionaryLookup &m_lookup;
+};
+
+} // namespace quillbox
