@@ -1,7 +1,10 @@
 #include "Quillbox/platform/persistence/PersistentStore.h"
 
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 #include <atomic>
 
@@ -34,6 +37,7 @@ PersistentStore::PersistentStore(QString path, QList<const EntityDescription *> 
 
 PersistentStore::~PersistentStore()
 {
+    finalizeNativeStatements();
     m_statements.clear();
     if (m_database.isValid()) {
         m_database.close();
@@ -77,7 +81,46 @@ std::optional<StoreError> PersistentStore::open()
         m_database.close();
         return error;
     }
+    const QVariant handle = m_database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0
+        || !*static_cast<sqlite3 *const *>(handle.constData())) {
+        m_database.close();
+        return StoreError(QStringLiteral("The SQLite driver gives no connection handle"));
+    }
+    m_handle = *static_cast<sqlite3 *const *>(handle.constData());
     return std::nullopt;
+}
+
+void PersistentStore::finalizeNativeStatements()
+{
+    for (sqlite3_stmt *statement : std::as_const(m_nativeStatements))
+        sqlite3_finalize(statement);
+    m_nativeStatements.clear();
+}
+
+StoreError PersistentStore::nativeError() const
+{
+    return StoreError(QString::fromUtf8(sqlite3_errmsg(m_handle)), sqlite3_extended_errcode(m_handle));
+}
+
+sqlite3_stmt *PersistentStore::nativeStatement(const EntityDescription &entity, Change::Kind kind,
+                                               std::optional<StoreError> &error)
+{
+    const QPair<const EntityDescription *, int> key(&entity, int(kind));
+    auto found = m_nativeStatements.constFind(key);
+    if (found != m_nativeStatements.constEnd())
+        return found.value();
+    const QString &sql = kind == Change::Kind::Insert ? entity.insertStatement()
+        : kind == Change::Kind::Update                ? entity.updateStatement()
+                                                      : entity.deleteStatement();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(m_handle, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        error = nativeError();
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    m_nativeStatements.insert(key, statement);
+    return statement;
 }
 
 std::optional<StoreError> PersistentStore::migrate()
@@ -281,41 +324,9 @@ std::optional<StoreError> PersistentStore::write(const std::vector<Change> &chan
     std::optional<StoreError> error;
     QSet<const EntityDescription *> touched;
     for (const Change &change : changes) {
-        const EntityDescription &entity = *change.entity;
-        const Record &record = change.record;
-        const int columns = int(entity.columns().size());
-        QSqlQuery *query = nullptr;
-        switch (change.kind) {
-        case Change::Kind::Insert:
-            if ((query = prepared(entity.insertStatement(), error))) {
-                query->bindValue(0, record.objectId());
-                for (int column = 0; column < columns; ++column)
-                    query->bindValue(column + 1, record.stored(column));
-            }
+        if ((error = writeChange(change)))
             break;
-        case Change::Kind::Update:
-            if ((query = prepared(entity.updateStatement(), error))) {
-                for (int column = 0; column < columns; ++column)
-                    query->bindValue(column, record.stored(column));
-                query->bindValue(columns, record.objectId());
-            }
-            break;
-        case Change::Kind::Delete:
-            if ((query = prepared(entity.deleteStatement(), error)))
-                query->bindValue(0, record.objectId());
-            break;
-        }
-        if (!query)
-            break;
-        if (!query->exec()) {
-            error = queryError(*query);
-            break;
-        }
-        if (change.kind == Change::Kind::Update && query->numRowsAffected() == 0) {
-            error = StoreError(QStringLiteral("The %1 to update no longer exists in the store").arg(entity.name()));
-            break;
-        }
-        touched.insert(&entity);
+        touched.insert(change.entity);
     }
     if (!error && !m_database.commit())
         error = StoreError::fromSql(m_database.lastError());
@@ -329,6 +340,61 @@ std::optional<StoreError> PersistentStore::write(const std::vector<Change> &chan
             Q_EMIT changed(entity->name());
     }
     return std::nullopt;
+}
+
+namespace {
+
+// Values are in their stored form: text, a 64-bit integer or null. The record outlives the step.
+int bindStored(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        return sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+    }
+    case QMetaType::UnknownType:
+        return sqlite3_bind_null(statement, index);
+    default:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    }
+}
+
+} // namespace
+
+std::optional<StoreError> PersistentStore::writeChange(const Change &change)
+{
+    std::optional<StoreError> error;
+    sqlite3_stmt *statement = nativeStatement(*change.entity, change.kind, error);
+    if (!statement)
+        return error;
+    const Record &record = change.record;
+    const int columns = int(change.entity->columns().size());
+    int result = SQLITE_OK;
+    switch (change.kind) {
+    case Change::Kind::Insert:
+        result = sqlite3_bind_int64(statement, 1, record.objectId());
+        for (int column = 0; column < columns && result == SQLITE_OK; ++column)
+            result = bindStored(statement, column + 2, record.stored(column));
+        break;
+    case Change::Kind::Update:
+        for (int column = 0; column < columns && result == SQLITE_OK; ++column)
+            result = bindStored(statement, column + 1, record.stored(column));
+        if (result == SQLITE_OK)
+            result = sqlite3_bind_int64(statement, columns + 1, record.objectId());
+        break;
+    case Change::Kind::Delete:
+        result = sqlite3_bind_int64(statement, 1, record.objectId());
+        break;
+    }
+    if (result == SQLITE_OK)
+        result = sqlite3_step(statement);
+    if (result != SQLITE_DONE)
+        error = nativeError();
+    else if (change.kind == Change::Kind::Update && sqlite3_changes(m_handle) == 0)
+        error = StoreError(QStringLiteral("The %1 to update no longer exists in the store").arg(change.entity->name()));
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return error;
 }
 
 ObjectId PersistentStore::allocateObjectId(const EntityDescription &entity)

@@ -15,6 +15,9 @@
 #include <optional>
 #include <vector>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace quillbox {
 
 // One SQLite file behind one Qt Sql connection, used on the thread that opened it.
@@ -78,6 +81,10 @@ private:
                       std::optional<StoreError> &error);
     template<typename T, typename ReadRow>
     static FetchResult<T> collect(QSqlQuery *query, std::optional<StoreError> error, ReadRow readRow);
+    std::optional<StoreError> writeChange(const Change &change);
+    sqlite3_stmt *nativeStatement(const EntityDescription &entity, Change::Kind kind, std::optional<StoreError> &error);
+    StoreError nativeError() const;
+    void finalizeNativeStatements();
 
     QString m_path;
     QString m_connectionName;
@@ -85,6 +92,9 @@ private:
     QList<Migration> m_migrations;
     QSqlDatabase m_database;
     QHash<QString, QSqlQuery> m_statements;
+    // Writes bind through SQLite itself: Qt Sql's per-value binding costs more than the write.
+    sqlite3 *m_handle = nullptr;
+    QHash<QPair<const EntityDescription *, int>, sqlite3_stmt *> m_nativeStatements;
     QHash<const EntityDescription *, ObjectId> m_lastObjectIds;
     int m_schemaVersion = 0;
 };
