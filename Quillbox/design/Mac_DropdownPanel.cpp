@@ -118,8 +118,11 @@ bool Mac_DropdownPanel::frameContains(const QRectF &frame, const QPointF &point)
 
 void Mac_DropdownPanel::handlePress(const QPointF &windowPoint)
 {
-    if (!frameContains(m_globalFrame, windowPoint) && !frameContains(m_triggerFrame, windowPoint) && m_onDismiss)
-        m_onDismiss();
+    if (frameContains(m_globalFrame, windowPoint) || frameContains(m_triggerFrame, windowPoint) || !m_onDismiss)
+        return;
+    // The host may delete the panel from the callback, so run a copy and touch nothing afterwards.
+    const auto dismiss = m_onDismiss;
+    dismiss();
 }
 
 void Mac_DropdownPanel::removeMonitor()

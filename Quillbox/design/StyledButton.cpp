@@ -38,7 +38,16 @@ StyledButton::StyledButton(const ButtonStyle &style, ButtonLabel label, QWidget 
     follow(m_onAnimation, m_on);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    applySizePolicy();
+}
+
+void StyledButton::applySizePolicy()
+{
+    // A wrapping label may narrow below its one-line width and then grows downwards.
+    QSizePolicy policy(m_label.isWrapping() ? QSizePolicy::Maximum : QSizePolicy::Fixed,
+                       m_label.isWrapping() ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(m_label.isWrapping());
+    setSizePolicy(policy);
 }
 
 StyledButton::~StyledButton() = default;
@@ -56,6 +65,7 @@ void StyledButton::setLabel(ButtonLabel label)
     if (label == m_label)
         return;
     m_label = std::move(label);
+    applySizePolicy();
     updateGeometry();
     update();
 }

@@ -51,6 +51,7 @@ protected:
     bool hitButton(const QPoint &pos) const override;
 
 private:
+    void applySizePolicy();
     void syncPressed();
     void animate(QVariantAnimation *channel, qreal &value, qreal target, int duration);
     QSizeF labelSize(qreal maxWidth = -1) const;

@@ -67,23 +67,18 @@ const NamedState buttonStates[] = {
     {"disabled", ButtonState::still(false, false, false, false)},
 };
 
-// One cell per state and scheme: the style painted at the size it asks for around the label.
-void addStyleStates(ContactSheet &sheet, const QString &name, const ButtonStyle &style, const ButtonLabel &label,
-                    bool withOn = false)
+// One cell per state and scheme: the style painted at the size it asks for around the label. The style's own
+// flag (open, active, selected) is drawn as it is set.
+void addStyleStates(ContactSheet &sheet, const QString &name, const ButtonStyle &style, const ButtonLabel &label)
 {
-    std::vector<NamedState> states(std::begin(buttonStates), std::end(buttonStates));
-    if (withOn) {
-        states.push_back({"on", ButtonState::still(false, false, true)});
-        states.push_back({"on+hover", ButtonState::still(true, false, true)});
-        states.push_back({"on+disabled", ButtonState::still(false, false, true, false)});
-    }
     std::shared_ptr<ButtonStyle> kept = style.clone();
     for (const ColorScheme scheme : schemes) {
-        for (const NamedState &named : states) {
-            const ButtonState state = named.state;
+        for (const NamedState &named : buttonStates) {
+            ButtonState state = named.state;
+            state.on = kept->isOn() ? 1.0 : 0.0;
             const QSizeF size = kept->sizeThatFits(label.size(kept->labelEnvironment(state, scheme)));
             sheet.add(QStringLiteral("%1 %2 %3").arg(name, QString::fromLatin1(named.name), schemeName(scheme)), scheme,
-                      size.expandedTo(QSizeF(60, 0)),
+                      size.expandedTo(QSizeF(112, 0)),
                       [kept, label, state, scheme, size](QPainter &painter, const QRectF &cell) {
                           kept->paint(painter, QRectF(cell.topLeft(), size), state, scheme, label);
                       });
@@ -153,7 +148,7 @@ TEST(DesignContactSheets, Palette)
         sheet.add(QString::fromLatin1(name), ColorScheme::light, {110, 40},
                   [c](QPainter &painter, const QRectF &cell) { painter.fillRect(cell, c); });
     }
-    expectSaved(sheet, QStringLiteral("3.101-palette"));
+    expectSaved(sheet, QStringLiteral("palette"));
 }
 
 TEST(DesignContactSheets, BrandMarksAndFocusRing)
@@ -198,7 +193,7 @@ TEST(DesignContactSheets, BrandMarksAndFocusRing)
         sheet.add(rule ? QStringLiteral("with the rule") : QStringLiteral("Qt default"), ColorScheme::light, {180, 26},
                   [image](QPainter &painter, const QRectF &cell) { painter.drawImage(cell, image); });
     }
-    expectSaved(sheet, QStringLiteral("3.102-brand"));
+    expectSaved(sheet, QStringLiteral("brand"));
 }
 
 TEST(DesignContactSheets, GlassChipAndGlassButtons)
@@ -258,7 +253,7 @@ TEST(DesignContactSheets, GlassChipAndGlassButtons)
                       });
                   });
     }
-    expectSaved(sheet, QStringLiteral("3.103-glass"));
+    expectSaved(sheet, QStringLiteral("glass"));
 }
 
 TEST(DesignContactSheets, PillChipAndIconButtonStyles)
@@ -271,7 +266,7 @@ TEST(DesignContactSheets, PillChipAndIconButtonStyles)
     sheet.section(QStringLiteral("Mac_AlternativeChipStyle (not selected / selected)"));
     const ButtonLabel word = ButtonLabel().text(QStringLiteral("Guten Morgen")).wraps();
     addStyleStates(sheet, QStringLiteral("chip"), Mac_AlternativeChipStyle(false), word);
-    addStyleStates(sheet, QStringLiteral("selected"), Mac_AlternativeChipStyle(true), word, true);
+    addStyleStates(sheet, QStringLiteral("selected"), Mac_AlternativeChipStyle(true), word);
     for (const ColorScheme scheme : schemes) {
         const Mac_AlternativeChipStyle chip(false);
         const ButtonLabel longText
@@ -287,14 +282,13 @@ TEST(DesignContactSheets, PillChipAndIconButtonStyles)
     }
     sheet.section(QStringLiteral("Mac_ToolPillButtonStyle (improve, explain; on = panel open)"));
     addStyleStates(sheet, QStringLiteral("improve"), Mac_ToolPillButtonStyle(Mac_ToolPillTone::improve, false),
-                   ButtonLabel().symbol(QStringLiteral("wand.and.sparkles"), 10).text(QStringLiteral("Improve")),
-                   false);
+                   ButtonLabel().symbol(QStringLiteral("wand.and.sparkles"), 10).text(QStringLiteral("Improve")));
     addStyleStates(sheet, QStringLiteral("improve active"), Mac_ToolPillButtonStyle(Mac_ToolPillTone::improve, true),
-                   ButtonLabel().symbol(QStringLiteral("wand.and.sparkles"), 10).text(QStringLiteral("Improve")), true);
+                   ButtonLabel().symbol(QStringLiteral("wand.and.sparkles"), 10).text(QStringLiteral("Improve")));
     addStyleStates(sheet, QStringLiteral("explain"), Mac_ToolPillButtonStyle(Mac_ToolPillTone::explain, false),
-                   ButtonLabel().symbol(QStringLiteral("bubble.left"), 10).text(QStringLiteral("Explain")), false);
+                   ButtonLabel().symbol(QStringLiteral("bubble.left"), 10).text(QStringLiteral("Explain")));
     addStyleStates(sheet, QStringLiteral("explain active"), Mac_ToolPillButtonStyle(Mac_ToolPillTone::explain, true),
-                   ButtonLabel().symbol(QStringLiteral("bubble.left"), 10).text(QStringLiteral("Explain")), true);
+                   ButtonLabel().symbol(QStringLiteral("bubble.left"), 10).text(QStringLiteral("Explain")));
     sheet.section(QStringLiteral("Mac_PanelCloseButtonStyle"));
     addStyleStates(sheet, QStringLiteral("close"), Mac_PanelCloseButtonStyle(),
                    ButtonLabel().text(QStringLiteral("Close")));
@@ -307,11 +301,13 @@ TEST(DesignContactSheets, PillChipAndIconButtonStyles)
                                      .rotatedWhenOn(180)
                                      .spacing(6)
                                      .padding(QMarginsF(14, 6, 12, 6));
-    addStyleStates(sheet, QStringLiteral("language"), Mac_LanguagePillButtonStyle(false), language, true);
+    addStyleStates(sheet, QStringLiteral("language"), Mac_LanguagePillButtonStyle(false), language);
+    addStyleStates(sheet, QStringLiteral("open"), Mac_LanguagePillButtonStyle(true), language);
     sheet.section(QStringLiteral("Mac_AppMenuButtonStyle (on = menu open)"));
-    addStyleStates(sheet, QStringLiteral("menu"), Mac_AppMenuButtonStyle(false),
-                   ButtonLabel().symbol(QStringLiteral("ellipsis"), 16, FontWeight::semibold), true);
-    expectSaved(sheet, QStringLiteral("3.104-styles"));
+    const ButtonLabel ellipsis = ButtonLabel().symbol(QStringLiteral("ellipsis"), 16, FontWeight::semibold);
+    addStyleStates(sheet, QStringLiteral("menu"), Mac_AppMenuButtonStyle(false), ellipsis);
+    addStyleStates(sheet, QStringLiteral("open"), Mac_AppMenuButtonStyle(true), ellipsis);
+    expectSaved(sheet, QStringLiteral("styles"));
 }
 
 TEST(DesignContactSheets, TranslatorSurface)
@@ -339,7 +335,7 @@ TEST(DesignContactSheets, TranslatorSurface)
                       });
                   });
     }
-    expectSaved(sheet, QStringLiteral("3.105-surface"));
+    expectSaved(sheet, QStringLiteral("surface"));
 }
 
 TEST(DesignContactSheets, LoadersAndProgress)
@@ -388,15 +384,14 @@ TEST(DesignContactSheets, LoadersAndProgress)
                       [seconds, scheme](QPainter &painter, const QRectF &cell) {
                           painter.fillRect(cell, QColor(142, 142, 147, 102));
                           const QRectF frame(cell.center() - QPointF(50, 50), QSizeF(100, 100));
-                          RotatingCirclesProgressViewStyle::paintDots(painter, frame.adjusted(10, 10, -10, -10),
-                                                                      seconds, scheme);
+                          RotatingCirclesProgressViewStyle::paintDots(painter, frame, seconds, scheme);
                       });
         }
         auto progress = std::make_unique<BXProgressView>();
         sheet.addWidget(QStringLiteral("BXProgressView"), scheme, {180, 180}, *progress);
         widgets.push_back(std::move(progress));
     }
-    expectSaved(sheet, QStringLiteral("3.106-loaders"));
+    expectSaved(sheet, QStringLiteral("loaders"));
 }
 
 TEST(DesignContactSheets, DropdownKit)
@@ -442,7 +437,7 @@ TEST(DesignContactSheets, DropdownKit)
                                              QStringLiteral("Casual"), false, true, scheme);
                   });
     }
-    expectSaved(sheet, QStringLiteral("3.107-dropdown"));
+    expectSaved(sheet, QStringLiteral("dropdown"));
 }
 
 TEST(DesignContactSheets, FlowLayout)
@@ -471,7 +466,7 @@ TEST(DesignContactSheets, FlowLayout)
             widgets.push_back(std::move(host));
         }
     }
-    expectSaved(sheet, QStringLiteral("3.108-flow"));
+    expectSaved(sheet, QStringLiteral("flow"));
 }
 
 TEST(DesignContactSheets, Symbols)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -134,6 +135,21 @@ TEST_F(DropdownPanelFixture, ThePressStillReachesItsTarget)
     press(handle(), {300, 210});
     EXPECT_EQ(dismissals, 1);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(Mac_DropdownPanel, AHostMayDeleteThePanelFromItsDismissCallback)
+{
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    QPointer<Mac_DropdownPanel> panel;
+    panel = new Mac_DropdownPanel(
+        120, QRectF(), [&panel] { delete panel.data(); }, new QWidget, &window);
+    panel->show();
+    const QPointF point(250, 150);
+    QMouseEvent event(QEvent::MouseButtonPress, point, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.windowHandle(), &event);
+    EXPECT_TRUE(panel.isNull());
 }
 
 TEST(Mac_DropdownSearchRow, TakesTheFocusShortlyAfterItIsShown)

@@ -122,8 +122,9 @@ TEST_F(AppearanceTest, TheWindowColourDecidesAndAForcedSchemeWins)
         Appearance::setForcedColorScheme(c.forced);
         QPalette palette;
         palette.setColor(QPalette::Window, c.window);
-        if (!c.forced)
+        if (!c.forced) {
             EXPECT_EQ(Appearance::fromPalette(palette), c.expected);
+        }
         QWidget widget;
         widget.setPalette(palette);
         EXPECT_EQ(Appearance::of(&widget), c.expected);
