@@ -1,16 +1,63 @@
 #pragma once
 
 #include "Quillbox/core/Logger.h"
+#include "Quillbox/core/MsftAlternative.h"
+#include "Quillbox/core/TranslatedText.h"
+#include "Quillbox/core/WordAnalysis.h"
 #include "Quillbox/platform/persistence/StoreContext.h"
+#include "Quillbox/store/CloudWord.h"
+#include "Quillbox/store/Word.h"
 
+#include <QCoroTask>
 #include <QList>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <optional>
 
 namespace quillbox {
 
-// The controller of saved words.
-class WordController
+// The controller of saved words: creates them, attaches analysis and alternatives, finds them by
+// key, and runs the pull that makes the local library mirror the signed-in user's cloud library
+// (the cloud wins). GUI thread only.
+class WordController : public QObject
 {
+    Q_OBJECT
+    Q_DISABLE_COPY(WordController)
+
 public:
+    explicit WordController(StoreContext &context, QObject *parent = nullptr);
+
+    // Works in the view context of the local store.
+    static WordController &shared();
+
+    const Logger &logger() const;
+    StoreContext &context() const;
+    // True while a pull runs; a second pull started meanwhile returns at once.
+    bool isSyncing() const;
+
+    // Stores a new word for the translation and pushes it once saved. Empty lists store no text.
+    virtual void saveWord(const TranslatedText &text, const std::optional<WordAnalysis> &analysis,
+                          const QList<MsftAlternative> &alternatives, const QList<QString> &tags);
+    // Attaches what arrived after the save to the saved word with the translation's key, in the
+    // cache context; saves and pushes only when a stored text changes. An empty list clears.
+    virtual void updateWordDetails(const TranslatedText &text, const std::optional<WordAnalysis> &analysis,
+                                   const std::optional<QList<MsftAlternative>> &alternatives);
+    // The first word of the cache context whose attribute equals the value, or none.
+    virtual std::optional<Word> fetchWord(const QString &attribute, const QVariant &value);
+    // The pull: cloud words overwrite the local ones with their pkey, local words the cloud
+    // lacks are deleted, legacy words are copied into the library while their migration is due.
+    virtual QCoro::Task<> syncWordsWithCloud();
+
+    // Saves the word's context (a word's changes are recorded there first). On success the widget
+    // timelines reload and the completion runs; a failure is logged and reported.
+    static bool save(StoreContext &context, const std::function<void()> &completion = {});
+    // Starts the cloud deletion when the word has a pkey, then deletes it locally and saves.
+    static void remove(StoreContext &context, const Word &word);
+    // Pushes the word as saved in the context.
+    static void sendToCloud(StoreContext &context, const Word &word);
+
     // Runs the request in the context and gives the objects in the store's order. A failed fetch
     // is logged and reported through the owner's logger and gives an empty list.
     template<StoredEntity T>
@@ -23,6 +70,22 @@ public:
         }
         return std::move(result.objects);
     }
+
+    static std::optional<QString> encodeWordAnalysisJSON(const WordAnalysis &analysis);
+    // The compact JSON text of the list; none for an empty list.
+    static std::optional<QString> encodeAlternativesJSON(const QList<MsftAlternative> &alternatives);
+
+    static void applyWordDetails(StoreContext &context, const QString &key, const std::optional<WordAnalysis> &analysis,
+                                 const std::optional<QList<MsftAlternative>> &alternatives);
+    static void upsertLocalWordFromCloud(const CloudWord &cloudWord, StoreContext &context,
+                                         const std::optional<QString> &tagsText, const Logger &logger);
+    static void deleteLocalWordsMissingFromCloud(StoreContext &context, const QSet<QString> &keys,
+                                                 const Logger &logger);
+
+private:
+    Logger m_logger{QStringLiteral("WordController")};
+    StoreContext &m_context;
+    bool m_isSyncing = false;
 };
 
 } // namespace quillbox

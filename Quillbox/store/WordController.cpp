@@ -1,0 +1,303 @@
+#include "Quillbox/store/WordController.h"
+
+#include "Quillbox/platform/cloud/CloudDocumentsError.h"
+#include "Quillbox/platform/concurrency/MainQueue.h"
+#include "Quillbox/platform/network/JsonEncoding.h"
+#include "Quillbox/platform/widgets/WidgetTimelines.h"
+#include "Quillbox/store/CoreDataController.h"
+#include "Quillbox/store/UserTagsJSON.h"
+#include "Quillbox/store/WordCloudRepository.h"
+#include "Quillbox/store/WordCloudSyncStatus.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <coroutine>
+
+namespace quillbox {
+
+namespace {
+
+void reloadTimelinesSoon()
+{
+    MainQueue::post([] { WidgetTimelines::shared().reloadAllTimelines(); });
+}
+
+// Resumes at the next turn of the event loop, so a long pull leaves the window responsive.
+struct NextEventLoopTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const
+    {
+        MainQueue::post([handle] { handle.resume(); });
+    }
+    void await_resume() const noexcept { }
+};
+
+// Words copied between two turns of the event loop during a pull.
+constexpr int wordsPerTurn = 250;
+
+FetchRequest byPkey(const QString &pkey)
+{
+    return FetchRequest().where(QStringLiteral("pkey"), pkey).limitedTo(1);
+}
+
+} // namespace
+
+WordController::WordController(StoreContext &context, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+{
+}
+
+WordController &WordController::shared()
+{
+    static WordController *const controller = new WordController(CoreDataController::viewContext());
+    return *controller;
+}
+
+const Logger &WordController::logger() const
+{
+    return m_logger;
+}
+
+StoreContext &WordController::context() const
+{
+    return m_context;
+}
+
+bool WordController::isSyncing() const
+{
+    return m_isSyncing;
+}
+
+std::optional<QString> WordController::encodeWordAnalysisJSON(const WordAnalysis &analysis)
+{
+    return QString::fromUtf8(analysis.toJsonText());
+}
+
+std::optional<QString> WordController::encodeAlternativesJSON(const QList<MsftAlternative> &alternatives)
+{
+    if (alternatives.isEmpty())
+        return std::nullopt;
+    return QString::fromUtf8(QJsonDocument(toJsonArray(alternatives)).toJson(QJsonDocument::Compact));
+}
+
+void WordController::saveWord(const TranslatedText &text, const std::optional<WordAnalysis> &analysis,
+                              const QList<MsftAlternative> &alternatives, const QList<QString> &tags)
+{
+    Word word;
+    m_context.insert(word);
+    word.sourceWord = text.source.text();
+    word.sourceCode = text.source.languageCode();
+    word.targetWord = text.target.text();
+    word.targetCode = text.target.languageCode();
+    word.wordAnalysisJSON = analysis ? encodeWordAnalysisJSON(*analysis) : std::nullopt;
+    word.alternativesJSON = encodeAlternativesJSON(alternatives);
+    word.userTagsJSON = UserTagsJSON::encode(tags);
+    m_context.update(word);
+    StoreContext &context = m_context;
+    save(context, [&context, word] { sendToCloud(context, word); });
+}
+
+void WordController::updateWordDetails(const TranslatedText &text, const std::optional<WordAnalysis> &analysis,
+                                       const std::optional<QList<MsftAlternative>> &alternatives)
+{
+    applyWordDetails(CoreDataController::shared().cacheContext(), text.key(), analysis, alternatives);
+}
+
+void WordController::applyWordDetails(StoreContext &context, const QString &key,
+                                      const std::optional<WordAnalysis> &analysis,
+                                      const std::optional<QList<MsftAlternative>> &alternatives)
+{
+    FetchResult<Word> found = context.fetch<Word>(byPkey(key));
+    if (found.error || found.objects.isEmpty())
+        return;
+    Word word = found.objects.first();
+    bool changed = false;
+    if (analysis) {
+        const std::optional<QString> text = encodeWordAnalysisJSON(*analysis);
+        if (text != word.wordAnalysisJSON) {
+            word.wordAnalysisJSON = text;
+            changed = true;
+        }
+    }
+    if (alternatives) {
+        const std::optional<QString> text = encodeAlternativesJSON(*alternatives);
+        if (text != word.alternativesJSON) {
+            word.alternativesJSON = text;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    context.update(word);
+    save(context, [&context, word] { sendToCloud(context, word); });
+}
+
+std::optional<Word> WordController::fetchWord(const QString &attribute, const QVariant &value)
+{
+    const QList<Word> words = fetchObjects<Word>(CoreDataController::shared().cacheContext(),
+                                                 FetchRequest().where(attribute, value), m_logger);
+    if (words.isEmpty())
+        return std::nullopt;
+    return words.first();
+}
+
+bool WordController::save(StoreContext &context, const std::function<void()> &completion)
+{
+    if (const std::optional<StoreError> error = context.save()) {
+        Logger(QStringLiteral("Word CoreData"))
+            .logAndReport(QStringLiteral("Save context ") + error->localizedDescription());
+        return false;
+    }
+    reloadTimelinesSoon();
+    if (completion)
+        completion();
+    return true;
+}
+
+void WordController::remove(StoreContext &context, const Word &word)
+{
+    if (word.pkey)
+        WordCloudRepository::deleteWordInBackground(*word.pkey, word.id);
+    context.remove(word);
+    save(context);
+}
+
+void WordController::sendToCloud(StoreContext &context, const Word &word)
+{
+    // The save hook may have set pkey and updatedAt: push the word as stored.
+    Word saved = word;
+    if (word.id) {
+        const FetchResult<Word> found
+            = context.fetch<Word>(FetchRequest().where(QStringLiteral("id"), *word.id).limitedTo(1));
+        if (!found.error && !found.objects.isEmpty())
+            saved = found.objects.first();
+    }
+    WordCloudRepository::sendLibraryWord(saved);
+}
+
+QCoro::Task<> WordController::syncWordsWithCloud()
+{
+    if (m_isSyncing)
+        co_return;
+    m_isSyncing = true;
+    WordCloudSyncStatus::shared().beginOperation();
+    QPointer<WordController> self(this);
+    std::optional<CloudDocumentsError> failure;
+    try {
+        const std::optional<WordCloudRepository::LibraryFetch> fetch
+            = co_await WordCloudRepository::fetchLibraryWords();
+        if (!self)
+            co_return;
+        if (!fetch) {
+            WordCloudSyncStatus::shared().markUnavailable();
+            m_isSyncing = false;
+            co_return;
+        }
+        co_await WordCloudRepository::migrateLegacyLibraryWords(fetch->legacy);
+        if (!self)
+            co_return;
+
+        int copied = 0;
+        for (const QList<CloudWord> *list : {&fetch->legacy, &fetch->library}) {
+            for (const CloudWord &word : *list) {
+                upsertLocalWordFromCloud(word, m_context, UserTagsJSON::encode(word.userTags), m_logger);
+                if (++copied % wordsPerTurn == 0) {
+                    co_await NextEventLoopTurn();
+                    if (!self)
+                        co_return;
+                }
+            }
+        }
+        deleteLocalWordsMissingFromCloud(m_context, WordCloudRepository::libraryKeySet(fetch->library, fetch->legacy),
+                                         m_logger);
+        if (fetch->migrationDue) {
+            co_await WordCloudRepository::markLibraryMigrated();
+            if (!self)
+                co_return;
+        }
+    } catch (const CloudDocumentsError &error) {
+        failure = error;
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        WordCloudSyncStatus::shared().failOperation(failure->description());
+        m_logger.logAndReport(QStringLiteral("syncWordsWithCloud ") + failure->fullDescription());
+    } else {
+        WordCloudSyncStatus::shared().finishOperation();
+    }
+    m_isSyncing = false;
+}
+
+void WordController::upsertLocalWordFromCloud(const CloudWord &cloudWord, StoreContext &context,
+                                              const std::optional<QString> &tagsText, const Logger &logger)
+{
+    auto fail = [&](const StoreError &error) {
+        logger.logAndReport(QStringLiteral("upsertLocalWordFromCloud: ") + error.localizedDescription());
+        context.rollback();
+    };
+    const FetchResult<Word> found = context.fetch<Word>(byPkey(cloudWord.pkey));
+    if (found.error) {
+        fail(*found.error);
+        return;
+    }
+    Word word;
+    if (found.objects.isEmpty())
+        context.insert(word);
+    else
+        word = found.objects.first();
+    const Word before = word;
+    word.id = cloudWord.id;
+    word.pkey = cloudWord.pkey;
+    word.createdAt = cloudWord.createdAt;
+    word.lastCheckedAt = cloudWord.lastCheckedAt;
+    word.checkedTimes = cloudWord.checkedTimes;
+    word.updatedAt = cloudWord.updatedAt;
+    word.sourceWord = cloudWord.sourceWord;
+    word.sourceCode = cloudWord.sourceCode;
+    word.targetWord = cloudWord.targetWord;
+    word.targetCode = cloudWord.targetCode;
+    word.wordAnalysisJSON = cloudWord.wordAnalysisJSON;
+    word.alternativesJSON = cloudWord.alternativesJSON;
+    word.userTagsJSON = tagsText;
+    // A word the cloud leaves as it is records no change, so an unchanged library writes nothing.
+    if (!found.objects.isEmpty() && word == before)
+        return;
+    context.update(word);
+    if (!context.hasChanges())
+        return;
+    if (const std::optional<StoreError> error = context.save()) {
+        fail(*error);
+        return;
+    }
+    reloadTimelinesSoon();
+}
+
+void WordController::deleteLocalWordsMissingFromCloud(StoreContext &context, const QSet<QString> &keys,
+                                                      const Logger &logger)
+{
+    auto fail = [&](const StoreError &error) {
+        logger.logAndReport(QStringLiteral("deleteLocalWordsMissingFromCloud: ") + error.localizedDescription());
+        context.rollback();
+    };
+    const FetchResult<Word> words = context.fetch<Word>();
+    if (words.error) {
+        fail(*words.error);
+        return;
+    }
+    for (const Word &word : words.objects) {
+        if (!word.pkey || !keys.contains(*word.pkey))
+            context.remove(word);
+    }
+    if (!context.hasChanges())
+        return;
+    if (const std::optional<StoreError> error = context.save()) {
+        fail(*error);
+        return;
+    }
+    reloadTimelinesSoon();
+}
+
+} // namespace quillbox
