@@ -1,7 +1,9 @@
 #include "Quillbox/platform/cloud/CloudAuth.h"
 
+#include "Quillbox/platform/cloud/EmbeddedCloudAuth.h"
 #include "Quillbox/platform/concurrency/MainQueue.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace quillbox {
@@ -55,13 +57,21 @@ void CloudAuth::notifyStateListeners()
 
 CloudAuth &CloudAuth::shared()
 {
-    Q_ASSERT_X(s_shared, "CloudAuth::shared", "no authentication service installed");
+    // Without a configured backend, the embedded one serves; it lives as long as the application.
+    if (!s_shared)
+        s_shared
+            = new EmbeddedCloudAuth(EmbeddedCloudAuth::defaultDatabasePath(), nullptr, QCoreApplication::instance());
     return *s_shared;
 }
 
 void CloudAuth::setShared(CloudAuth *auth)
 {
     s_shared = auth;
+}
+
+bool CloudAuth::isConfigured()
+{
+    return s_shared != nullptr;
 }
 
 } // namespace quillbox

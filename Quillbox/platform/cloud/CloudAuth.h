@@ -40,10 +40,13 @@ public:
     ListenerHandle addStateListener(StateListener listener);
     void removeStateListener(ListenerHandle handle);
 
-    // The process-wide service. The embedded backend is installed by the app shell at launch; tests
-    // install a double. Installed services are kept alive by their installer.
+    // The process-wide service: the one installed (a backend configured by the app shell at launch,
+    // or a test double), else the embedded backend over the default files, installed on first use.
+    // Installed services are kept alive by their installer.
     static CloudAuth &shared();
     static void setShared(CloudAuth *auth);
+    // Whether a service is installed, by setShared() or by an earlier shared().
+    static bool isConfigured();
 
 protected:
     // Implementations call this after every sign-in and sign-out.
