@@ -1,0 +1,212 @@
+#include "support/FaultInjectingCloudDocuments.h"
+
+#include "Quillbox/platform/concurrency/SleepAwaiter.h"
+
+namespace quillbox::test {
+
+namespace {
+bool matches(FaultInjectingCloudDocuments::Operation wanted, FaultInjectingCloudDocuments::Operation actual)
+{
+    return wanted == FaultInjectingCloudDocuments::Operation::Any || wanted == actual;
+}
+} // namespace
+
+FaultInjectingCloudDocuments::FaultInjectingCloudDocuments(CloudDocuments &inner)
+    : m_inner(inner)
+{
+    CloudDocuments::setShared(this);
+}
+
+FaultInjectingCloudDocuments::~FaultInjectingCloudDocuments()
+{
+    if (&CloudDocuments::shared() == this)
+        CloudDocuments::setShared(&m_inner);
+}
+
+void FaultInjectingCloudDocuments::failNext(Operation operation, int skip, CloudDocumentsError error)
+{
+    m_failures.append(Failure{operation, skip, std::move(error)});
+}
+
+void FaultInjectingCloudDocuments::delayNext(Operation operation, std::chrono::milliseconds delay)
+{
+    m_delays.append(Delay{operation, delay});
+}
+
+void FaultInjectingCloudDocuments::dropNextUnawaitedWrites(int count)
+{
+    m_drops += count;
+}
+
+const QList<FaultInjectingCloudDocuments::Call> &FaultInjectingCloudDocuments::calls() const
+{
+    return m_calls;
+}
+
+int FaultInjectingCloudDocuments::callCount(Operation operation) const
+{
+    int count = 0;
+    for (const Call &call : m_calls) {
+        if (matches(operation, call.operation))
+            ++count;
+    }
+    return count;
+}
+
+QList<qsizetype> FaultInjectingCloudDocuments::committedBatchSizes() const
+{
+    QList<qsizetype> sizes;
+    for (const Call &call : m_calls) {
+        if (call.operation == Operation::Commit && !call.injected)
+            sizes.append(call.writes);
+    }
+    return sizes;
+}
+
+void FaultInjectingCloudDocuments::clearCalls()
+{
+    m_calls.clear();
+}
+
+std::optional<CloudDocumentsError> FaultInjectingCloudDocuments::enter(Operation operation, const QString &path,
+                                                                       qsizetype writes)
+{
+    std::optional<CloudDocumentsError> due;
+    for (qsizetype i = 0; i < m_failures.size(); ++i) {
+        Failure &failure = m_failures[i];
+        if (!matches(failure.operation, operation))
+            continue;
+        if (failure.skip > 0) {
+            --failure.skip;
+            continue;
+        }
+        due = failure.error;
+        m_failures.removeAt(i);
+        break;
+    }
+    m_calls.append(Call{operation, path, writes, due.has_value()});
+    return due;
+}
+
+std::chrono::milliseconds FaultInjectingCloudDocuments::takeDelay(Operation operation)
+{
+    for (qsizetype i = 0; i < m_delays.size(); ++i) {
+        if (matches(m_delays.at(i).operation, operation)) {
+            const auto delay = m_delays.at(i).delay;
+            m_delays.removeAt(i);
+            return delay;
+        }
+    }
+    return std::chrono::milliseconds(0);
+}
+
+bool FaultInjectingCloudDocuments::takeDrop()
+{
+    if (m_drops == 0)
+        return false;
+    --m_drops;
+    return true;
+}
+
+QCoro::Task<> FaultInjectingCloudDocuments::wait(std::chrono::milliseconds delay)
+{
+    if (delay.count() > 0)
+        co_await sleep(delay);
+}
+
+QCoro::Task<CloudDocumentSnapshot> FaultInjectingCloudDocuments::readDocument(CloudDocumentReference reference)
+{
+    const auto delay = takeDelay(Operation::GetDocument);
+    if (const auto error = enter(Operation::GetDocument, reference.path(), 0))
+        throw *error;
+    co_await wait(delay);
+    co_return co_await m_inner.getDocument(std::move(reference));
+}
+
+QCoro::Task<CloudQuerySnapshot> FaultInjectingCloudDocuments::readDocuments(CloudQuery query)
+{
+    const auto delay = takeDelay(Operation::GetDocuments);
+    if (const auto error = enter(Operation::GetDocuments, query.collectionPath(), 0))
+        throw *error;
+    co_await wait(delay);
+    co_return co_await m_inner.getDocuments(std::move(query));
+}
+
+QCoro::Task<> FaultInjectingCloudDocuments::writeMerge(CloudDocumentReference reference, CloudFields fields)
+{
+    const auto delay = takeDelay(Operation::SetMerge);
+    if (const auto error = enter(Operation::SetMerge, reference.path(), 1))
+        throw *error;
+    co_await wait(delay);
+    co_await m_inner.setMerge(std::move(reference), std::move(fields));
+}
+
+void FaultInjectingCloudDocuments::writeMergeWithoutWaiting(CloudDocumentReference reference, CloudFields fields)
+{
+    const bool dropped = takeDrop();
+    const auto delay = takeDelay(Operation::SetMergeWithoutWaiting);
+    if (enter(Operation::SetMergeWithoutWaiting, reference.path(), 1) || dropped) {
+        m_calls.last().injected = true;
+        return;
+    }
+    if (delay.count() == 0) {
+        m_inner.setMergeWithoutWaiting(std::move(reference), std::move(fields));
+        return;
+    }
+    [](CloudDocuments &inner, std::chrono::milliseconds delay, CloudDocumentReference reference,
+       CloudFields fields) -> QCoro::Task<> {
+        co_await sleep(delay);
+        inner.setMergeWithoutWaiting(std::move(reference), std::move(fields));
+    }(m_inner, delay, std::move(reference), std::move(fields));
+}
+
+QCoro::Task<> FaultInjectingCloudDocuments::removeDocument(CloudDocumentReference reference)
+{
+    const auto delay = takeDelay(Operation::DeleteDocument);
+    if (const auto error = enter(Operation::DeleteDocument, reference.path(), 1))
+        throw *error;
+    co_await wait(delay);
+    co_await m_inner.deleteDocument(std::move(reference));
+}
+
+void FaultInjectingCloudDocuments::removeDocumentWithoutWaiting(CloudDocumentReference reference)
+{
+    const bool dropped = takeDrop();
+    const auto delay = takeDelay(Operation::DeleteDocumentWithoutWaiting);
+    if (enter(Operation::DeleteDocumentWithoutWaiting, reference.path(), 1) || dropped) {
+        m_calls.last().injected = true;
+        return;
+    }
+    if (delay.count() == 0) {
+        m_inner.deleteDocumentWithoutWaiting(std::move(reference));
+        return;
+    }
+    [](CloudDocuments &inner, std::chrono::milliseconds delay, CloudDocumentReference reference) -> QCoro::Task<> {
+        co_await sleep(delay);
+        inner.deleteDocumentWithoutWaiting(std::move(reference));
+    }(m_inner, delay, std::move(reference));
+}
+
+QCoro::Task<> FaultInjectingCloudDocuments::commitBatch(CloudWriteBatch batch)
+{
+    const auto delay = takeDelay(Operation::Commit);
+    if (const auto error = enter(Operation::Commit, QString(), batch.size()))
+        throw *error;
+    co_await wait(delay);
+    co_await m_inner.commit(std::move(batch));
+}
+
+CloudListenerRegistration FaultInjectingCloudDocuments::listenToDocument(CloudDocumentReference reference,
+                                                                         DocumentListener listener)
+{
+    enter(Operation::AddListener, reference.path(), 0);
+    return m_inner.addDocumentListener(std::move(reference), std::move(listener));
+}
+
+CloudListenerRegistration FaultInjectingCloudDocuments::listenToQuery(CloudQuery query, QueryListener listener)
+{
+    enter(Operation::AddListener, query.collectionPath(), 0);
+    return m_inner.addQueryListener(std::move(query), std::move(listener));
+}
+
+} // namespace quillbox::test
