@@ -1,0 +1,79 @@
+#include "Quillbox/store/AppEventsService.h"
+
+#include "Quillbox/platform/notifications/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quillbox;
+
+namespace {
+
+struct Posted {
+    QString name;
+    const QObject *object = nullptr;
+    QVariantMap userInfo;
+};
+
+// Everything posted on the default centre while it lives.
+class NotificationRecorder
+{
+public:
+    NotificationRecorder()
+    {
+        m_connection = QObject::connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted,
+                                        [this](const QString &name, const QObject *object, const QVariantMap &info) {
+                                            m_posted.append({name, object, info});
+                                        });
+    }
+    ~NotificationRecorder() { QObject::disconnect(m_connection); }
+
+    const QList<Posted> &posted() const { return m_posted; }
+
+private:
+    QMetaObject::Connection m_connection;
+    QList<Posted> m_posted;
+};
+
+} // namespace
+
+TEST(AppEventsService, EachOperationPostsOneNotificationAboutTheSharedInstance)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const AppEventsService &)> post;
+        QString notification;
+        QVariantMap userInfo;
+    };
+    const QString identify = QString::fromLatin1(AppEventsService::identifyNotification);
+    const QString event = QString::fromLatin1(AppEventsService::eventNotification);
+    const Case cases[] = {
+        {"identify with e-mail",
+         [](const AppEventsService &s) { s.postIdentify(QStringLiteral("uid-1"), QStringLiteral("a@b.example")); },
+         identify,
+         {{"userID", "uid-1"}, {"email", "a@b.example"}}},
+        {"identify with an empty e-mail",
+         [](const AppEventsService &s) { s.postIdentify(QStringLiteral("uid-2"), QString()); },
+         identify,
+         {{"userID", "uid-2"}}},
+        {"identify without e-mail",
+         [](const AppEventsService &s) { s.postIdentify(QStringLiteral("uid-3"), std::nullopt); },
+         identify,
+         {{"userID", "uid-3"}}},
+        {"login", [](const AppEventsService &s) { s.postLogin(); }, event, {{"eventName", "login"}}},
+        {"registration",
+         [](const AppEventsService &s) { s.postRegistration(); },
+         event,
+         {{"eventName", "registration"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NotificationRecorder recorder;
+        c.post(AppEventsService::shared());
+        ASSERT_EQ(recorder.posted().size(), 1);
+        EXPECT_EQ(recorder.posted().at(0).name, c.notification);
+        EXPECT_EQ(recorder.posted().at(0).object, &AppEventsService::shared());
+        EXPECT_EQ(recorder.posted().at(0).userInfo, c.userInfo);
+    }
+}
