@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Quillbox/platform/network/URLRequest.h"
+
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +23,12 @@ public:
 
         bool operator==(const Response &) const = default;
     };
+
+    // The streamed request for "/v1/word-analysis", in the gateway's stream form; throws
+    // AIGatewayError::invalidURL or the body's encoding error.
+    QCoro::Task<URLRequest> makeRequest(QString word, QString translation, QString sourceLanguage,
+                                        QString targetLanguage, QString appLanguage, QString installationId,
+                                        QString idToken) const;
 };
 
 } // namespace quillbox

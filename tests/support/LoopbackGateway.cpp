@@ -186,6 +186,8 @@ LoopbackGateway::LoopbackGateway(QObject *parent)
 
 LoopbackGateway::~LoopbackGateway()
 {
+    // Its connections go first: a closing one still counts into this object.
+    delete m_server;
     if (m_installed) {
         if (m_previousInfo)
             qputenv("QUILLBOX_INFO", *m_previousInfo);

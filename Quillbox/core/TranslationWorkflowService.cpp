@@ -1,0 +1,161 @@
+#include "Quillbox/core/TranslationWorkflowService.h"
+
+#include "Quillbox/core/AIGatewayError.h"
+#include "Quillbox/core/AIGatewaySSEStream.h"
+#include "Quillbox/core/AIGatewayService.h"
+#include "Quillbox/core/AnalysisParser.h"
+#include "Quillbox/core/InstallationIdentity.h"
+#include "Quillbox/core/Language.h"
+#include "Quillbox/core/UnicodeText.h"
+
+#include <QLocale>
+#include <QTextBoundaryFinder>
+
+namespace quillbox {
+
+namespace {
+
+// While it lives, a cancellation of the producer's token stops its iteration of the delta stream,
+// whose own end then cancels the reader.
+class DeltaStreamLink
+{
+public:
+    DeltaStreamLink(const CancellationToken &token, AIGatewaySSEStream::DeltaStream &deltas)
+        : m_token(token)
+        , m_callback(token.onCancelled([&deltas]() { deltas.cancel(); }))
+    {
+    }
+    ~DeltaStreamLink() { m_token.removeCallback(m_callback); }
+    DeltaStreamLink(const DeltaStreamLink &) = delete;
+    DeltaStreamLink &operator=(const DeltaStreamLink &) = delete;
+
+private:
+    CancellationToken m_token;
+    CancellationToken::CallbackId m_callback;
+};
+
+using TranslationUpdates = AsyncStream<TranslationWorkflowService::TranslationStreamUpdate>;
+using AnalysisUpdates = AsyncStream<TranslationWorkflowService::AnalysisStreamUpdate>;
+
+QCoro::Task<> produceTranslation(TranslationUpdates::Continuation continuation, CancellationToken token,
+                                 InstallationIdentity *identity, AIGatewayTranslationClient client, QString text,
+                                 std::optional<QString> sourceLanguageCode, QString fromLanguage, QString toLanguage,
+                                 QString tone)
+{
+    const QString idToken = co_await fetchGatewayCredentials();
+    token.throwIfCancelled();
+    const QString installationId = identity->installationId();
+    AIGatewaySSEStream::DeltaStream deltas = AIGatewaySSEStream::start(
+        [=]() { return client.makeRequest(text, fromLanguage, toLanguage, tone, installationId, idToken); });
+    const DeltaStreamLink link(token, deltas);
+    QString accumulated;
+    while (const std::optional<QString> delta = co_await deltas.next()) {
+        token.throwIfCancelled();
+        accumulated += *delta;
+        continuation.yield({accumulated, sourceLanguageCode});
+    }
+    token.throwIfCancelled();
+    if (trimmedWhiteSpaceAndLineBreaks(accumulated).isEmpty())
+        throw AIGatewayError::invalidResponse();
+}
+
+QCoro::Task<> produceAnalysis(AnalysisUpdates::Continuation continuation, CancellationToken token,
+                              AIGatewayWordAnalysisClient client, QString word, QString translation,
+                              QString sourceLanguage, QString targetLanguage, QString appLanguage,
+                              QString installationId)
+{
+    if (!isEligibleForWordAnalysis(word) || !isEligibleForWordAnalysis(translation))
+        co_return;
+    const QString idToken = co_await fetchGatewayCredentials();
+    token.throwIfCancelled();
+    AIGatewaySSEStream::DeltaStream deltas = AIGatewaySSEStream::start([=]() {
+        return client.makeRequest(word, translation, sourceLanguage, targetLanguage, appLanguage, installationId,
+                                  idToken);
+    });
+    const DeltaStreamLink link(token, deltas);
+    QString rawText;
+    while (const std::optional<QString> delta = co_await deltas.next()) {
+        token.throwIfCancelled();
+        rawText += *delta;
+        continuation.yield({parseAnalysisSections(rawText), rawText});
+    }
+    token.throwIfCancelled();
+}
+
+} // namespace
+
+TranslationWorkflowService::TranslationWorkflowService(InstallationIdentity &identity)
+    : m_identity(identity)
+{
+}
+
+TranslationWorkflowService &TranslationWorkflowService::shared()
+{
+    static TranslationWorkflowService service(InstallationIdentity::shared());
+    return service;
+}
+
+AsyncStream<TranslationWorkflowService::TranslationStreamUpdate>
+TranslationWorkflowService::translationStream(const QString &text, const std::optional<QString> &sourceLanguageCode,
+                                              const QString &targetLanguageName, const QString &tone)
+{
+    const QString fromLanguage = Language(sourceLanguageCode).localizedName().value_or(QStringLiteral("Unknown"));
+    return TranslationUpdates::produce([=, identity = &m_identity, client = m_gatewayClient](
+                                           TranslationUpdates::Continuation continuation, CancellationToken token) {
+        return produceTranslation(std::move(continuation), std::move(token), identity, client, text, sourceLanguageCode,
+                                  fromLanguage, targetLanguageName, tone);
+    });
+}
+
+AsyncStream<TranslationWorkflowService::AnalysisStreamUpdate>
+TranslationWorkflowService::analysisStream(const QString &word, const QString &translation,
+                                           const QString &sourceLanguageName, const QString &targetLanguageName)
+{
+    const QString language = appLanguage();
+    const QString installationId = m_identity.installationId();
+    return AnalysisUpdates::produce(
+        [=, client = m_wordAnalysisClient](AnalysisUpdates::Continuation continuation, CancellationToken token) {
+            return produceAnalysis(std::move(continuation), std::move(token), client, word, translation,
+                                   sourceLanguageName, targetLanguageName, language, installationId);
+        });
+}
+
+QString TranslationWorkflowService::appLanguage()
+{
+    const QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C)
+        return QStringLiteral("en");
+    const QStringList preferred = locale.uiLanguages();
+    if (!preferred.isEmpty() && !preferred.first().isEmpty())
+        return preferred.first();
+    if (locale.language() != QLocale::AnyLanguage)
+        return QLocale::languageToCode(locale.language());
+    return QStringLiteral("en");
+}
+
+bool isEligibleForWordAnalysis(const QString &text)
+{
+    const QString trimmed = trimmedWhiteSpaceAndLineBreaks(text);
+    if (trimmed.isEmpty())
+        return false;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
+    int characters = 0;
+    while (graphemes.toNextBoundary() != -1) {
+        if (++characters > 200)
+            return false;
+    }
+    int words = 0;
+    bool inWord = false;
+    for (const char32_t character : trimmed.toUcs4()) {
+        if (isWhiteSpace(character)) {
+            inWord = false;
+        } else if (!inWord) {
+            inWord = true;
+            if (++words > 25)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace quillbox

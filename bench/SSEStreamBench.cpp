@@ -1,0 +1,181 @@
+// Streams 100,000 "chunk" events over loopback through AIGatewaySSEStream and through a bare
+// QNetworkReply line splitter in the same run, and prints both rates and their ratio.
+#include "Quillbox/core/AIGatewaySSEStream.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+using namespace quillbox;
+
+namespace {
+
+constexpr int eventCount = 100'000;
+
+// Answers every request with the same prepared event stream, then closes the connection.
+class EventServer
+{
+public:
+    EventServer()
+    {
+        QByteArray body;
+        for (int index = 0; index < eventCount; ++index)
+            body += "event: chunk\ndata: {\"delta\":\"word" + QByteArray::number(index % 10) + " \"}\n\n";
+        body += "event: done\ndata: {}\n\n";
+        m_response = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        if (!m_server.listen(QHostAddress::LocalHost))
+            qFatal("cannot listen");
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this]() {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                auto *request = new QByteArray;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request]() {
+                    *request += socket->readAll();
+                    if (!request->contains("\r\n\r\n") || request->isEmpty())
+                        return;
+                    const qsizetype headEnd = request->indexOf("\r\n\r\n") + 4;
+                    const qsizetype lengthAt = request->indexOf("Content-Length: ");
+                    const qsizetype length = lengthAt < 0
+                        ? 0
+                        : request->mid(lengthAt + 16, request->indexOf('\r', lengthAt) - lengthAt - 16).toLongLong();
+                    if (request->size() < headEnd + length)
+                        return;
+                    request->clear();
+                    socket->write(m_response);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, request]() {
+                    delete request;
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/v1/chat").arg(m_server.serverPort())); }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_response;
+};
+
+EventServer *server = nullptr;
+
+URLRequest streamRequest()
+{
+    URLRequest request;
+    request.url = server->url();
+    request.method = "POST";
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("Accept", "text/event-stream");
+    request.body = "{}";
+    return request;
+}
+
+QCoro::Task<qint64> readThroughGatewayStream()
+{
+    AIGatewaySSEStream::DeltaStream stream
+        = AIGatewaySSEStream::start([]() -> QCoro::Task<URLRequest> { co_return streamRequest(); });
+    qint64 deltas = 0;
+    while (const auto delta = co_await stream.next())
+        deltas += delta->isEmpty() ? 0 : 1;
+    co_return deltas;
+}
+
+qint64 readThroughBareSplitter(QNetworkAccessManager &manager)
+{
+    const URLRequest request = streamRequest();
+    QNetworkRequest networkRequest(request.url);
+    for (const auto &[name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+    QNetworkReply *reply = manager.post(networkRequest, request.body);
+    qint64 dataLines = 0;
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::readyRead, [&]() {
+        while (reply->canReadLine()) {
+            if (reply->readLine().startsWith("data:"))
+                ++dataLines;
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    return dataLines - 1; // the "done" event's data line
+}
+
+void gatewayStream(benchmark::State &state)
+{
+    qint64 events = 0;
+    for (auto _ : state) {
+        const qint64 received = QCoro::waitFor(readThroughGatewayStream());
+        if (received != eventCount)
+            state.SkipWithError("lost events");
+        events += received;
+    }
+    state.counters["events_per_second"] = benchmark::Counter(double(events), benchmark::Counter::kIsRate);
+}
+
+void bareSplitter(benchmark::State &state)
+{
+    QNetworkAccessManager manager;
+    qint64 events = 0;
+    for (auto _ : state) {
+        const qint64 received = readThroughBareSplitter(manager);
+        if (received != eventCount)
+            state.SkipWithError("lost events");
+        events += received;
+    }
+    state.counters["events_per_second"] = benchmark::Counter(double(events), benchmark::Counter::kIsRate);
+}
+
+// Keeps each benchmark's rate so the ratio can be printed at the end.
+class RateReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            const auto found = run.counters.find("events_per_second");
+            if (found != run.counters.end())
+                rates[run.run_name.function_name] = found->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> rates;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    EventServer eventServer;
+    server = &eventServer;
+    benchmark::RegisterBenchmark("SSE/bare_reply_line_splitter", bareSplitter)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("SSE/AIGatewaySSEStream", gatewayStream)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2)
+        ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double bare = reporter.rates["SSE/bare_reply_line_splitter"];
+    const double ours = reporter.rates["SSE/AIGatewaySSEStream"];
+    if (bare > 0 && ours > 0)
+        std::printf("bare splitter: %.0f events/s, AIGatewaySSEStream: %.0f events/s, ratio: %.1f%%\n", bare, ours,
+                    100.0 * ours / bare);
+    benchmark::Shutdown();
+    return 0;
+}
