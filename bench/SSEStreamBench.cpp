@@ -137,7 +137,7 @@ void bareSplitter(benchmark::State &state)
     state.counters["events_per_second"] = benchmark::Counter(double(events), benchmark::Counter::kIsRate);
 }
 
-// Keeps each benchmark's rate so the ratio can be printed at the end.
+// Keeps each benchmark's median rate so the ratio can be printed at the end.
 class RateReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -145,7 +145,7 @@ public:
     {
         for (const Run &run : runs) {
             const auto found = run.counters.find("events_per_second");
-            if (found != run.counters.end())
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && found != run.counters.end())
                 rates[run.run_name.function_name] = found->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -160,22 +160,29 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     EventServer eventServer;
     server = &eventServer;
-    benchmark::RegisterBenchmark("SSE/bare_reply_line_splitter", bareSplitter)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(2)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("SSE/AIGatewaySSEStream", gatewayStream)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(2)
-        ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
+    // The machine may be busy: repetitions of the two run interleaved in random order, and the
+    // medians are compared.
+    for (const auto &[name, function] : {std::pair{"SSE/bare_reply_line_splitter", &bareSplitter},
+                                         std::pair{"SSE/AIGatewaySSEStream", &gatewayStream}}) {
+        benchmark::RegisterBenchmark(name, function)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5)
+            ->Repetitions(9)
+            ->ReportAggregatesOnly(true)
+            ->UseRealTime();
+    }
+    std::vector<char *> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int argumentCount = int(arguments.size());
+    benchmark::Initialize(&argumentCount, arguments.data());
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double bare = reporter.rates["SSE/bare_reply_line_splitter"];
     const double ours = reporter.rates["SSE/AIGatewaySSEStream"];
     if (bare > 0 && ours > 0)
-        std::printf("bare splitter: %.0f events/s, AIGatewaySSEStream: %.0f events/s, ratio: %.1f%%\n", bare, ours,
-                    100.0 * ours / bare);
+        std::printf("bare splitter: %.0f events/s, AIGatewaySSEStream: %.0f events/s (medians), ratio: %.1f%%\n", bare,
+                    ours, 100.0 * ours / bare);
     benchmark::Shutdown();
     return 0;
 }

@@ -22,6 +22,7 @@ QDateTime now()
 }
 
 // The field value with spaces (any Unicode space separator) and tabs removed at both ends, as UTF-8.
+// Mostly it points into the line, so it is valid while the line is.
 QByteArray trimmedValue(QByteArrayView value)
 {
     const auto isBlank = [](char byte) { return byte == ' ' || byte == '\t'; };
@@ -32,7 +33,7 @@ QByteArray trimmedValue(QByteArrayView value)
     // Only a non-ASCII edge can be another space separator.
     if (!value.isEmpty() && (uchar(value.front()) >= 0x80 || uchar(value.back()) >= 0x80))
         return trimmedWhiteSpace(QString::fromUtf8(value)).toUtf8();
-    return value.toByteArray();
+    return QByteArray::fromRawData(value.data(), value.size());
 }
 
 } // namespace
@@ -82,7 +83,8 @@ QCoro::Task<> run(DeltaStream::Continuation continuation, RequestMaker makeReque
     const auto handleLine = [&](QByteArrayView line) -> bool {
         token.throwIfCancelled();
         if (line.startsWith("event:")) {
-            currentEvent = trimmedValue(line.sliced(6));
+            const QByteArray name = trimmedValue(line.sliced(6));
+            currentEvent = QByteArray(name.constData(), name.size());
             return true;
         }
         if (line.startsWith("data:")) {
