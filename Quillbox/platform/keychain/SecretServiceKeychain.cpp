@@ -120,7 +120,7 @@ struct SecretServiceKeychain::Private {
             g_cancellable_cancel(cancellable);
             call->abandoned = true;
             unresponsive = true;
-            qCWarning(lcKeychain) << "The Secret Service did not answer in time; the keychain is unusable from now on";
+            qCWarning(lcKeychain) << "The Secret Service did not answer in time and is not asked again";
         }
         g_object_unref(cancellable);
         g_main_context_pop_thread_default(context);

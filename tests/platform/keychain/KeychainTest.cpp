@@ -1,0 +1,122 @@
+#include "Quillbox/platform/keychain/FileKeychain.h"
+#include "Quillbox/platform/keychain/SecretServiceKeychain.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalServer>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace quillbox;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Status = Keychain::Status;
+
+const Keychain::ItemKey item{QStringLiteral("service"), QStringLiteral("group"), QStringLiteral("account")};
+
+unsigned modeOf(const QString &path)
+{
+    struct stat status {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_mode & 0777;
+}
+
+class FileKeychainTest : public testing::Test
+{
+protected:
+    const QString path = test::TestEnvironment::root() + QStringLiteral("/data/keychain.json");
+    FileKeychain keychain{path};
+};
+
+TEST_F(FileKeychainTest, TellsFoundFromNotFoundPerServiceGroupAndAccount)
+{
+    EXPECT_EQ(keychain.read(item).status, Status::NotFound) << "no file yet";
+    const QByteArray value("\x00\xff secret", 9);
+    ASSERT_TRUE(keychain.write(item, value));
+
+    EXPECT_EQ(keychain.read(item), (Keychain::ReadResult{Status::Found, value}));
+    struct Case {
+        const char *name;
+        Keychain::ItemKey key;
+    };
+    const Case others[] = {
+        {"other service", {QStringLiteral("other"), item.accessGroup, item.account}},
+        {"other access group", {item.service, QStringLiteral("other"), item.account}},
+        {"other account", {item.service, item.accessGroup, QStringLiteral("other")}},
+    };
+    for (const Case &c : others) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keychain.read(c.key).status, Status::NotFound);
+    }
+
+    ASSERT_TRUE(keychain.write(item, "replaced"));
+    EXPECT_EQ(keychain.read(item).value, "replaced");
+    EXPECT_EQ(FileKeychain(path).read(item).value, "replaced") << "kept on disk";
+    ASSERT_TRUE(keychain.remove(item));
+    EXPECT_EQ(keychain.read(item).status, Status::NotFound);
+    EXPECT_TRUE(keychain.remove(item)) << "removing nothing is no failure";
+}
+
+TEST_F(FileKeychainTest, FileIsReadableByItsOwnerOnlyEvenAfterItsModeWasWidened)
+{
+    ASSERT_TRUE(keychain.write(item, "secret"));
+    EXPECT_EQ(modeOf(path), 0600u);
+
+    ASSERT_TRUE(
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(keychain.write(item, "secret again"));
+    EXPECT_EQ(modeOf(path), 0600u);
+}
+
+TEST_F(FileKeychainTest, DamagedFileIsUnusableAndNotOverwritten)
+{
+    ASSERT_TRUE(keychain.write(item, "secret"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{\"items\": [trunc");
+    file.close();
+
+    EXPECT_EQ(keychain.read(item).status, Status::Unusable);
+    EXPECT_FALSE(keychain.write(item, "other"));
+    EXPECT_FALSE(keychain.remove(item));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "{\"items\": [trunc");
+}
+
+TEST(KeychainChoiceTest, WithoutASessionBusTheFallbackFileServes)
+{
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(test::TestEnvironment::root()) + "/no-bus");
+
+    EXPECT_EQ(SecretServiceKeychain::connect(), nullptr);
+    auto *file = dynamic_cast<FileKeychain *>(&Keychain::shared());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->path(), FileKeychain::defaultPath());
+    EXPECT_TRUE(
+        FileKeychain::defaultPath().startsWith(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/quillbox/")));
+    ASSERT_TRUE(Keychain::shared().write(item, "secret"));
+    EXPECT_EQ(modeOf(FileKeychain::defaultPath()), 0600u);
+}
+
+TEST(KeychainChoiceTest, BusThatNeverAnswersIsGivenUpAtTheDeadline)
+{
+    // Accepts connections and never says a word.
+    QLocalServer silent;
+    const QString socket = test::TestEnvironment::root() + QStringLiteral("/silent-bus");
+    ASSERT_TRUE(silent.listen(socket));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(socket));
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(SecretServiceKeychain::connect(300ms), nullptr);
+    EXPECT_LT(timer.elapsed(), 2000);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "Quillbox/platform/keychain/SecretServiceKeychain.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace quillbox;
+
+namespace {
+
+using Status = Keychain::Status;
+
+const Keychain::ItemKey item{QStringLiteral("app.quillbox.test"), QStringLiteral("group"), QStringLiteral("account")};
+
+// Runs inside the headless desktop started with --keyring: its Secret Service is unlocked.
+TEST(SecretServiceKeychainTest, StoresReplacesAndRemovesItemsKeyedByServiceGroupAndAccount)
+{
+    const std::unique_ptr<SecretServiceKeychain> keychain = SecretServiceKeychain::connect();
+    ASSERT_NE(keychain, nullptr) << "no Secret Service in the headless desktop";
+    // Tests run in parallel on one keyring: an account of this process's own.
+    const Keychain::ItemKey key{item.service, item.accessGroup,
+                                QStringLiteral("account-%1").arg(QCoreApplication::applicationPid())};
+
+    EXPECT_EQ(keychain->read(key).status, Status::NotFound);
+    const QByteArray value("\x00\xff secret", 9);
+    ASSERT_TRUE(keychain->write(key, value));
+    EXPECT_EQ(keychain->read(key), (Keychain::ReadResult{Status::Found, value}));
+    EXPECT_EQ(keychain->read({QStringLiteral("other"), key.accessGroup, key.account}).status, Status::NotFound);
+    EXPECT_EQ(keychain->read({key.service, QStringLiteral("other"), key.account}).status, Status::NotFound);
+
+    ASSERT_TRUE(keychain->write(key, "replaced"));
+    EXPECT_EQ(SecretServiceKeychain::connect()->read(key).value, "replaced") << "kept by the service";
+    ASSERT_TRUE(keychain->remove(key));
+    EXPECT_EQ(keychain->read(key).status, Status::NotFound);
+    EXPECT_TRUE(keychain->remove(key));
+}
+
+TEST(SecretServiceKeychainTest, SharedKeychainIsTheSecretService)
+{
+    EXPECT_NE(dynamic_cast<SecretServiceKeychain *>(&Keychain::shared()), nullptr);
+}
+
+// A keyring daemon on a private bus of this test, so locking it disturbs no other test.
+class PrivateKeyring
+{
+public:
+    PrivateKeyring()
+    {
+        m_bus.start(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!m_bus.waitForReadyRead(5000))
+            return;
+        m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        const QString home = test::TestEnvironment::root() + QStringLiteral("/keyring-home");
+        QDir().mkpath(home + QStringLiteral("/runtime"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        m_keyring.setProcessEnvironment(environment);
+        m_keyring.setProcessChannelMode(QProcess::MergedChannels);
+        m_keyring.start(
+            QStringLiteral("gnome-keyring-daemon"),
+            {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+        m_keyring.waitForStarted();
+        // Without an event loop running, only waiting pushes the password down the pipe.
+        m_keyring.write("password");
+        m_keyring.waitForBytesWritten(2000);
+        m_keyring.closeWriteChannel();
+        m_connection = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(m_address, QStringLiteral("keyring-test")));
+        for (int i = 0; i < 100 && defaultCollection().isEmpty(); ++i)
+            QThread::msleep(50);
+    }
+
+    ~PrivateKeyring()
+    {
+        m_connection.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("keyring-test"));
+        for (QProcess *process : {&m_keyring, &m_bus}) {
+            process->terminate();
+            if (!process->waitForFinished(3000))
+                process->kill();
+            process->waitForFinished();
+        }
+    }
+
+    QString address() const { return m_address; }
+    QString log() { return QString::fromUtf8(m_keyring.readAll()); }
+
+    QString defaultCollection() const
+    {
+        const QDBusReply<QDBusObjectPath> reply = call(QStringLiteral("ReadAlias"), {QStringLiteral("default")});
+        return reply.isValid() && reply.value().path() != QLatin1String("/") ? reply.value().path() : QString();
+    }
+
+    bool lock(const QString &collection) const
+    {
+        const QDBusMessage reply = m_connection->call(message(
+            QStringLiteral("Lock"), {QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(collection)})}));
+        return reply.type() == QDBusMessage::ReplyMessage;
+    }
+
+private:
+    static QDBusMessage message(const QString &method, const QVariantList &arguments)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+                                                              QStringLiteral("/org/freedesktop/secrets"),
+                                                              QStringLiteral("org.freedesktop.Secret.Service"), method);
+        message.setArguments(arguments);
+        return message;
+    }
+    QDBusMessage call(const QString &method, const QVariantList &arguments) const
+    {
+        if (!m_connection || !m_connection->isConnected())
+            return {};
+        return m_connection->call(message(method, arguments), QDBus::Block, 2000);
+    }
+
+    QProcess m_bus;
+    QProcess m_keyring;
+    QString m_address;
+    std::unique_ptr<QDBusConnection> m_connection;
+};
+
+TEST(SecretServiceKeychainTest, LockedKeyringIsUnusableNotEmpty)
+{
+    PrivateKeyring keyring;
+    const QString collection = keyring.defaultCollection();
+    ASSERT_FALSE(collection.isEmpty()) << "the private keyring did not start: " << keyring.log().toStdString();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", keyring.address().toUtf8());
+    const std::unique_ptr<SecretServiceKeychain> keychain = SecretServiceKeychain::connect();
+    ASSERT_NE(keychain, nullptr);
+    ASSERT_TRUE(keychain->write(item, "secret"));
+
+    ASSERT_TRUE(keyring.lock(collection));
+
+    EXPECT_EQ(keychain->read(item).status, Status::Unusable) << "a locked item";
+    EXPECT_EQ(keychain->read({item.service, item.accessGroup, QStringLiteral("missing")}).status, Status::Unusable)
+        << "a miss in a locked keyring proves nothing";
+    EXPECT_FALSE(keychain->write(item, "other"));
+    EXPECT_FALSE(keychain->remove(item));
+}
+
+} // namespace
