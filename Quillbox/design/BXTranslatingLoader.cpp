@@ -37,7 +37,7 @@ void paintCard(QPainter &painter, const QRectF &rect, const QColor &tint, ColorS
     painter.setClipPath(shape);
     painter.fillPath(shape, Materials::thin(scheme));
     painter.fillPath(shape, tint);
-    Shapes::strokeInside(painter, shape, Palette::hairlineStroke().resolve(scheme), 0.5);
+    Shapes::strokeInside(painter, rect, 16, Palette::hairlineStroke().resolve(scheme), 0.5);
     painter.restore();
 }
 

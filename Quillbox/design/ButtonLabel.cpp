@@ -206,13 +206,19 @@ void ButtonLabel::paint(QPainter &painter, const QRectF &rect, const LabelEnviro
             SymbolIcon::paint(painter, item.value, box, color, item.weight.value_or(environment.weight));
         } else {
             const qreal pointSize = item.pointSize > 0 ? item.pointSize : environment.pointSize;
-            painter.setFont(itemFont(pointSize, item.weight.value_or(environment.weight), item.tracking));
+            const QFont font = itemFont(pointSize, item.weight.value_or(environment.weight), item.tracking);
+            const QFontMetricsF metrics(font);
+            painter.setFont(font);
             painter.setPen(color);
             // A label squeezed below its natural width is cut short with an ellipsis.
             const qreal room = std::min(size.width(), inner.right() - x);
-            const QString shown = painter.fontMetrics().elidedText(item.value, Qt::ElideRight, int(std::floor(room)));
-            painter.drawText(QRectF(x, box.top(), std::max(room, 0.0), box.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                             shown);
+            const QString shown = room < size.width()
+                ? metrics.elidedText(item.value, Qt::ElideRight, std::max(room, 0.0))
+                : item.value;
+            // Drawing at a baseline skips the layout work of rectangle-aligned text.
+            const qreal baseline
+                = box.top() + (box.height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
+            painter.drawText(QPointF(x, baseline), shown);
         }
         painter.restore();
         x += size.width() + m_spacing;

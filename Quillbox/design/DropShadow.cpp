@@ -58,12 +58,13 @@ void DropShadow::paint(QPainter &painter, const QRectF &shapeRect, qreal cornerR
     const QSize pixels((QSizeF(shapeRect.width() + 2 * margin, shapeRect.height() + 2 * margin) * scale).toSize());
     if (pixels.isEmpty())
         return;
-    const QString key = QStringLiteral("%1x%2|%3|%4|%5")
+    const QString key = QStringLiteral("%1x%2|%3|%4|%5|%6")
                             .arg(pixels.width())
                             .arg(pixels.height())
                             .arg(cornerRadius)
                             .arg(radius)
-                            .arg(scale);
+                            .arg(scale)
+                            .arg(color.rgba64().toArgb32(), 8, 16);
     static QMutex mutex;
     static QCache<QString, QImage> cache(64);
     QImage mask;
@@ -86,15 +87,15 @@ void DropShadow::paint(QPainter &painter, const QRectF &shapeRect, qreal cornerR
             const int box = std::max(1, int(std::lround(radius * scale / 3.0)));
             for (int i = 0; i < 3; ++i)
                 boxBlur(mask, box);
+            {
+                QPainter p(&mask);
+                p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                p.fillRect(mask.rect(), color);
+            }
             cache.insert(key, new QImage(mask));
         }
     }
-    QImage tinted = mask;
-    {
-        QPainter p(&tinted);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(tinted.rect(), color);
-    }
+    const QImage &tinted = mask;
     painter.drawImage(QRectF(shapeRect.topLeft() + offset - QPointF(margin, margin),
                              QSizeF(shapeRect.width() + 2 * margin, shapeRect.height() + 2 * margin)),
                       tinted);

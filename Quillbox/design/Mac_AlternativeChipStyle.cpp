@@ -45,26 +45,22 @@ void Mac_AlternativeChipStyle::paintBackground(QPainter &painter, const QRectF &
     QColor fill = Shapes::mix(resting.resolve(scheme), hovered.resolve(scheme), state.hovered);
     fill = Shapes::mix(fill, pressed.resolve(scheme), state.pressed);
     fill = Shapes::mix(fill, withOpacity(Palette::accent().resolve(scheme), 0.15), state.on);
-    painter.save();
-    painter.setClipPath(shape, Qt::IntersectClip);
     painter.fillPath(shape, Materials::thin(scheme));
     painter.fillPath(shape, fill);
-    painter.restore();
 }
 
 void Mac_AlternativeChipStyle::paintOverlay(QPainter &painter, const QRectF &rect, const ButtonState &state,
                                             ColorScheme scheme) const
 {
-    const QPainterPath shape = Shapes::capsule(rect);
     QColor border = Shapes::mix(Palette::hairlineStroke().resolve(scheme),
                                 withOpacity(Palette::textPrimary().resolve(scheme), 0.1), state.hovered);
     border = Shapes::mix(border, withOpacity(Palette::accent().resolve(scheme), 0.4), state.on);
-    Shapes::strokeInside(painter, shape, border);
+    Shapes::strokeInside(painter, rect, Shapes::fullyRounded, border);
     // The top highlight, added onto what lies below.
     const AdaptiveColor highlight(rgb255(255, 255, 255, 0.06), rgb255(255, 255, 255, 0.6));
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
-    Shapes::strokeInside(painter, shape, highlight.resolve(scheme));
+    Shapes::strokeInside(painter, rect, Shapes::fullyRounded, highlight.resolve(scheme));
     painter.restore();
 }
 

@@ -181,7 +181,7 @@ void Mac_DropdownPanel::paintEvent(QPaintEvent *)
     // Built anew on each paint, as the panel's own tint.
     const AdaptiveColor tint(rgb255(44, 44, 46, 0.75), rgb255(255, 255, 255, 0.78));
     painter.fillPath(shape, tint.resolve(scheme));
-    Shapes::strokeInside(painter, shape, Palette::hairlineStroke().resolve(scheme));
+    Shapes::strokeInside(painter, bounds, cornerRadius, Palette::hairlineStroke().resolve(scheme));
     const AdaptiveColor highlight(rgb255(255, 255, 255, 0.06), rgb255(255, 255, 255, 0.85));
     painter.fillRect(QRectF(1, 0, bounds.width() - 2, 1), highlight.resolve(scheme));
 }

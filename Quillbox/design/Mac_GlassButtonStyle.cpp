@@ -1,6 +1,7 @@
 #include "Quillbox/design/Mac_GlassButtonStyle.h"
 
 #include "Quillbox/design/DropShadow.h"
+#include "Quillbox/design/LayerCache.h"
 #include "Quillbox/design/Materials.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/Shapes.h"
@@ -8,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillbox {
 
@@ -42,20 +44,25 @@ LabelEnvironment Mac_GlassButtonStyle::labelEnvironment(const ButtonState &, Col
 void Mac_GlassButtonStyle::paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state,
                                            ColorScheme scheme) const
 {
-    const QPainterPath shape = Shapes::roundedRect(rect, m_cornerRadius);
     if (m_variant == Mac_GlassButtonVariant::primary) {
+        const QPainterPath shape = Shapes::roundedRect(rect, m_cornerRadius);
         const QColor accent = Palette::accent().resolve(scheme);
         DropShadow::paint(painter, rect, m_cornerRadius, withOpacity(accent, 0.2), 10, QPointF(0, 3));
         // Brighter under the pointer, back to the plain accent while held down.
         painter.fillPath(shape, Shapes::brightened(accent, 0.08 * state.hovered * (1.0 - state.pressed)));
         return;
     }
-    painter.fillPath(shape, Materials::thin(scheme));
-    painter.fillPath(shape, Palette::glassFill().resolve(scheme));
-    const qreal highlight = std::max(state.hovered, state.pressed);
-    if (highlight > 0)
-        painter.fillPath(shape, withOpacity(Palette::textPrimary().resolve(scheme), 0.06 * highlight));
-    Shapes::strokeInside(painter, shape, Palette::hairlineStroke().resolve(scheme));
+    // Quantised, so the cached layers of an animation stay few.
+    const qreal highlight = std::round(std::max(state.hovered, state.pressed) * 32) / 32;
+    const QString key = QStringLiteral("glassButton|%1|%2|%3").arg(m_cornerRadius).arg(int(scheme)).arg(highlight);
+    LayerCache::paint(painter, rect, key, [&](QPainter &layer, const QRectF &bounds) {
+        const QPainterPath glass = Shapes::roundedRect(bounds, m_cornerRadius);
+        layer.fillPath(glass, Materials::thin(scheme));
+        layer.fillPath(glass, Palette::glassFill().resolve(scheme));
+        if (highlight > 0)
+            layer.fillPath(glass, withOpacity(Palette::textPrimary().resolve(scheme), 0.06 * highlight));
+        Shapes::strokeInside(layer, bounds, m_cornerRadius, Palette::hairlineStroke().resolve(scheme));
+    });
 }
 
 } // namespace quillbox

@@ -22,7 +22,7 @@ void Mac_GlassChipModifier::paintBehind(QPainter &painter, const QRectF &rect, C
 
 void Mac_GlassChipModifier::paintOver(QPainter &painter, const QRectF &rect, ColorScheme scheme) const
 {
-    Shapes::strokeInside(painter, shape(rect), Palette::hairlineStroke().resolve(scheme));
+    Shapes::strokeInside(painter, rect, m_cornerRadius, Palette::hairlineStroke().resolve(scheme));
 }
 
 QPainterPath Mac_GlassChipModifier::shape(const QRectF &rect) const

@@ -1,5 +1,6 @@
 #include "Quillbox/design/Mac_GlassIconButtonStyle.h"
 
+#include "Quillbox/design/LayerCache.h"
 #include "Quillbox/design/Materials.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/Shapes.h"
@@ -7,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillbox {
 
@@ -52,7 +54,7 @@ void Mac_GlassIconButtonStyle::paintBackground(QPainter &painter, const QRectF &
 void Mac_GlassIconButtonStyle::paintOverlay(QPainter &painter, const QRectF &rect, const ButtonState &,
                                             ColorScheme scheme) const
 {
-    Shapes::strokeInside(painter, Shapes::roundedRect(rect, m_cornerRadius), Palette::hairlineStroke().resolve(scheme));
+    Shapes::strokeInside(painter, rect, m_cornerRadius, Palette::hairlineStroke().resolve(scheme));
 }
 
 } // namespace quillbox

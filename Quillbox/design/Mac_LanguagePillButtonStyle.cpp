@@ -1,5 +1,6 @@
 #include "Quillbox/design/Mac_LanguagePillButtonStyle.h"
 
+#include "Quillbox/design/LayerCache.h"
 #include "Quillbox/design/Materials.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/Shapes.h"
@@ -7,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillbox {
 
@@ -44,7 +46,7 @@ void Mac_LanguagePillButtonStyle::paintBackground(QPainter &painter, const QRect
 void Mac_LanguagePillButtonStyle::paintOverlay(QPainter &painter, const QRectF &rect, const ButtonState &,
                                                ColorScheme scheme) const
 {
-    Shapes::strokeInside(painter, Shapes::capsule(rect), Palette::hairlineStroke().resolve(scheme));
+    Shapes::strokeInside(painter, rect, Shapes::fullyRounded, Palette::hairlineStroke().resolve(scheme));
 }
 
 } // namespace quillbox

@@ -68,7 +68,7 @@ void Mac_ToolPillButtonStyle::paintOverlay(QPainter &painter, const QRectF &rect
     // An active pill has no border.
     const qreal borderOpacity = 0.3 * emphasis(state) * (1.0 - state.on);
     if (borderOpacity > 0)
-        Shapes::strokeInside(painter, Shapes::capsule(rect), withOpacity(toolPillTint(m_tone), borderOpacity));
+        Shapes::strokeInside(painter, rect, Shapes::fullyRounded, withOpacity(toolPillTint(m_tone), borderOpacity));
 }
 
 } // namespace quillbox

@@ -17,7 +17,7 @@ void Mac_TranslatorSurfaceModifier::paintBehind(QPainter &painter, const QRectF 
 
 void Mac_TranslatorSurfaceModifier::paintOver(QPainter &painter, const QRectF &rect, ColorScheme scheme) const
 {
-    Shapes::strokeInside(painter, shape(rect), Palette::surfaceStroke().resolve(scheme));
+    Shapes::strokeInside(painter, rect, m_background.cornerRadius(), Palette::surfaceStroke().resolve(scheme));
 }
 
 QPainterPath Mac_TranslatorSurfaceModifier::shape(const QRectF &rect) const

@@ -22,15 +22,16 @@ QPainterPath Shapes::capsule(const QRectF &rect)
     return roundedRect(rect, std::min(rect.width(), rect.height()) / 2);
 }
 
-void Shapes::strokeInside(QPainter &painter, const QPainterPath &shape, const QColor &color, qreal width)
+void Shapes::strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color, qreal width)
 {
+    const qreal inset = width / 4;
+    const qreal r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
     painter.save();
-    painter.setClipPath(shape, Qt::IntersectClip);
-    QPen pen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    QPen pen(color, width / 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
+    painter.drawPath(roundedRect(rect.adjusted(inset, inset, -inset, -inset), std::max(r - inset, 0.0)));
     painter.restore();
 }
 

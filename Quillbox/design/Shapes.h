@@ -15,8 +15,12 @@ public:
     // A rounded rectangle; the radius is capped at half the shorter side.
     static QPainterPath roundedRect(const QRectF &rect, qreal radius);
     static QPainterPath capsule(const QRectF &rect);
-    // A stroke centred on the outline and clipped to the shape, so only its inner half shows.
-    static void strokeInside(QPainter &painter, const QPainterPath &shape, const QColor &color, qreal width = 1.0);
+    // A radius that rounds a rectangle into a capsule.
+    static constexpr qreal fullyRounded = 1e9;
+    // What a stroke of width centred on the outline of roundedRect(rect, radius) shows once clipped to that shape:
+    // its inner half. Drawn as a half-width stroke a quarter width inside, which needs no clipping.
+    static void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color,
+                             qreal width = 1.0);
     // The brightness adjustment of a fill: every component moved by amount (in 0..1).
     static QColor brightened(const QColor &color, qreal amount);
     // Linear mix: t 0 gives from, 1 gives to.

@@ -1,3 +1,4 @@
+#include "Quillbox/design/LayerCache.h"
 #include "Quillbox/design/Mac_AlternativeChipStyle.h"
 #include "Quillbox/design/Mac_AppMenuButtonStyle.h"
 #include "Quillbox/design/Mac_GlassButtonStyle.h"
@@ -7,6 +8,7 @@
 #include "Quillbox/design/Mac_PanelCloseButtonStyle.h"
 #include "Quillbox/design/Mac_ToolPillButtonStyle.h"
 #include "Quillbox/design/Palette.h"
+#include "Quillbox/design/Shapes.h"
 #include "Quillbox/design/StyledButton.h"
 
 #include <QCoreApplication>
@@ -148,6 +150,43 @@ TEST(ButtonStyles, SelectedChipKeepsTheAccentWhileHeld)
     const QColor foreground
         = selected.labelEnvironment(ButtonState::still(true, true, true), ColorScheme::dark).foreground;
     EXPECT_EQ(foreground, Palette::accentText().resolve(ColorScheme::dark));
+}
+
+TEST(LayerCache, ACachedLayerLandsWhereDirectPaintingWould)
+{
+    const auto draw = [](QPainter &painter, const QRectF &rect) {
+        painter.fillPath(Shapes::roundedRect(rect, 9), QColor(20, 120, 250, 140));
+        Shapes::strokeInside(painter, rect, 9, QColor(0, 0, 0, 90));
+    };
+    for (const qreal scale : {1.0, 2.0}) {
+        for (const QPointF origin : {QPointF(10, 6), QPointF(10.25, 6.5), QPointF(3.75, 2.4)}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2,%3").arg(scale).arg(origin.x()).arg(origin.y()).toStdString());
+            QImage direct(QSize(80, 40) * scale, QImage::Format_ARGB32_Premultiplied);
+            direct.setDevicePixelRatio(scale);
+            direct.fill(Qt::transparent);
+            QImage cached = direct;
+            const QRectF rect(origin, QSizeF(50, 24));
+            {
+                QPainter painter(&direct);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.translate(2, 1);
+                draw(painter, rect);
+            }
+            for (int pass = 0; pass < 2; ++pass) {
+                cached.fill(Qt::transparent);
+                QPainter painter(&cached);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.translate(2, 1);
+                LayerCache::paint(painter, rect, QStringLiteral("test-layer"), draw);
+            }
+            int worst = 0;
+            for (int y = 0; y < direct.height(); ++y)
+                for (int x = 0; x < direct.width(); ++x)
+                    worst = std::max(worst, std::abs(qAlpha(direct.pixel(x, y)) - qAlpha(cached.pixel(x, y))));
+            // The same pixels, up to rounding.
+            EXPECT_LE(worst, 2);
+        }
+    }
 }
 
 TEST(StyledButton, ARoundGlassIconButtonIsHitAnywhereInsideItsCircle)
