@@ -207,7 +207,8 @@ std::optional<CloudWord> WordCloudRepository::decodeLegacyLibraryWord(const Clou
 QCoro::Task<> WordCloudRepository::migrateLegacyLibraryWords(QList<CloudWord> words)
 {
     const std::optional<QString> uid = signedInUid();
-    if (!uid)
+    // With no word given nothing can be queued, so the library is not read again.
+    if (!uid || words.isEmpty())
         co_return;
     const CloudCollectionReference library = libraryCollection(*uid);
     const CloudQuerySnapshot existing = co_await CloudDocuments::shared().getDocuments(library);
