@@ -144,7 +144,7 @@ TEST_F(SSEStreamTest, StatusesOutsideTheSuccessRangeEndWithTheStatusUnread)
         int status;
         std::optional<int> failure;
     };
-    const Case cases[] = {{204, std::nullopt}, {299, std::nullopt}, {300, 300}, {500, 500}};
+    const Case cases[] = {{204, std::nullopt}, {299, std::nullopt}, {199, 199}, {300, 300}, {500, 500}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);
         gateway.on("/status").respond(c.status, c.status == 204 ? "" : "event: chunk\ndata: {\"delta\":\"a\"}\n",

@@ -388,3 +388,19 @@ TEST_F(GatewayServiceTest, AnAddressWithoutAHostIsNoGatewayURL)
     EXPECT_EQ(AIGatewayService::gatewayURL(QStringLiteral("https://gw.example"), QStringLiteral("/v1/chat")),
               QUrl(QStringLiteral("https://gw.example/v1/chat")));
 }
+
+TEST_F(GatewayServiceTest, ABodyThatCannotBeEncodedIsNeverSent)
+{
+    const QString unpaired(QChar(0xd800));
+    auto stream = service.chatStream({{QUuid::createUuid(), ChatMessage::RoleType::User, unpaired}}, ChatMode::General);
+    const StreamOutcome<QString> outcome = drain(stream);
+    EXPECT_TRUE(outcome.values.isEmpty());
+    EXPECT_TRUE(errorAs<JsonEncodingError>(outcome.error));
+
+    const QString output = capturedOutput([&] { EXPECT_FALSE(QCoro::waitFor(service.checkGrammar(unpaired, "en"))); });
+    EXPECT_EQ(output,
+              QStringLiteral("BX: [AIGatewayService] - ERROR: grammar failed: a text holds an unpaired "
+                             "surrogate and cannot be written as JSON\n"));
+    EXPECT_EQ(plainReports().size(), 1);
+    EXPECT_TRUE(gateway.requests().isEmpty());
+}
