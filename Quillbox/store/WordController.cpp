@@ -36,6 +36,25 @@ struct NextEventLoopTurn {
 // Words copied between two turns of the event loop during a pull.
 constexpr int wordsPerTurn = 250;
 
+// The failure step of the pull's local changes: log and report with the prefix, then roll back.
+void failLocalChange(StoreContext &context, const Logger &logger, const QString &prefix, const StoreError &error)
+{
+    logger.logAndReport(prefix + error.localizedDescription());
+    context.rollback();
+}
+
+// Saves the pull's local changes, if any; a failure takes the failure step.
+void saveLocalChanges(StoreContext &context, const Logger &logger, const QString &prefix)
+{
+    if (!context.hasChanges())
+        return;
+    if (const std::optional<StoreError> error = context.save()) {
+        failLocalChange(context, logger, prefix, *error);
+        return;
+    }
+    reloadTimelinesSoon();
+}
+
 FetchRequest byPkey(const QString &pkey)
 {
     return FetchRequest().where(QStringLiteral("pkey"), pkey).limitedTo(1);
@@ -234,13 +253,10 @@ QCoro::Task<> WordController::syncWordsWithCloud()
 void WordController::upsertLocalWordFromCloud(const CloudWord &cloudWord, StoreContext &context,
                                               const std::optional<QString> &tagsText, const Logger &logger)
 {
-    auto fail = [&](const StoreError &error) {
-        logger.logAndReport(QStringLiteral("upsertLocalWordFromCloud: ") + error.localizedDescription());
-        context.rollback();
-    };
+    const QString prefix = QStringLiteral("upsertLocalWordFromCloud: ");
     const FetchResult<Word> found = context.fetch<Word>(byPkey(cloudWord.pkey));
     if (found.error) {
-        fail(*found.error);
+        failLocalChange(context, logger, prefix, *found.error);
         return;
     }
     Word word;
@@ -266,38 +282,23 @@ void WordController::upsertLocalWordFromCloud(const CloudWord &cloudWord, StoreC
     if (!found.objects.isEmpty() && word == before)
         return;
     context.update(word);
-    if (!context.hasChanges())
-        return;
-    if (const std::optional<StoreError> error = context.save()) {
-        fail(*error);
-        return;
-    }
-    reloadTimelinesSoon();
+    saveLocalChanges(context, logger, prefix);
 }
 
 void WordController::deleteLocalWordsMissingFromCloud(StoreContext &context, const QSet<QString> &keys,
                                                       const Logger &logger)
 {
-    auto fail = [&](const StoreError &error) {
-        logger.logAndReport(QStringLiteral("deleteLocalWordsMissingFromCloud: ") + error.localizedDescription());
-        context.rollback();
-    };
+    const QString prefix = QStringLiteral("deleteLocalWordsMissingFromCloud: ");
     const FetchResult<Word> words = context.fetch<Word>();
     if (words.error) {
-        fail(*words.error);
+        failLocalChange(context, logger, prefix, *words.error);
         return;
     }
     for (const Word &word : words.objects) {
         if (!word.pkey || !keys.contains(*word.pkey))
             context.remove(word);
     }
-    if (!context.hasChanges())
-        return;
-    if (const std::optional<StoreError> error = context.save()) {
-        fail(*error);
-        return;
-    }
-    reloadTimelinesSoon();
+    saveLocalChanges(context, logger, prefix);
 }
 
 } // namespace quillbox

@@ -1,5 +1,9 @@
 #include "Quillbox/platform/cloud/CloudDocuments.h"
 
+#include "Quillbox/platform/cloud/EmbeddedCloudDocuments.h"
+
+#include <QCoreApplication>
+
 namespace quillbox {
 
 namespace {
@@ -65,7 +69,9 @@ CloudListenerRegistration CloudDocuments::addQueryListener(CloudQuery query, Que
 
 CloudDocuments &CloudDocuments::shared()
 {
-    Q_ASSERT_X(s_shared, "CloudDocuments::shared", "no document database installed");
+    // Without a configured backend, the embedded one serves; it lives as long as the application.
+    if (!s_shared)
+        s_shared = new EmbeddedCloudDocuments(EmbeddedCloudDocuments::defaultPath(), QCoreApplication::instance());
     return *s_shared;
 }
 

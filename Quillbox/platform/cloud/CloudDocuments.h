@@ -51,8 +51,8 @@ public:
     CloudListenerRegistration addDocumentListener(CloudDocumentReference reference, DocumentListener listener);
     CloudListenerRegistration addQueryListener(CloudQuery query, QueryListener listener);
 
-    // The process-wide database; installed by the app shell at launch and by tests, kept alive by
-    // whoever installs it.
+    // The process-wide database: the embedded one unless the app shell or a test installed another,
+    // which its installer keeps alive.
     static CloudDocuments &shared();
     static void setShared(CloudDocuments *documents);
 
