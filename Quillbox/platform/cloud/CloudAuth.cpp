@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 
 namespace quillbox {
 
@@ -58,9 +59,12 @@ void CloudAuth::notifyStateListeners()
 CloudAuth &CloudAuth::shared()
 {
     // Without a configured backend, the embedded one serves; it lives as long as the application.
-    if (!s_shared)
+    if (!s_shared) {
+        Q_ASSERT_X(QThread::currentThread() == QCoreApplication::instance()->thread(), "CloudAuth::shared",
+                   "the embedded backend is created on the GUI thread");
         s_shared
             = new EmbeddedCloudAuth(EmbeddedCloudAuth::defaultDatabasePath(), nullptr, QCoreApplication::instance());
+    }
     return *s_shared;
 }
 
