@@ -17,6 +17,10 @@ struct LabelEnvironment {
     // Extra space between wrapped lines.
     qreal lineSpacing = 0;
     qreal on = 0;
+
+    // The usual environment: the palette's textSecondary as the secondary colour.
+    static LabelEnvironment make(ColorScheme scheme, const QColor &foreground, qreal pointSize = 13,
+                                 FontWeight weight = FontWeight::regular, qreal on = 0);
 };
 
 } // namespace quillbox

@@ -16,15 +16,12 @@ Mac_AlternativeChipStyle::Mac_AlternativeChipStyle(bool isSelected)
 
 LabelEnvironment Mac_AlternativeChipStyle::labelEnvironment(const ButtonState &state, ColorScheme scheme) const
 {
-    LabelEnvironment environment;
-    environment.pointSize = 11.5;
-    environment.weight = FontWeight::medium;
+    LabelEnvironment environment
+        = LabelEnvironment::make(scheme,
+                                 Shapes::mix(withOpacity(Palette::textPrimary().resolve(scheme), 0.9),
+                                             Palette::accentText().resolve(scheme), state.on),
+                                 11.5, FontWeight::medium, state.on);
     environment.lineSpacing = 2;
-    environment.scheme = scheme;
-    environment.on = state.on;
-    environment.foreground = Shapes::mix(withOpacity(Palette::textPrimary().resolve(scheme), 0.9),
-                                         Palette::accentText().resolve(scheme), state.on);
-    environment.secondary = Palette::textSecondary().resolve(scheme);
     return environment;
 }
 

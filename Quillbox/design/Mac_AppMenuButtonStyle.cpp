@@ -32,15 +32,9 @@ QSizeF Mac_AppMenuButtonStyle::sizeThatFits(const QSizeF &) const
 
 LabelEnvironment Mac_AppMenuButtonStyle::labelEnvironment(const ButtonState &state, ColorScheme scheme) const
 {
-    LabelEnvironment environment;
-    environment.pointSize = 16;
-    environment.weight = FontWeight::semibold;
-    environment.scheme = scheme;
-    environment.on = state.on;
     const qreal opacity = state.isEnabled ? 0.7 + 0.3 * highlight(state) : 0.35;
-    environment.foreground = withOpacity(Palette::textPrimary().resolve(scheme), opacity);
-    environment.secondary = Palette::textSecondary().resolve(scheme);
-    return environment;
+    return LabelEnvironment::make(scheme, withOpacity(Palette::textPrimary().resolve(scheme), opacity), 16,
+                                  FontWeight::semibold, state.on);
 }
 
 QPainterPath Mac_AppMenuButtonStyle::hitShape(const QRectF &rect) const

@@ -28,17 +28,12 @@ QSizeF Mac_GlassButtonStyle::sizeThatFits(const QSizeF &labelSize) const
     return {labelSize.width() + 2 * m_horizontalPadding, m_height};
 }
 
-LabelEnvironment Mac_GlassButtonStyle::labelEnvironment(const ButtonState &, ColorScheme scheme) const
+LabelEnvironment Mac_GlassButtonStyle::labelEnvironment(const ButtonState &state, ColorScheme scheme) const
 {
-    LabelEnvironment environment;
-    environment.pointSize = m_fontSize;
-    environment.weight = FontWeight::medium;
-    environment.scheme = scheme;
-    environment.foreground = m_variant == Mac_GlassButtonVariant::primary
+    const QColor foreground = m_variant == Mac_GlassButtonVariant::primary
         ? QColor(Qt::white)
         : withOpacity(Palette::textPrimary().resolve(scheme), 0.92);
-    environment.secondary = Palette::textSecondary().resolve(scheme);
-    return environment;
+    return LabelEnvironment::make(scheme, foreground, m_fontSize, FontWeight::medium, state.on);
 }
 
 void Mac_GlassButtonStyle::paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state,

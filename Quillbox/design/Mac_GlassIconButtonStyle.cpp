@@ -25,14 +25,9 @@ QSizeF Mac_GlassIconButtonStyle::sizeThatFits(const QSizeF &) const
 
 LabelEnvironment Mac_GlassIconButtonStyle::labelEnvironment(const ButtonState &state, ColorScheme scheme) const
 {
-    LabelEnvironment environment;
-    environment.pointSize = 14;
-    environment.weight = FontWeight::medium;
-    environment.scheme = scheme;
     const qreal highlight = std::max(state.hovered, state.pressed);
-    environment.foreground = withOpacity(Palette::textPrimary().resolve(scheme), 0.7 + 0.3 * highlight);
-    environment.secondary = Palette::textSecondary().resolve(scheme);
-    return environment;
+    return LabelEnvironment::make(scheme, withOpacity(Palette::textPrimary().resolve(scheme), 0.7 + 0.3 * highlight),
+                                  14, FontWeight::medium, state.on);
 }
 
 QPainterPath Mac_GlassIconButtonStyle::hitShape(const QRectF &rect) const

@@ -23,15 +23,10 @@ QSizeF Mac_IconButtonStyle::sizeThatFits(const QSizeF &) const
 
 LabelEnvironment Mac_IconButtonStyle::labelEnvironment(const ButtonState &state, ColorScheme scheme) const
 {
-    LabelEnvironment environment;
-    environment.pointSize = m_iconSize;
-    environment.weight = FontWeight::medium;
-    environment.scheme = scheme;
     const qreal active = std::max(state.hovered, state.pressed);
     const qreal opacity = state.isEnabled ? 0.7 + 0.3 * active : 0.4;
-    environment.foreground = withOpacity(Palette::textPrimary().resolve(scheme), opacity);
-    environment.secondary = Palette::textSecondary().resolve(scheme);
-    return environment;
+    return LabelEnvironment::make(scheme, withOpacity(Palette::textPrimary().resolve(scheme), opacity), m_iconSize,
+                                  FontWeight::medium, state.on);
 }
 
 QPainterPath Mac_IconButtonStyle::hitShape(const QRectF &rect) const

@@ -19,12 +19,7 @@ Mac_LanguagePillButtonStyle::Mac_LanguagePillButtonStyle(bool isOpen)
 
 LabelEnvironment Mac_LanguagePillButtonStyle::labelEnvironment(const ButtonState &state, ColorScheme scheme) const
 {
-    LabelEnvironment environment;
-    environment.scheme = scheme;
-    environment.on = state.on;
-    environment.foreground = Palette::textPrimary().resolve(scheme);
-    environment.secondary = Palette::textSecondary().resolve(scheme);
-    return environment;
+    return LabelEnvironment::make(scheme, Palette::textPrimary().resolve(scheme), 13, FontWeight::regular, state.on);
 }
 
 QPainterPath Mac_LanguagePillButtonStyle::hitShape(const QRectF &rect) const

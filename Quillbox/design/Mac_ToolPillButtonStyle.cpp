@@ -32,12 +32,8 @@ QSizeF Mac_ToolPillButtonStyle::sizeThatFits(const QSizeF &labelSize) const
 
 LabelEnvironment Mac_ToolPillButtonStyle::labelEnvironment(const ButtonState &state, ColorScheme scheme) const
 {
-    LabelEnvironment environment;
-    environment.pointSize = 11.5;
-    environment.weight = FontWeight::medium;
-    environment.scheme = scheme;
-    environment.on = state.on;
-    environment.foreground = Shapes::mix(toolPillTint(m_tone), Qt::white, state.on);
+    LabelEnvironment environment = LabelEnvironment::make(
+        scheme, Shapes::mix(toolPillTint(m_tone), Qt::white, state.on), 11.5, FontWeight::medium, state.on);
     environment.secondary = environment.foreground;
     return environment;
 }

@@ -10,15 +10,9 @@ PlainButtonStyle::PlainButtonStyle(qreal pointSize, FontWeight weight)
 {
 }
 
-LabelEnvironment PlainButtonStyle::labelEnvironment(const ButtonState &, ColorScheme scheme) const
+LabelEnvironment PlainButtonStyle::labelEnvironment(const ButtonState &state, ColorScheme scheme) const
 {
-    LabelEnvironment environment;
-    environment.pointSize = m_pointSize;
-    environment.weight = m_weight;
-    environment.scheme = scheme;
-    environment.foreground = Palette::textPrimary().resolve(scheme);
-    environment.secondary = Palette::textSecondary().resolve(scheme);
-    return environment;
+    return LabelEnvironment::make(scheme, Palette::textPrimary().resolve(scheme), m_pointSize, m_weight, state.on);
 }
 
 qreal PlainButtonStyle::opacity(const ButtonState &state) const

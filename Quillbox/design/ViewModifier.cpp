@@ -30,11 +30,7 @@ void ViewModifier::paintOver(QPainter &, const QRectF &, ColorScheme) const
 
 LabelEnvironment ViewModifier::labelEnvironment(ColorScheme scheme) const
 {
-    LabelEnvironment environment;
-    environment.scheme = scheme;
-    environment.foreground = Palette::textPrimary().resolve(scheme);
-    environment.secondary = Palette::textSecondary().resolve(scheme);
-    return environment;
+    return LabelEnvironment::make(scheme, Palette::textPrimary().resolve(scheme));
 }
 
 } // namespace quillbox
