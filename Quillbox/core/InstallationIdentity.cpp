@@ -62,17 +62,26 @@ KeychainStore &InstallationIdentity::keychain() const
 QString InstallationIdentity::installationId()
 {
     const QString account = QString::fromLatin1(installationIdAccount);
-    if (const std::optional<QByteArray> stored = m_keychain.read(account)) {
+    std::optional<QString> stored;
+    if (const std::optional<QByteArray> bytes = m_keychain.read(account)) {
         // Stateless, so a sequence cut off at the end counts as an error instead of waiting for more.
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(*stored);
+        const QString text = decoder.decode(*bytes);
         if (!decoder.hasError() && !text.isEmpty())
-            return text;
+            stored = text;
     }
-    const QString identifier = m_unstoredId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    if (m_keychain.write(identifier.toUtf8(), account))
-        m_unstoredId.reset();
-    else
+    // An identifier already handed out stays this run's, even when a locked keychain later shows
+    // another one; that one is left in place for the next launch.
+    if (m_unstoredId) {
+        const QString identifier = *m_unstoredId;
+        if (!stored && m_keychain.write(identifier.toUtf8(), account))
+            m_unstoredId.reset();
+        return identifier;
+    }
+    if (stored)
+        return *stored;
+    const QString identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (!m_keychain.write(identifier.toUtf8(), account))
         m_unstoredId = identifier;
     return identifier;
 }

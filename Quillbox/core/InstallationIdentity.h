@@ -31,7 +31,7 @@ public:
 
     // The stored identifier as stored; when none can be read back, a new upper-case UUID text that
     // is stored over it. Never empty, and one process never hands out two: an identifier that could
-    // not be stored is kept for the rest of the run and stored again on the next call.
+    // not be stored is kept for the rest of the run, and stored on a later call that finds none.
     QString installationId();
 
     // The current user of CloudAuth::shared(), else the user of one anonymous sign-in that every

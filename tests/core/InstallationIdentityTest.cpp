@@ -113,14 +113,19 @@ TEST_F(InstallationIdentityTest, RefusedStoreKeepsOneIdentifierForTheProcessAndS
     EXPECT_EQ(stored(), first.toUtf8());
 }
 
-TEST_F(InstallationIdentityTest, UnusableKeychainStillGivesOneIdentifier)
+TEST_F(InstallationIdentityTest, IdentifierHiddenByAnUnusableKeychainIsNotMixedWithTheOneGivenMeanwhile)
 {
+    ASSERT_TRUE(store.write("STORED-ID", account));
     keychain.setUnusable(true);
 
-    const QString first = identity.installationId();
+    const QString meanwhile = identity.installationId();
+    EXPECT_TRUE(isUpperCaseUuid(meanwhile));
+    EXPECT_EQ(identity.installationId(), meanwhile);
 
-    EXPECT_FALSE(first.isEmpty());
-    EXPECT_EQ(identity.installationId(), first);
+    keychain.setUnusable(false);
+    EXPECT_EQ(identity.installationId(), meanwhile) << "one run, one identifier";
+    EXPECT_EQ(stored(), "STORED-ID") << "kept for the next launch";
+    EXPECT_EQ(InstallationIdentity(store).installationId(), QStringLiteral("STORED-ID"));
 }
 
 TEST(InstallationIdentityFileTest, IdentifierSurvivesARestartThroughTheFallbackFile)
