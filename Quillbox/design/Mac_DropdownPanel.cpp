@@ -99,7 +99,7 @@ Mac_DropdownPanel::Mac_DropdownPanel(qreal width, QRectF triggerFrame, std::func
     if (content)
         layout->addWidget(content);
     setFixedWidth(int(width));
-    setFixedHeight(layout->hasHeightForWidth() ? layout->heightForWidth(int(width)) : layout->sizeHint().height());
+    fitContentHeight();
     if (parent)
         m_shadow = new Shadow(this, parent);
 }
@@ -108,6 +108,20 @@ Mac_DropdownPanel::~Mac_DropdownPanel()
 {
     removeMonitor();
     delete m_shadow.data();
+}
+
+void Mac_DropdownPanel::fitContentHeight()
+{
+    const QLayout *content = layout();
+    setFixedHeight(content->hasHeightForWidth() ? content->heightForWidth(int(m_width)) : content->sizeHint().height());
+}
+
+bool Mac_DropdownPanel::event(QEvent *event)
+{
+    // The content changed (a search filtered the rows): the panel takes its new height.
+    if (event->type() == QEvent::LayoutRequest)
+        fitContentHeight();
+    return QWidget::event(event);
 }
 
 bool Mac_DropdownPanel::frameContains(const QRectF &frame, const QPointF &point)

@@ -34,6 +34,7 @@ public:
     static bool frameContains(const QRectF &frame, const QPointF &point);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -44,6 +45,7 @@ private:
     class Monitor;
     class Shadow;
 
+    void fitContentHeight();
     void removeMonitor();
     void updateGlobalFrame();
     void handlePress(const QPointF &windowPoint);

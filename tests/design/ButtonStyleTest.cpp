@@ -12,6 +12,7 @@
 #include "Quillbox/design/StyledButton.h"
 
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -225,6 +226,21 @@ TEST(StyledButton, AnOpenFlagComesFromTheStyleAndAnimatesWhenShown)
     EXPECT_GT(pill.buttonState().on, 0.0);
     pill.setEnabled(false);
     EXPECT_FALSE(pill.buttonState().isEnabled);
+}
+
+TEST(StyledButton, ADisabledButtonStillFollowsThePointer)
+{
+    QWidget window;
+    auto *button
+        = new StyledButton(Mac_IconButtonStyle(28, 6, 14), ButtonLabel().symbol(QStringLiteral("xmark")), &window);
+    window.setEnabled(false);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(button, &enter);
+    EXPECT_EQ(button->buttonState().hovered, 1.0);
+    EXPECT_FALSE(button->buttonState().isEnabled);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button, &leave);
+    EXPECT_EQ(button->buttonState().hovered, 0.0);
 }
 
 } // namespace

@@ -51,6 +51,7 @@ protected:
         content = new QWidget;
         auto *layout = new QVBoxLayout(content);
         layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
         layout->addWidget(new Mac_DropdownRow(QStringLiteral("Friendly"), true));
         panel = new Mac_DropdownPanel(
             200, QRectF(20, 10, 80, 28), [this] { ++dismissals; }, content, &window);
@@ -99,6 +100,17 @@ TEST_F(DropdownPanelFixture, OutsidePressesDismissOncePerPress)
         press(handle(), c.point, c.button);
         EXPECT_EQ(dismissals, c.dismissals);
     }
+}
+
+TEST_F(DropdownPanelFixture, ThePanelFollowsItsContentsHeight)
+{
+    panel->show();
+    ASSERT_EQ(panel->height(), 32);
+    content->layout()->addWidget(new Mac_DropdownRow(QStringLiteral("Official"), false));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(panel->height(), 64);
+    EXPECT_EQ(panel->globalFrame(), QRectF(20, 44, 200, 64));
 }
 
 TEST_F(DropdownPanelFixture, APressWithoutAWindowPassesUntouched)
