@@ -1,6 +1,6 @@
 #include "Quillbox/store/AppEventsService.h"
 
-#include "Quillbox/platform/notifications/NotificationCenter.h"
+#include "support/NotificationRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,35 +8,7 @@
 
 using namespace quillbox;
 
-namespace {
-
-struct Posted {
-    QString name;
-    const QObject *object = nullptr;
-    QVariantMap userInfo;
-};
-
-// Everything posted on the default centre while it lives.
-class NotificationRecorder
-{
-public:
-    NotificationRecorder()
-    {
-        m_connection = QObject::connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted,
-                                        [this](const QString &name, const QObject *object, const QVariantMap &info) {
-                                            m_posted.append({name, object, info});
-                                        });
-    }
-    ~NotificationRecorder() { QObject::disconnect(m_connection); }
-
-    const QList<Posted> &posted() const { return m_posted; }
-
-private:
-    QMetaObject::Connection m_connection;
-    QList<Posted> m_posted;
-};
-
-} // namespace
+using test::NotificationRecorder;
 
 TEST(AppEventsService, EachOperationPostsOneNotificationAboutTheSharedInstance)
 {
