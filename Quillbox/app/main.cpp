@@ -1,18 +1,48 @@
+#include "Quillbox/app/SignInLinkDialog.h"
 #include "Quillbox/core/Logger.h"
+#include "Quillbox/platform/cloud/CloudAuth.h"
+#include "Quillbox/platform/launch/SingleInstanceGuard.h"
+#include "Quillbox/store/SessionService.h"
 
 #include <QApplication>
-#include <QTimer>
 
 int main(int argc, char *argv[])
 {
+    using namespace quillbox;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setOrganizationName(QStringLiteral("Quillbox"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const quillbox::Logger logger(QStringLiteral("AppDelegate"));
+    const Logger logger(QStringLiteral("AppDelegate"));
+
+    // A launch while the program runs (a deep link opened by the browser) hands its links over and ends.
+    const QList<QUrl> launchURLs = SingleInstanceGuard::openedURLs(QApplication::arguments().mid(1));
+    SingleInstanceGuard instance;
+    switch (instance.start(launchURLs)) {
+    case SingleInstanceGuard::Outcome::HandedOver:
+        return 0;
+    case SingleInstanceGuard::Outcome::Failed:
+        logger.error(QStringLiteral("Quillbox is running but did not take the links of this launch"));
+        return 1;
+    case SingleInstanceGuard::Outcome::Running:
+        break;
+    }
     logger.info(QStringLiteral("Quillbox started"));
 
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    return app.exec();
+    CloudAuth::shared().addStateListener(&SessionService::handleAuthStateChange);
+    SignInLinkDialog signInLinkDialog;
+    SessionService::setSignInConfirmation(&signInLinkDialog);
+
+    const auto openURLs = [](const QList<QUrl> &urls) {
+        for (const QUrl &url : urls)
+            SessionService::handleDeepLink(url);
+    };
+    QObject::connect(&instance, &SingleInstanceGuard::urlsOpened, openURLs);
+    openURLs(launchURLs);
+
+    const int status = QApplication::exec();
+    SessionService::setSignInConfirmation(nullptr);
+    return status;
 }
