@@ -130,8 +130,6 @@ TEST_F(GatewayServiceTest, EveryEndpointSendsItsExactHeadersAndBody)
     QSet<QByteArray> requestIds;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        // The fake hands its token text out by moving it (QCoro moves a co_returned member): renew it.
-        auth.setTokenText(QString::fromLatin1(idToken));
         const int before = gateway.requests().size();
         c.call(service);
         ASSERT_EQ(gateway.requests().size(), before + 1);

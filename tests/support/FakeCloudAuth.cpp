@@ -64,7 +64,7 @@ QCoro::Task<QString> FakeCloudAuth::idToken(const CloudUser &, bool forceRefresh
         ++m_idTokenRefreshes;
     if (m_idTokenError)
         throw CloudAuthError(*m_idTokenError);
-    co_return m_tokenText;
+    co_return QString(m_tokenText); // a copy: QCoro moves from a co_returned lvalue
 }
 
 void FakeCloudAuth::setCurrentUser(const std::optional<CloudUser> &user)

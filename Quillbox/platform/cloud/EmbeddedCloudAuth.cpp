@@ -163,7 +163,7 @@ QCoro::Task<QString> EmbeddedCloudAuth::idToken(const CloudUser &user, bool forc
 {
     const qint64 now = nowInSeconds();
     if (!forceRefresh && m_cachedIdTokenUid == user.uid() && m_cachedIdTokenExpiry - now > idTokenRefreshMargin)
-        co_return m_cachedIdToken;
+        co_return QString(m_cachedIdToken); // a copy: QCoro moves from a co_returned lvalue
 
     const std::optional<Account> stored = account(user.uid());
     if (!stored || stored->refreshTokenHash.isEmpty())

@@ -208,6 +208,7 @@ TEST_F(EmbeddedCloudAuthTest, IdTokensAreSignedRefreshedOnDemandAndExpire)
     EXPECT_EQ(verification.claims.value(QLatin1String("exp")).toInteger() - issuedAt, 3600);
 
     EXPECT_EQ(QCoro::waitFor(auth->idToken(user, false)), first) << "a fresh token is reused without a forced refresh";
+    EXPECT_EQ(QCoro::waitFor(auth->idToken(user, false)), first) << "handing the cached token out keeps it";
     const QString forced = QCoro::waitFor(auth->idToken(user, true));
     EXPECT_NE(forced, first) << "a forced refresh mints a new token";
 
