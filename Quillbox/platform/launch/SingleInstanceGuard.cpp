@@ -101,10 +101,15 @@ SingleInstanceGuard::Outcome SingleInstanceGuard::handOver(QLocalSocket &socket,
         message += url.toEncoded() + '\n';
     message += '\n';
     socket.write(message);
-    socket.flush();
+    const QDeadlineTimer deadline(answerTimeoutMs);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+            qCWarning(lcLaunch) << "Cannot hand the launch to the running instance:" << socket.errorString();
+            return Outcome::Failed;
+        }
+    }
 
     QByteArray answer;
-    const QDeadlineTimer deadline(answerTimeoutMs);
     while (!answer.contains('\n')) {
         if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
             qCWarning(lcLaunch) << "The running instance did not take the launch:" << socket.errorString();
