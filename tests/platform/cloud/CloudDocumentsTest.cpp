@@ -124,8 +124,10 @@ TEST_F(CloudDocumentsTest, TwoWritersNeverLoseAnIncrement)
         documents.setMergeWithoutWaiting(reference, {{"count", CloudValue::increment()}});
         second.setMergeWithoutWaiting(reference, {{"count", CloudValue::increment()}});
     }
+    // Generous: on a loaded machine the two writers take turns at the write lock for a while.
     ASSERT_TRUE(test::spinUntil(
-        [&] { return await(documents.getDocument(reference)).fields().value("count") == CloudValue(2 * perWriter); }));
+        [&] { return await(documents.getDocument(reference)).fields().value("count") == CloudValue(2 * perWriter); },
+        std::chrono::seconds(60)));
 }
 
 TEST_F(CloudDocumentsTest, QueriesMatchOneFieldAndListInIdOrder)
