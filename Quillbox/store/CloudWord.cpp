@@ -7,7 +7,6 @@
 #include "Quillbox/platform/cloud/CloudFieldReader.h"
 #include "Quillbox/platform/network/JsonDecoder.h"
 #include "Quillbox/platform/network/JsonEncoding.h"
-#include "Quillbox/store/UserTagsJSON.h"
 #include "Quillbox/store/Word.h"
 
 #include <QJsonDocument>
@@ -58,11 +57,6 @@ QString compact(const QJsonArray &array)
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-CloudValue uuidValue(const std::optional<QUuid> &id)
-{
-    return id ? CloudValue(Record::uuidText(*id)) : CloudValue();
-}
-
 CloudValue dateValue(const std::optional<QDateTime> &date)
 {
     return date ? CloudValue::timestamp(*date) : CloudValue();
@@ -74,21 +68,13 @@ CloudWord CloudWord::fromWord(const Word &word, const std::optional<QString> &au
                               const std::optional<QDateTime> &deletedAt)
 {
     CloudWord cloud;
-    cloud.id = word.id;
-    cloud.createdAt = word.createdAt;
+    cloud.takeLocal(word, authorId, deletedAt);
     cloud.lastCheckedAt = word.lastCheckedAt;
     cloud.updatedAt = word.updatedAt;
-    cloud.sourceCode = word.sourceCode;
-    cloud.sourceWord = word.sourceWord;
-    cloud.targetCode = word.targetCode;
-    cloud.targetWord = word.targetWord;
     cloud.checkedTimes = word.checkedTimes;
     cloud.wordAnalysisJSON = word.wordAnalysisJSON;
     cloud.alternativesJSON = word.alternativesJSON;
     cloud.pkey = keyOf(word.sourceCode, word.sourceWord, word.targetCode, word.targetWord);
-    cloud.userTags = UserTagsJSON::decode(word.userTagsJSON);
-    cloud.authorId = authorId;
-    cloud.deletedAt = deletedAt;
     return cloud;
 }
 
@@ -96,20 +82,10 @@ CloudWord CloudWord::fromFields(const CloudFields &fields)
 {
     const CloudFieldReader reader(fields);
     CloudWord cloud;
-    cloud.id = reader.optionalUuid(QStringLiteral("id"));
-    cloud.createdAt = reader.optionalDate(QStringLiteral("createdAt"));
+    cloud.readShared(reader);
     cloud.lastCheckedAt = reader.optionalDate(QStringLiteral("lastCheckedAt"));
-    cloud.sourceCode = reader.optionalString(QStringLiteral("sourceCode"));
-    cloud.sourceWord = reader.optionalString(QStringLiteral("sourceWord"));
     cloud.checkedTimes = reader.optionalInteger(QStringLiteral("checkedTimes"));
-    cloud.targetCode = reader.optionalString(QStringLiteral("targetCode"));
-    cloud.targetWord = reader.optionalString(QStringLiteral("targetWord"));
     cloud.updatedAt = reader.optionalDate(QStringLiteral("updatedAt"));
-
-    // An empty array counts as present: the legacy text is read only when the array is absent.
-    cloud.userTags = reader.optionalStringList(QStringLiteral("userTags"));
-    if (!cloud.userTags)
-        cloud.userTags = UserTagsJSON::decode(reader.optionalString(QStringLiteral("userTagsJSON")));
 
     if (const auto analysis = reader.optionalMap(QStringLiteral("wordAnalysis")))
         cloud.wordAnalysisJSON = compact(
@@ -123,8 +99,6 @@ CloudWord CloudWord::fromFields(const CloudFields &fields)
     else
         cloud.alternativesJSON = reader.optionalString(QStringLiteral("alternativesJSON"));
 
-    cloud.deletedAt = reader.optionalDate(QStringLiteral("deletedAt"));
-    cloud.authorId = reader.optionalString(QStringLiteral("authorId"));
     const std::optional<QString> pkey = reader.optionalString(QStringLiteral("pkey"));
     cloud.pkey = pkey ? *pkey : keyOf(cloud.sourceCode, cloud.sourceWord, cloud.targetCode, cloud.targetWord);
     return cloud;
@@ -133,27 +107,16 @@ CloudWord CloudWord::fromFields(const CloudFields &fields)
 CloudFields CloudWord::toFields() const
 {
     CloudFields fields{
-        {QStringLiteral("id"), uuidValue(id)},
         {QStringLiteral("pkey"), pkey},
-        {QStringLiteral("createdAt"), dateValue(createdAt)},
         {QStringLiteral("lastCheckedAt"), dateValue(lastCheckedAt)},
-        {QStringLiteral("sourceCode"), CloudValue::optional(sourceCode)},
-        {QStringLiteral("sourceWord"), CloudValue::optional(sourceWord)},
         {QStringLiteral("checkedTimes"), CloudValue::optional(checkedTimes)},
-        {QStringLiteral("targetCode"), CloudValue::optional(targetCode)},
-        {QStringLiteral("targetWord"), CloudValue::optional(targetWord)},
         {QStringLiteral("updatedAt"), dateValue(updatedAt)},
     };
-    if (userTags)
-        fields.insert(QStringLiteral("userTags"), CloudValue::stringList(*userTags));
+    writeShared(fields, Absent::Null);
     if (const auto analysis = readStoredText<WordAnalysis>(wordAnalysisJSON))
         fields.insert(QStringLiteral("wordAnalysis"), CloudValue::fromJson(analysis->toJson()));
     if (const auto alternatives = readStoredText<QList<MsftAlternative>>(alternativesJSON))
         fields.insert(QStringLiteral("alternatives"), CloudValue::fromJson(toJsonArray(*alternatives)));
-    if (authorId)
-        fields.insert(QStringLiteral("authorId"), *authorId);
-    if (deletedAt)
-        fields.insert(QStringLiteral("deletedAt"), CloudValue::timestamp(*deletedAt));
     return fields;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "Quillbox/platform/cloud/CloudValue.h"
+#include "Quillbox/store/CloudTranslationFields.h"
 
 #include <QDateTime>
-#include <QList>
 #include <QString>
-#include <QUuid>
 
 #include <optional>
 
@@ -14,24 +13,14 @@ namespace quillbox {
 struct Word;
 
 // One saved word as it travels to and from a library (or legacy words) document.
-struct CloudWord {
-    std::optional<QUuid> id;
+struct CloudWord : CloudTranslationFields {
     // The merge key with the local words: the translation key of the four texts.
     QString pkey;
-    std::optional<QDateTime> createdAt;
     std::optional<QDateTime> lastCheckedAt;
-    std::optional<QString> sourceCode;
-    std::optional<QString> sourceWord;
     std::optional<qint64> checkedTimes;
-    std::optional<QString> targetCode;
-    std::optional<QString> targetWord;
     std::optional<QDateTime> updatedAt;
-    // Set only in a document that marks a deleted word.
-    std::optional<QDateTime> deletedAt;
     std::optional<QString> wordAnalysisJSON;
     std::optional<QString> alternativesJSON;
-    std::optional<QList<QString>> userTags;
-    std::optional<QString> authorId;
 
     // pkey is built anew from the four texts, not copied; tags come from userTagsJSON.
     static CloudWord fromWord(const Word &word, const std::optional<QString> &authorId,
