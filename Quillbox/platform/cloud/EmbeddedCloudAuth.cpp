@@ -6,9 +6,6 @@
 #include "Quillbox/platform/keychain/Keychain.h"
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -17,7 +14,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <atomic>
 
 namespace quillbox {
 
@@ -75,11 +71,9 @@ Keychain::ItemKey refreshTokenItem(const QString &uid)
 
 EmbeddedCloudAuth::EmbeddedCloudAuth(QString databasePath, Keychain *keychain, QObject *parent)
     : CloudAuth(parent)
-    , m_path(std::move(databasePath))
+    , m_file(std::move(databasePath), QStringLiteral("quillbox.cloud-auth"))
     , m_keychain(keychain)
 {
-    static std::atomic<quint64> counter{0};
-    m_connectionName = QStringLiteral("quillbox.cloud-auth.%1").arg(++counter);
     try {
         restoreSession();
     } catch (const CloudAuthError &error) {
@@ -87,14 +81,7 @@ EmbeddedCloudAuth::EmbeddedCloudAuth(QString databasePath, Keychain *keychain, Q
     }
 }
 
-EmbeddedCloudAuth::~EmbeddedCloudAuth()
-{
-    if (m_database.isValid()) {
-        m_database.close();
-        m_database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
-    }
-}
+EmbeddedCloudAuth::~EmbeddedCloudAuth() = default;
 
 QString EmbeddedCloudAuth::defaultDatabasePath()
 {
@@ -206,38 +193,25 @@ QString EmbeddedCloudAuth::issueCustomToken(const QString &uid, std::chrono::sec
 
 QSqlDatabase &EmbeddedCloudAuth::database()
 {
-    if (m_database.isValid() && m_database.isOpen())
-        return m_database;
-    if (!m_database.isValid()) {
-        const QString directory = QFileInfo(m_path).absolutePath();
-        if (!QDir().mkpath(directory))
-            fail(QStringLiteral("create its folder"), directory);
-        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        m_database.setDatabaseName(m_path);
-        m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    }
-    if (!m_database.open())
-        fail(QStringLiteral("be opened"), m_database.lastError().text());
-    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QSqlQuery query(m_database);
+    if (m_file.isOpen())
+        return m_file.database();
+    if (const std::optional<SqliteConnection::Failure> failure = m_file.open())
+        fail(failure->step, failure->reason);
+    QSqlQuery query(m_file.database());
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
         fail(QStringLiteral("be read"), query.lastError().text());
     if (query.value(0).toInt() < 1) {
-        const char *schema[] = {
+        query.finish();
+        static const char *const schema[] = {
             "CREATE TABLE IF NOT EXISTS accounts (uid TEXT PRIMARY KEY NOT NULL, email TEXT, "
             "is_anonymous INTEGER NOT NULL, created_at INTEGER NOT NULL, refresh_token_hash BLOB)",
             "CREATE TABLE IF NOT EXISTS session (id INTEGER PRIMARY KEY CHECK (id = 1), uid TEXT NOT NULL)",
             "PRAGMA user_version = 1",
         };
-        for (const char *statement : schema) {
-            if (!query.exec(QString::fromLatin1(statement))) {
-                const QString reason = query.lastError().text();
-                m_database.close();
-                fail(QStringLiteral("be prepared"), reason);
-            }
-        }
+        if (const std::optional<SqliteConnection::Failure> failure = m_file.prepare(schema))
+            fail(failure->step, failure->reason);
     }
-    return m_database;
+    return m_file.database();
 }
 
 void EmbeddedCloudAuth::fail(const QString &what, const QString &reason) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quillbox/platform/cloud/CloudAuth.h"
+#include "Quillbox/platform/persistence/SqliteConnection.h"
 
 #include <QSqlDatabase>
 
@@ -64,10 +65,8 @@ private:
     void setCurrentUser(const std::optional<CloudUser> &user);
     void restoreSession();
 
-    QString m_path;
-    QString m_connectionName;
+    SqliteConnection m_file;
     Keychain *m_keychain;
-    QSqlDatabase m_database;
     mutable std::mutex m_userMutex;
     std::optional<CloudUser> m_currentUser;
     QString m_cachedIdToken;

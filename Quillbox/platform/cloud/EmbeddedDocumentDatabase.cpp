@@ -5,13 +5,10 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <atomic>
 #include <chrono>
 #include <limits>
 
@@ -149,20 +146,11 @@ QString collectionPath(const CloudDocumentReference &reference)
 } // namespace
 
 EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(QString path)
-    : m_path(std::move(path))
+    : m_file(std::move(path), QStringLiteral("quillbox.cloud-documents"))
 {
-    static std::atomic<quint64> counter{0};
-    m_connectionName = QStringLiteral("quillbox.cloud-documents.%1").arg(++counter);
 }
 
-EmbeddedDocumentDatabase::~EmbeddedDocumentDatabase()
-{
-    if (m_database.isValid()) {
-        m_database.close();
-        m_database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
-    }
-}
+EmbeddedDocumentDatabase::~EmbeddedDocumentDatabase() = default;
 
 void EmbeddedDocumentDatabase::fail(const QString &what, const QString &reason) const
 {
@@ -172,35 +160,19 @@ void EmbeddedDocumentDatabase::fail(const QString &what, const QString &reason) 
 
 QSqlDatabase &EmbeddedDocumentDatabase::database()
 {
-    if (m_database.isValid() && m_database.isOpen())
-        return m_database;
-    if (!m_database.isValid()) {
-        const QString directory = QFileInfo(m_path).absolutePath();
-        if (!QDir().mkpath(directory))
-            fail(QStringLiteral("create its folder"), directory);
-        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        m_database.setDatabaseName(m_path);
-        // Another process may hold the write lock for a moment.
-        m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    }
-    if (!m_database.open())
-        fail(QStringLiteral("be opened"), m_database.lastError().text());
-    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QSqlQuery query(m_database);
-    const char *setup[] = {
+    if (m_file.isOpen())
+        return m_file.database();
+    if (const std::optional<SqliteConnection::Failure> failure = m_file.open())
+        fail(failure->step, failure->reason);
+    static const char *const setup[] = {
         "PRAGMA journal_mode=WAL",
         "PRAGMA synchronous=NORMAL",
         "CREATE TABLE IF NOT EXISTS documents (collection TEXT NOT NULL, id TEXT NOT NULL, fields BLOB NOT NULL, "
         "PRIMARY KEY (collection, id)) WITHOUT ROWID",
     };
-    for (const char *statement : setup) {
-        if (!query.exec(QString::fromLatin1(statement))) {
-            const QString reason = query.lastError().text();
-            m_database.close();
-            fail(QStringLiteral("be prepared"), reason);
-        }
-    }
-    return m_database;
+    if (const std::optional<SqliteConnection::Failure> failure = m_file.prepare(setup))
+        fail(failure->step, failure->reason);
+    return m_file.database();
 }
 
 CloudDocumentSnapshot EmbeddedDocumentDatabase::read(const CloudDocumentReference &reference)

@@ -4,6 +4,7 @@
 #include "Quillbox/platform/cloud/CloudQuery.h"
 #include "Quillbox/platform/cloud/CloudTimestamp.h"
 #include "Quillbox/platform/cloud/CloudValue.h"
+#include "Quillbox/platform/persistence/SqliteConnection.h"
 
 #include <QByteArray>
 #include <QList>
@@ -45,9 +46,7 @@ private:
     QSqlDatabase &database();
     void fail(const QString &what, const QString &reason) const;
 
-    QString m_path;
-    QString m_connectionName;
-    QSqlDatabase m_database;
+    SqliteConnection m_file;
 };
 
 } // namespace quillbox
