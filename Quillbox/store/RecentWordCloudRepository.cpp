@@ -1,10 +1,10 @@
 #include "Quillbox/store/RecentWordCloudRepository.h"
 
 #include "Quillbox/core/Logger.h"
-#include "Quillbox/platform/cloud/CloudAuth.h"
 #include "Quillbox/platform/cloud/CloudDocuments.h"
 #include "Quillbox/platform/persistence/Record.h"
 #include "Quillbox/store/CloudSchemaVersions.h"
+#include "Quillbox/store/CloudUserArea.h"
 #include "Quillbox/store/RecentWord.h"
 
 namespace quillbox {
@@ -15,18 +15,6 @@ const Logger &logger()
 {
     static const Logger repositoryLogger(QStringLiteral("RecentWordCloudRepository"));
     return repositoryLogger;
-}
-
-std::optional<QString> signedInUid()
-{
-    if (const std::optional<CloudUser> user = CloudAuth::shared().currentUser())
-        return user->uid();
-    return std::nullopt;
-}
-
-CloudDocumentReference userDocument(const QString &uid)
-{
-    return CloudDocuments::collection(QStringLiteral("users")).document(uid);
 }
 
 QCoro::Task<> runPush(CloudRecentWord word)
@@ -43,17 +31,17 @@ QCoro::Task<> runPush(CloudRecentWord word)
 
 CloudCollectionReference RecentWordCloudRepository::historyCollection(const QString &uid)
 {
-    return userDocument(uid).collection(QStringLiteral("history"));
+    return CloudUserArea::collection(uid, QStringLiteral("history"));
 }
 
 CloudCollectionReference RecentWordCloudRepository::legacyCollection(const QString &uid)
 {
-    return userDocument(uid).collection(QStringLiteral("recentWords"));
+    return CloudUserArea::collection(uid, QStringLiteral("recentWords"));
 }
 
 void RecentWordCloudRepository::sendHistoryWordInBackground(const RecentWord &word)
 {
-    const std::optional<QString> uid = signedInUid();
+    const std::optional<QString> uid = CloudUserArea::signedInUid();
     if (!uid)
         return;
     // Nobody waits for the push; the task ends on its own.
@@ -62,7 +50,7 @@ void RecentWordCloudRepository::sendHistoryWordInBackground(const RecentWord &wo
 
 QCoro::Task<> RecentWordCloudRepository::uploadHistoryWord(CloudRecentWord word)
 {
-    const std::optional<QString> uid = signedInUid();
+    const std::optional<QString> uid = CloudUserArea::signedInUid();
     if (!uid || !word.id)
         co_return;
     word.authorId = uid;
@@ -82,7 +70,7 @@ QCoro::Task<> RecentWordCloudRepository::deleteRecentWordInBackground(QUuid id)
 
 QCoro::Task<> RecentWordCloudRepository::deleteHistoryWordDocuments(QUuid id)
 {
-    const std::optional<QString> uid = signedInUid();
+    const std::optional<QString> uid = CloudUserArea::signedInUid();
     if (!uid)
         co_return;
     const QString documentId = Record::uuidText(id);
@@ -94,12 +82,12 @@ QCoro::Task<> RecentWordCloudRepository::deleteHistoryWordDocuments(QUuid id)
 
 QCoro::Task<std::optional<RecentWordCloudRepository::HistoryFetch>> RecentWordCloudRepository::fetchHistoryWords()
 {
-    const std::optional<QString> uid = signedInUid();
+    const std::optional<QString> uid = CloudUserArea::signedInUid();
     if (!uid)
         co_return std::nullopt;
     HistoryFetch fetch;
     // Temporaries stay out of co_await expressions: GCC 12 may destroy them twice.
-    auto checking = CloudSchemaVersions::historyNeedsMigration(userDocument(*uid));
+    auto checking = CloudSchemaVersions::historyNeedsMigration(CloudUserArea::userDocument(*uid));
     fetch.migrationDue = co_await checking;
     auto readingHistory = CloudDocuments::shared().getDocuments(historyCollection(*uid));
     const CloudQuerySnapshot history = co_await readingHistory;
@@ -142,7 +130,7 @@ std::optional<CloudRecentWord> RecentWordCloudRepository::decodeLegacyHistoryWor
 
 QCoro::Task<> RecentWordCloudRepository::migrateLegacyHistoryWords(QList<CloudRecentWord> legacy)
 {
-    const std::optional<QString> uid = signedInUid();
+    const std::optional<QString> uid = CloudUserArea::signedInUid();
     if (!uid)
         co_return;
     for (CloudRecentWord &word : legacy) {
@@ -180,10 +168,10 @@ QSet<QUuid> RecentWordCloudRepository::historyKeySet(const QList<CloudRecentWord
 
 QCoro::Task<> RecentWordCloudRepository::markHistoryMigrated()
 {
-    const std::optional<QString> uid = signedInUid();
+    const std::optional<QString> uid = CloudUserArea::signedInUid();
     if (!uid)
         co_return;
-    auto marking = CloudSchemaVersions::setAreaSchemaVersion(userDocument(*uid),
+    auto marking = CloudSchemaVersions::setAreaSchemaVersion(CloudUserArea::userDocument(*uid),
                                                              QString::fromLatin1(CloudSchemaVersions::historyField));
     co_await marking;
 }

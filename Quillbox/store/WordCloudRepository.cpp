@@ -1,11 +1,11 @@
 #include "Quillbox/store/WordCloudRepository.h"
 
 #include "Quillbox/core/Logger.h"
-#include "Quillbox/platform/cloud/CloudAuth.h"
 #include "Quillbox/platform/cloud/CloudDocuments.h"
 #include "Quillbox/platform/concurrency/MainQueue.h"
 #include "Quillbox/platform/persistence/Record.h"
 #include "Quillbox/store/CloudSchemaVersions.h"
+#include "Quillbox/store/CloudUserArea.h"
 #include "Quillbox/store/Word.h"
 #include "Quillbox/store/WordCloudSyncStatus.h"
 
@@ -19,18 +19,6 @@ const Logger &logger()
 {
     static const Logger repositoryLogger(QStringLiteral("WordCloudRepository"));
     return repositoryLogger;
-}
-
-std::optional<QString> signedInUid()
-{
-    if (const std::optional<CloudUser> user = CloudAuth::shared().currentUser())
-        return user->uid();
-    return std::nullopt;
-}
-
-CloudDocumentReference userDocument(const QString &uid)
-{
-    return CloudDocuments::collection(QStringLiteral("users")).document(uid);
 }
 
 void markUnavailableSoon()
@@ -60,17 +48,17 @@ QCoro::Task<> runCounted(std::function<QCoro::Task<>()> operation, QString logPr
 
 CloudCollectionReference WordCloudRepository::libraryCollection(const QString &uid)
 {
-    return userDocument(uid).collection(QStringLiteral("library"));
+    return CloudUserArea::collection(uid, QStringLiteral("library"));
 }
 
 CloudCollectionReference WordCloudRepository::legacyCollection(const QString &uid)
 {
-    return userDocument(uid).collection(QStringLiteral("words"));
+    return CloudUserArea::collection(uid, QStringLiteral("words"));
 }
 
 void WordCloudRepository::sendLibraryWord(const Word &word)
 {
-    const std::optional<QString> uid = signedInUid();
+    const std::optional<QString> uid = CloudUserArea::signedInUid();
     if (!uid) {
         markUnavailableSoon();
         return;
@@ -80,7 +68,7 @@ void WordCloudRepository::sendLibraryWord(const Word &word)
 
 void WordCloudRepository::sendLibraryWordInBackground(CloudWord word)
 {
-    if (!signedInUid()) {
+    if (!CloudUserArea::signedInUid()) {
         markUnavailableSoon();
         return;
     }
@@ -90,7 +78,7 @@ void WordCloudRepository::sendLibraryWordInBackground(CloudWord word)
 
 void WordCloudRepository::deleteWordInBackground(QString pkey, std::optional<QUuid> id)
 {
-    if (!signedInUid()) {
+    if (!CloudUserArea::signedInUid()) {
         markUnavailableSoon();
         return;
     }
@@ -116,7 +104,7 @@ QCoro::Task<> WordCloudRepository::runLibraryDelete(QString pkey, std::optional<
 
 QCoro::Task<> WordCloudRepository::uploadLibraryWord(CloudWord word)
 {
-    const std::optional<QString> uid = signedInUid();
+    const std::optional<QString> uid = CloudUserArea::signedInUid();
     if (!uid || !word.id)
         co_return;
     word.authorId = uid;
@@ -135,7 +123,7 @@ QCoro::Task<> WordCloudRepository::uploadLibraryWord(CloudWord word)
 
 QCoro::Task<> WordCloudRepository::deleteLibraryWordDocuments(QString pkey, std::optional<QUuid> id)
 {
-    const std::optional<QString> uid = signedInUid();
+    const std::optional<QString> uid = CloudUserArea::signedInUid();
     if (!uid)
         co_return;
     for (const CloudCollectionReference &collection : {libraryCollection(*uid), legacyCollection(*uid)}) {
@@ -150,11 +138,11 @@ QCoro::Task<> WordCloudRepository::deleteLibraryWordDocuments(QString pkey, std:
 
 QCoro::Task<std::optional<WordCloudRepository::LibraryFetch>> WordCloudRepository::fetchLibraryWords()
 {
-    const std::optional<QString> uid = signedInUid();
+    const std::optional<QString> uid = CloudUserArea::signedInUid();
     if (!uid)
         co_return std::nullopt;
     LibraryFetch fetch;
-    fetch.migrationDue = co_await CloudSchemaVersions::libraryNeedsMigration(userDocument(*uid));
+    fetch.migrationDue = co_await CloudSchemaVersions::libraryNeedsMigration(CloudUserArea::userDocument(*uid));
     const CloudQuerySnapshot library = co_await CloudDocuments::shared().getDocuments(libraryCollection(*uid));
     CloudQuerySnapshot legacy;
     if (fetch.migrationDue)
@@ -206,7 +194,7 @@ std::optional<CloudWord> WordCloudRepository::decodeLegacyLibraryWord(const Clou
 
 QCoro::Task<> WordCloudRepository::migrateLegacyLibraryWords(QList<CloudWord> words)
 {
-    const std::optional<QString> uid = signedInUid();
+    const std::optional<QString> uid = CloudUserArea::signedInUid();
     // With no word given nothing can be queued, so the library is not read again.
     if (!uid || words.isEmpty())
         co_return;
@@ -237,10 +225,10 @@ QCoro::Task<> WordCloudRepository::migrateLegacyLibraryWords(QList<CloudWord> wo
 
 QCoro::Task<> WordCloudRepository::markLibraryMigrated()
 {
-    const std::optional<QString> uid = signedInUid();
+    const std::optional<QString> uid = CloudUserArea::signedInUid();
     if (!uid)
         co_return;
-    co_await CloudSchemaVersions::setAreaSchemaVersion(userDocument(*uid),
+    co_await CloudSchemaVersions::setAreaSchemaVersion(CloudUserArea::userDocument(*uid),
                                                        QString::fromLatin1(CloudSchemaVersions::libraryField));
 }
 
