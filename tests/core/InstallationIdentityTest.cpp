@@ -4,6 +4,7 @@
 #include "Quillbox/platform/cloud/CloudAuthError.h"
 #include "Quillbox/platform/concurrency/ManualScheduler.h"
 #include "Quillbox/platform/keychain/FileKeychain.h"
+#include "support/CloudAwait.h"
 #include "support/FakeCloudAuth.h"
 #include "support/MemoryKeychain.h"
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace quillbox;
+using quillbox::test::awaitAuthFailure;
 using quillbox::test::FakeCloudAuth;
 using quillbox::test::MemoryKeychain;
 
@@ -31,19 +33,6 @@ protected:
                         QString::fromLatin1(KeychainStore::sharedAccessGroup), &keychain};
     InstallationIdentity identity{store};
 };
-
-// QCoro's waitFor never returns from a task that throws: catch inside a coroutine.
-std::optional<QString> failureOf(QCoro::Task<CloudUser> task)
-{
-    return QCoro::waitFor([](QCoro::Task<CloudUser> task) -> QCoro::Task<std::optional<QString>> {
-        try {
-            co_await std::move(task);
-        } catch (const CloudAuthError &error) {
-            co_return error.description();
-        }
-        co_return std::nullopt;
-    }(std::move(task)));
-}
 
 bool isUpperCaseUuid(const QString &text)
 {
@@ -188,8 +177,8 @@ TEST_F(AccountUserTest, FailedAnonymousSignInReachesEveryCallerUnchanged)
     auto second = identity.currentOrAnonymousUser();
     scheduler.advance(std::chrono::milliseconds(10));
 
-    EXPECT_EQ(failureOf(std::move(first)), QStringLiteral("network down"));
-    EXPECT_EQ(failureOf(std::move(second)), QStringLiteral("network down"));
+    EXPECT_EQ(awaitAuthFailure(std::move(first)), QStringLiteral("network down"));
+    EXPECT_EQ(awaitAuthFailure(std::move(second)), QStringLiteral("network down"));
     EXPECT_EQ(auth.anonymousSignInCount(), 1);
     EXPECT_FALSE(auth.currentUser());
     // The next call tries again.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Quillbox/platform/cloud/CloudAuthError.h"
 #include "Quillbox/platform/cloud/CloudDocumentsError.h"
 
 #include <QCoroTask>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -34,19 +36,35 @@ CloudOutcome<T> awaitCloudOutcome(QCoro::Task<T> task)
     return outcome;
 }
 
-// The error a void task ended with, or nothing when it succeeded.
-inline std::optional<CloudDocumentsError> awaitCloudError(QCoro::Task<> task)
+// The error of that type the task ended with, or nothing when it succeeded.
+template<typename Error, typename T>
+std::optional<Error> awaitError(QCoro::Task<T> task)
 {
-    std::optional<CloudDocumentsError> caught;
-    auto runner = [](QCoro::Task<> task, std::optional<CloudDocumentsError> &caught) -> QCoro::Task<> {
+    std::optional<Error> caught;
+    auto runner = [](QCoro::Task<T> task, std::optional<Error> &caught) -> QCoro::Task<> {
         try {
             co_await std::move(task);
-        } catch (const CloudDocumentsError &error) {
+        } catch (const Error &error) {
             caught = error;
         }
     };
     QCoro::waitFor(runner(std::move(task), caught));
     return caught;
+}
+
+// The error a void task ended with, or nothing when it succeeded.
+inline std::optional<CloudDocumentsError> awaitCloudError(QCoro::Task<> task)
+{
+    return awaitError<CloudDocumentsError>(std::move(task));
+}
+
+// The description of the CloudAuthError the task ended with, or nothing when it succeeded.
+template<typename T>
+std::optional<QString> awaitAuthFailure(QCoro::Task<T> task)
+{
+    if (const std::optional<CloudAuthError> error = awaitError<CloudAuthError>(std::move(task)))
+        return error->description();
+    return std::nullopt;
 }
 
 // The task's value; an error fails the test and gives a default value.

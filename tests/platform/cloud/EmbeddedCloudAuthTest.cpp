@@ -4,6 +4,7 @@
 #include "Quillbox/platform/cloud/JsonWebToken.h"
 #include "Quillbox/platform/concurrency/ManualScheduler.h"
 #include "Quillbox/platform/keychain/FileKeychain.h"
+#include "support/CloudAwait.h"
 #include "support/MemoryKeychain.h"
 #include "support/SpinUntil.h"
 #include "support/TestEnvironment.h"
@@ -19,22 +20,9 @@
 
 using namespace quillbox;
 using namespace std::chrono_literals;
+using quillbox::test::awaitAuthFailure;
 
 namespace {
-
-// QCoro's waitFor never returns from a task that throws: catch inside a coroutine.
-template<typename T>
-std::optional<QString> failureOf(QCoro::Task<T> task)
-{
-    return QCoro::waitFor([](QCoro::Task<T> task) -> QCoro::Task<std::optional<QString>> {
-        try {
-            co_await std::move(task);
-        } catch (const CloudAuthError &error) {
-            co_return error.description();
-        }
-        co_return std::nullopt;
-    }(std::move(task)));
-}
 
 QJsonObject payloadOf(const QString &token)
 {
@@ -79,7 +67,7 @@ TEST_F(EmbeddedCloudAuthTest, AnonymousSignInIsKeptAcrossARestartUntilSignOut)
 
     auth->signOut();
     EXPECT_FALSE(auth->currentUser());
-    EXPECT_EQ(failureOf(auth->idToken(user, true)), QStringLiteral("This user is signed out; sign in again."));
+    EXPECT_EQ(awaitAuthFailure(auth->idToken(user, true)), QStringLiteral("This user is signed out; sign in again."));
     auth = launch();
     EXPECT_FALSE(auth->currentUser());
 }
@@ -163,7 +151,7 @@ TEST_F(EmbeddedCloudAuthTest, RejectedCustomTokensSayWhyAndLeaveTheUserSignedIn)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(failureOf(auth->signInWithCustomToken(c.token)), c.error);
+        EXPECT_EQ(awaitAuthFailure(auth->signInWithCustomToken(c.token)), c.error);
         EXPECT_EQ(auth->currentUser(), std::optional(anonymous));
     }
 }
@@ -173,7 +161,7 @@ TEST_F(EmbeddedCloudAuthTest, CustomTokenExpiresAfterItsLifetime)
     const QString token = auth->issueCustomToken(QStringLiteral("user-1"), 60s);
     clock.advance(60s);
 
-    EXPECT_EQ(failureOf(auth->signInWithCustomToken(token)), QStringLiteral("The custom token has expired."));
+    EXPECT_EQ(awaitAuthFailure(auth->signInWithCustomToken(token)), QStringLiteral("The custom token has expired."));
     EXPECT_FALSE(auth->currentUser());
 }
 
@@ -223,7 +211,8 @@ TEST_F(EmbeddedCloudAuthTest, ReplacedSessionGivesNoMoreTokensForTheFormerUser)
     const CloudUser anonymous = QCoro::waitFor(auth->signInAnonymously());
     QCoro::waitFor(auth->signInWithCustomToken(auth->issueCustomToken(QStringLiteral("user-1"), 1min)));
 
-    EXPECT_EQ(failureOf(auth->idToken(anonymous, true)), QStringLiteral("This user is signed out; sign in again."));
+    EXPECT_EQ(awaitAuthFailure(auth->idToken(anonymous, true)),
+              QStringLiteral("This user is signed out; sign in again."));
 }
 
 TEST_F(EmbeddedCloudAuthTest, SecretsStayOutOfTheAccountFileAndTheLog)
@@ -274,8 +263,9 @@ TEST(EmbeddedCloudAuthKeychainTest, UnusableKeychainFailsTheSignInClearly)
     keychain.setUnusable(true);
     EmbeddedCloudAuth auth(test::TestEnvironment::root() + QStringLiteral("/auth.sqlite"), &keychain);
 
-    EXPECT_EQ(failureOf(auth.signInAnonymously()), QStringLiteral("The keychain could not keep the new session."));
-    EXPECT_EQ(failureOf(auth.signInWithCustomToken(QStringLiteral("a.b.c"))),
+    EXPECT_EQ(awaitAuthFailure(auth.signInAnonymously()),
+              QStringLiteral("The keychain could not keep the new session."));
+    EXPECT_EQ(awaitAuthFailure(auth.signInWithCustomToken(QStringLiteral("a.b.c"))),
               QStringLiteral("The keychain is unavailable, so no token can be signed or checked."));
     EXPECT_FALSE(auth.currentUser());
 }
