@@ -29,7 +29,8 @@ protected:
         request.setHeader("X-Request-ID", requestId);
         request.setHeader("Accept", "text/event-stream");
         request.body = "{}";
-        return [request]() -> QCoro::Task<URLRequest> { co_return request; };
+        // A copy: QCoro moves from a co_returned lvalue, which would empty the capture for a later call.
+        return [request]() -> QCoro::Task<URLRequest> { co_return URLRequest(request); };
     }
 
     StreamOutcome<QString> streamOf(const QList<Gateway::Step> &steps, int status = 200)
