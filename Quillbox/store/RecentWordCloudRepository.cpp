@@ -86,6 +86,7 @@ QCoro::Task<std::optional<RecentWordCloudRepository::HistoryFetch>> RecentWordCl
     if (!uid)
         co_return std::nullopt;
     HistoryFetch fetch;
+    fetch.uid = *uid;
     // Temporaries stay out of co_await expressions: GCC 12 may destroy them twice.
     auto checking = CloudSchemaVersions::historyNeedsMigration(CloudUserArea::userDocument(*uid));
     fetch.migrationDue = co_await checking;
@@ -128,13 +129,12 @@ std::optional<CloudRecentWord> RecentWordCloudRepository::decodeLegacyHistoryWor
     }
 }
 
-QCoro::Task<> RecentWordCloudRepository::migrateLegacyHistoryWords(QList<CloudRecentWord> legacy)
+QCoro::Task<> RecentWordCloudRepository::migrateLegacyHistoryWords(QString uid, QList<CloudRecentWord> legacy)
 {
-    const std::optional<QString> uid = CloudUserArea::signedInUid();
-    if (!uid)
-        co_return;
     for (CloudRecentWord &word : legacy) {
-        auto copying = copyLegacyHistoryWordIfMissing(*uid, std::move(word));
+        if (CloudUserArea::signedInUid() != uid)
+            co_return;
+        auto copying = copyLegacyHistoryWordIfMissing(uid, std::move(word));
         co_await copying;
     }
 }
@@ -146,7 +146,7 @@ QCoro::Task<> RecentWordCloudRepository::copyLegacyHistoryWordIfMissing(QString 
     const CloudDocumentReference target = historyCollection(uid).document(Record::uuidText(*word.id));
     auto reading = CloudDocuments::shared().getDocument(target);
     const CloudDocumentSnapshot existing = co_await reading;
-    if (existing.exists())
+    if (existing.exists() || CloudUserArea::signedInUid() != uid)
         co_return;
     word.authorId = uid;
     CloudDocuments::shared().setMergeWithoutWaiting(target, word.toFields());
@@ -166,12 +166,11 @@ QSet<QUuid> RecentWordCloudRepository::historyKeySet(const QList<CloudRecentWord
     return keys;
 }
 
-QCoro::Task<> RecentWordCloudRepository::markHistoryMigrated()
+QCoro::Task<> RecentWordCloudRepository::markHistoryMigrated(QString uid)
 {
-    const std::optional<QString> uid = CloudUserArea::signedInUid();
-    if (!uid)
+    if (CloudUserArea::signedInUid() != uid)
         co_return;
-    auto marking = CloudSchemaVersions::setAreaSchemaVersion(CloudUserArea::userDocument(*uid),
+    auto marking = CloudSchemaVersions::setAreaSchemaVersion(CloudUserArea::userDocument(uid),
                                                              QString::fromLatin1(CloudSchemaVersions::historyField));
     co_await marking;
 }

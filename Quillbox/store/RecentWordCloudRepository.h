@@ -22,6 +22,8 @@ class RecentWordCloudRepository
 {
 public:
     struct HistoryFetch {
+        // The user the fetch read for; the rest of its pull writes only into this user's area.
+        QString uid;
         // Live history documents in the database's order; those without an id stay in.
         QList<CloudRecentWord> history;
         // Live legacy documents with an id that no live history document holds.
@@ -44,11 +46,12 @@ public:
                                                                   const QSet<QUuid> &historyIds);
     // Copies, one at a time, each legacy record whose history document is missing; the first
     // failure ends the copy and is thrown on, earlier copies stay.
-    static QCoro::Task<> migrateLegacyHistoryWords(QList<CloudRecentWord> legacy);
+    // Stops as soon as uid is no longer the signed-in user.
+    static QCoro::Task<> migrateLegacyHistoryWords(QString uid, QList<CloudRecentWord> legacy);
     static QCoro::Task<> copyLegacyHistoryWordIfMissing(QString uid, CloudRecentWord word);
     // The ids present in either list.
     static QSet<QUuid> historyKeySet(const QList<CloudRecentWord> &history, const QList<CloudRecentWord> &legacy);
-    static QCoro::Task<> markHistoryMigrated();
+    static QCoro::Task<> markHistoryMigrated(QString uid);
 
     static CloudCollectionReference historyCollection(const QString &uid);
     static CloudCollectionReference legacyCollection(const QString &uid);

@@ -119,7 +119,7 @@ QCoro::Task<> RecentWordController::syncRecentWordsWithCloud()
         co_return;
 
     try {
-        auto migrating = RecentWordCloudRepository::migrateLegacyHistoryWords(fetch->legacy);
+        auto migrating = RecentWordCloudRepository::migrateLegacyHistoryWords(fetch->uid, fetch->legacy);
         co_await migrating;
     } catch (const CloudDocumentsError &error) {
         failure = error.fullDescription();
@@ -141,7 +141,7 @@ QCoro::Task<> RecentWordController::syncRecentWordsWithCloud()
     if (!fetch->migrationDue)
         co_return;
     try {
-        auto marking = RecentWordCloudRepository::markHistoryMigrated();
+        auto marking = RecentWordCloudRepository::markHistoryMigrated(fetch->uid);
         co_await marking;
     } catch (const CloudDocumentsError &error) {
         failure = error.fullDescription();

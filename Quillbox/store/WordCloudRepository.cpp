@@ -142,6 +142,7 @@ QCoro::Task<std::optional<WordCloudRepository::LibraryFetch>> WordCloudRepositor
     if (!uid)
         co_return std::nullopt;
     LibraryFetch fetch;
+    fetch.uid = *uid;
     fetch.migrationDue = co_await CloudSchemaVersions::libraryNeedsMigration(CloudUserArea::userDocument(*uid));
     const CloudQuerySnapshot library = co_await CloudDocuments::shared().getDocuments(libraryCollection(*uid));
     CloudQuerySnapshot legacy;
@@ -192,13 +193,12 @@ std::optional<CloudWord> WordCloudRepository::decodeLegacyLibraryWord(const Clou
     }
 }
 
-QCoro::Task<> WordCloudRepository::migrateLegacyLibraryWords(QList<CloudWord> words)
+QCoro::Task<> WordCloudRepository::migrateLegacyLibraryWords(QString uid, QList<CloudWord> words)
 {
-    const std::optional<QString> uid = CloudUserArea::signedInUid();
     // With no word given nothing can be queued, so the library is not read again.
-    if (!uid || words.isEmpty())
+    if (CloudUserArea::signedInUid() != uid || words.isEmpty())
         co_return;
-    const CloudCollectionReference library = libraryCollection(*uid);
+    const CloudCollectionReference library = libraryCollection(uid);
     const CloudQuerySnapshot existing = co_await CloudDocuments::shared().getDocuments(library);
     QSet<QString> keys;
     for (const CloudDocumentSnapshot &document : existing.documents) {
@@ -215,6 +215,8 @@ QCoro::Task<> WordCloudRepository::migrateLegacyLibraryWords(QList<CloudWord> wo
         queue.append(CloudWriteBatch::Write{library.document(Record::uuidText(*word.id)), word.toFields()});
     }
     for (qsizetype start = 0; start < queue.size(); start += migrationBatchSize) {
+        if (CloudUserArea::signedInUid() != uid)
+            co_return;
         CloudWriteBatch batch;
         const qsizetype end = std::min(queue.size(), start + migrationBatchSize);
         for (qsizetype i = start; i < end; ++i)
@@ -223,12 +225,11 @@ QCoro::Task<> WordCloudRepository::migrateLegacyLibraryWords(QList<CloudWord> wo
     }
 }
 
-QCoro::Task<> WordCloudRepository::markLibraryMigrated()
+QCoro::Task<> WordCloudRepository::markLibraryMigrated(QString uid)
 {
-    const std::optional<QString> uid = CloudUserArea::signedInUid();
-    if (!uid)
+    if (CloudUserArea::signedInUid() != uid)
         co_return;
-    co_await CloudSchemaVersions::setAreaSchemaVersion(CloudUserArea::userDocument(*uid),
+    co_await CloudSchemaVersions::setAreaSchemaVersion(CloudUserArea::userDocument(uid),
                                                        QString::fromLatin1(CloudSchemaVersions::libraryField));
 }
 

@@ -20,6 +20,8 @@ class WordCloudRepository
 {
 public:
     struct LibraryFetch {
+        // The user the fetch read for; the rest of its pull writes only into this user's area.
+        QString uid;
         QList<CloudWord> library;
         // Chosen legacy words: no tombstones and none whose pkey the library holds.
         QList<CloudWord> legacy;
@@ -49,8 +51,10 @@ public:
 
     // The legacy copy: queued words go to users/{uid}/library/{id} in commits of at most
     // migrationBatchSize writes, one after another; a failed commit ends it, earlier ones stay.
-    static QCoro::Task<> migrateLegacyLibraryWords(QList<CloudWord> words);
-    static QCoro::Task<> markLibraryMigrated();
+    // It stops as soon as uid is no longer the signed-in user, so one account's words never
+    // reach another account's area.
+    static QCoro::Task<> migrateLegacyLibraryWords(QString uid, QList<CloudWord> words);
+    static QCoro::Task<> markLibraryMigrated(QString uid);
     static std::optional<CloudWord> decodeLegacyLibraryWord(const CloudDocumentSnapshot &document,
                                                             const QSet<QString> &libraryKeys);
 

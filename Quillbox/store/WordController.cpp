@@ -214,7 +214,7 @@ QCoro::Task<> WordController::syncWordsWithCloud()
             m_isSyncing = false;
             co_return;
         }
-        co_await WordCloudRepository::migrateLegacyLibraryWords(fetch->legacy);
+        co_await WordCloudRepository::migrateLegacyLibraryWords(fetch->uid, fetch->legacy);
         if (!self)
             co_return;
 
@@ -232,7 +232,7 @@ QCoro::Task<> WordController::syncWordsWithCloud()
         deleteLocalWordsMissingFromCloud(m_context, WordCloudRepository::libraryKeySet(fetch->library, fetch->legacy),
                                          m_logger);
         if (fetch->migrationDue) {
-            co_await WordCloudRepository::markLibraryMigrated();
+            co_await WordCloudRepository::markLibraryMigrated(fetch->uid);
             if (!self)
                 co_return;
         }

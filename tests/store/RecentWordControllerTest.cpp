@@ -389,3 +389,19 @@ TEST_F(RecentWordControllerTest, TheMenuShowsTheTwentyNewestCompleteRows)
 }
 
 } // namespace
+
+TEST_F(RecentWordControllerTest, ALegacyCopyFetchedForOneAccountNeverLandsInAnother)
+{
+    put(legacy(), Doc{QUuid::createUuid(), QStringLiteral("old")});
+    const auto fetch = QCoro::waitFor(RecentWordCloudRepository::fetchHistoryWords());
+    ASSERT_TRUE(fetch.has_value());
+    ASSERT_EQ(fetch->legacy.size(), 1);
+
+    // The account changes between the fetch and the rest of its pull.
+    auth.setCurrentUser(CloudUser(QStringLiteral("bob"), std::nullopt, true));
+    QCoro::waitFor(RecentWordCloudRepository::migrateLegacyHistoryWords(fetch->uid, fetch->legacy));
+    QCoro::waitFor(RecentWordCloudRepository::markHistoryMigrated(fetch->uid));
+    test::spinOnce();
+    EXPECT_TRUE(cloudWords(RecentWordCloudRepository::historyCollection("bob")).empty());
+    EXPECT_FALSE(QCoro::waitFor(documents.getDocument(CloudDocuments::collection("users").document("bob"))).exists());
+}

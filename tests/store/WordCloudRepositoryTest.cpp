@@ -236,7 +236,7 @@ TEST_F(WordCloudRepositoryTest, SchemaVersionsCountAsMigratedOnlyAboveOne)
     // No document: both areas are due; marking one creates the document with that field alone.
     EXPECT_TRUE(awaitCloud(CloudSchemaVersions::libraryNeedsMigration(userDocument())));
     EXPECT_TRUE(awaitCloud(CloudSchemaVersions::historyNeedsMigration(userDocument())));
-    awaitCloud(WordCloudRepository::markLibraryMigrated());
+    awaitCloud(WordCloudRepository::markLibraryMigrated(QStringLiteral("alice")));
     CloudFields stored = awaitCloud(documents.getDocument(userDocument())).fields();
     EXPECT_EQ(stored.keys(), (QList<QString>{"librarySchemaVersion", "updatedAt"}));
     EXPECT_FALSE(awaitCloud(CloudSchemaVersions::libraryNeedsMigration(userDocument())));
@@ -248,3 +248,20 @@ TEST_F(WordCloudRepositoryTest, SchemaVersionsCountAsMigratedOnlyAboveOne)
 }
 
 } // namespace
+
+TEST_F(WordCloudRepositoryTest, ALegacyCopyFetchedForOneAccountNeverLandsInAnother)
+{
+    seed(legacy(), 3);
+    const auto fetch = awaitCloud(WordCloudRepository::fetchLibraryWords());
+    ASSERT_TRUE(fetch.has_value());
+    ASSERT_EQ(fetch->legacy.size(), 3);
+    EXPECT_EQ(fetch->uid, QStringLiteral("alice"));
+
+    // The account changes between the fetch and the rest of its pull.
+    signIn(QStringLiteral("bob"));
+    awaitCloud(WordCloudRepository::migrateLegacyLibraryWords(fetch->uid, fetch->legacy));
+    awaitCloud(WordCloudRepository::markLibraryMigrated(fetch->uid));
+    EXPECT_TRUE(faults.committedBatchSizes().isEmpty());
+    EXPECT_TRUE(documentsOf(library(QStringLiteral("bob"))).isEmpty());
+    EXPECT_FALSE(awaitCloud(documents.getDocument(userDocument(QStringLiteral("bob")))).exists());
+}
