@@ -5,6 +5,7 @@
 #include "Quillbox/platform/concurrency/Scheduler.h"
 #include "Quillbox/platform/persistence/StoreContext.h"
 #include "Quillbox/store/CloudTranslationActivity.h"
+#include "Quillbox/store/CloudUserArea.h"
 #include "Quillbox/store/CoreDataController.h"
 #include "Quillbox/store/TranslationActivity.h"
 
@@ -70,9 +71,7 @@ StoreContext &TranslationActivityController::activityContext()
 CloudDocumentReference TranslationActivityController::activityDocument(const QString &uid, const QString &dayKey,
                                                                        qint16 hour)
 {
-    return CloudDocuments::collection(QStringLiteral("users"))
-        .document(uid)
-        .collection(activityCollection)
+    return CloudUserArea::collection(uid, activityCollection)
         .document(dayKey + QLatin1Char('_') + QString::number(hour));
 }
 
@@ -96,8 +95,8 @@ QCoro::Task<> TranslationActivityController::syncActivitiesWithCloud()
     CloudQuerySnapshot snapshot;
     std::optional<QString> failure;
     try {
-        auto reading = CloudDocuments::shared().getDocuments(
-            CloudDocuments::collection(QStringLiteral("users")).document(user->uid()).collection(activityCollection));
+        auto reading
+            = CloudDocuments::shared().getDocuments(CloudUserArea::collection(user->uid(), activityCollection));
         snapshot = co_await reading;
     } catch (const CloudDocumentsError &error) {
         failure = error.description();
