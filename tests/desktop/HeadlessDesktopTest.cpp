@@ -31,10 +31,9 @@ TEST(HeadlessDesktop, AccessibilityBusAnswersAndIsEnabled)
     QDBusConnection a11y = QDBusConnection::connectToBus(address.value(), QStringLiteral("a11y"));
     ASSERT_TRUE(a11y.isConnected());
     // A call activates the registry on demand, as every AT-SPI client's first call does.
-    const QDBusMessage ping = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
-                                                             QStringLiteral("/org/a11y/atspi/accessible/root"),
-                                                             QStringLiteral("org.freedesktop.DBus.Peer"),
-                                                             QStringLiteral("Ping"));
+    const QDBusMessage ping = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root"),
+        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
     const QDBusMessage answer = a11y.call(ping, QDBus::Block, 5000);
     EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
     QDBusConnection::disconnectFromBus(QStringLiteral("a11y"));

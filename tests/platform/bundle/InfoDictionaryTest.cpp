@@ -16,7 +16,8 @@ TEST(InfoDictionary, ReadsKeysAndDeploymentSettingsAndSurvivesBadFiles)
         QString appId;
     };
     const Case cases[] = {
-        {"well formed", R"({"FacebookAppID": "123", "deployment": {"gatewayHost": "gw.example"}})", "gw.example", "123"},
+        {"well formed", R"({"FacebookAppID": "123", "deployment": {"gatewayHost": "gw.example"}})", "gw.example",
+         "123"},
         {"missing file", "", "", ""},
         {"not JSON", "{ gatewayHost", "", ""},
         {"not an object", "[1, 2]", "", ""},

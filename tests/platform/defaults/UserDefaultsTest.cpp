@@ -43,7 +43,10 @@ TEST_F(Defaults, TypedReadsSurviveAReopenAndFallBackOnWrongTypes)
         {"text that is no bool falls back",
          [&] { return reopened.boolValue(QStringLiteral("macGlobalHotkey"), true); }},
         {"one-element list", [&] { return reopened.stringList(QStringLiteral("one")) == QStringList{"only"}; }},
-        {"list with a comma", [&] { return reopened.stringList(QStringLiteral("ids")) == QStringList{"a", "b, c"}; }},
+        {"list with a comma",
+         [&] {
+             return reopened.stringList(QStringLiteral("ids")) == QStringList{"a", "b, c"};
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
