@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QThread>
@@ -57,8 +59,12 @@ public:
     {
         m_bus.start(QStringLiteral("dbus-daemon"),
                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_bus.waitForReadyRead(5000))
-            return;
+        // The address may arrive in pieces on a busy machine: wait for its whole line.
+        const QDeadlineTimer busDeadline(std::chrono::seconds(10));
+        while (!m_bus.canReadLine()) {
+            if (busDeadline.hasExpired() || !m_bus.waitForReadyRead(int(busDeadline.remainingTime())))
+                return;
+        }
         m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
         const QString home = test::TestEnvironment::root() + QStringLiteral("/keyring-home");
         QDir().mkpath(home + QStringLiteral("/runtime"));
@@ -79,7 +85,13 @@ public:
         m_keyring.closeWriteChannel();
         m_connection = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(m_address, QStringLiteral("keyring-test")));
-        for (int i = 0; i < 100 && defaultCollection().isEmpty(); ++i)
+        // Calling the service before the daemon owns its name would have the bus activate a second,
+        // locked daemon in its place: ask the bus about the name first, which activates nothing.
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!m_connection->interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value()
+               && !deadline.hasExpired())
+            QThread::msleep(50);
+        while (defaultCollection().isEmpty() && !deadline.hasExpired())
             QThread::msleep(50);
     }
 
