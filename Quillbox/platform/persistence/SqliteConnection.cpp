@@ -1,14 +1,27 @@
 #include "Quillbox/platform/persistence/SqliteConnection.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <atomic>
 
 namespace quillbox {
+
+namespace {
+
+// SQLITE_BUSY and SQLITE_LOCKED.
+bool isBusy(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("5") || code == QLatin1String("6");
+}
+
+} // namespace
 
 SqliteConnection::SqliteConnection(QString path, const QString &namePrefix)
     : m_path(std::move(path))
@@ -55,8 +68,16 @@ std::optional<SqliteConnection::Failure> SqliteConnection::prepare(std::span<con
     std::optional<Failure> failure;
     {
         QSqlQuery query(m_database);
+        // Switching the journal mode while another connection opens the same file can fail at once
+        // with "busy": SQLite skips the busy handler where waiting could deadlock. Try again briefly.
+        const QDeadlineTimer deadline(std::chrono::seconds(10));
         for (const char *statement : statements) {
-            if (!query.exec(QString::fromLatin1(statement))) {
+            bool done = query.exec(QString::fromLatin1(statement));
+            while (!done && isBusy(query.lastError()) && !deadline.hasExpired()) {
+                QThread::msleep(10);
+                done = query.exec(QString::fromLatin1(statement));
+            }
+            if (!done) {
                 failure = Failure{QStringLiteral("be prepared"), query.lastError().text()};
                 break;
             }
