@@ -115,29 +115,34 @@ URLRequest AIGatewayService::gatewayRequest(const QUrl &url, const QString &idTo
     return request;
 }
 
+namespace {
+
+// Awaits one credential step; a failure other than a cancellation is reported under the step's stage.
+template<typename T>
+QCoro::Task<T> reportingCredentialStage(QCoro::Task<T> step, QString stage)
+{
+    try {
+        co_return co_await step;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!AIGatewayService::isCancellation(error))
+            reportCredentialsFailure(stage, error);
+        throw;
+    }
+}
+
+} // namespace
+
 QCoro::Task<QString> fetchGatewayCredentials()
 {
     if (!CloudAuth::isConfigured())
         throw URLError(URLError::UserAuthenticationRequired);
-    CloudUser user;
-    try {
-        user = co_await InstallationIdentity::shared().currentOrAnonymousUser();
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (!AIGatewayService::isCancellation(error))
-            reportCredentialsFailure(QStringLiteral("firebase_user"), error);
-        throw;
-    }
-    QString token;
-    try {
-        token = co_await CloudAuth::shared().idToken(user, true);
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (!AIGatewayService::isCancellation(error))
-            reportCredentialsFailure(QStringLiteral("id_token"), error);
-        throw;
-    }
-    co_return token;
+    // Steps are named before they are awaited: GCC 12 may destroy temporaries of a co_await twice.
+    auto userStep = reportingCredentialStage(InstallationIdentity::shared().currentOrAnonymousUser(),
+                                             QStringLiteral("firebase_user"));
+    const CloudUser user = co_await userStep;
+    auto tokenStep = reportingCredentialStage(CloudAuth::shared().idToken(user, true), QStringLiteral("id_token"));
+    co_return co_await tokenStep;
 }
 
 void reportCredentialsFailure(const QString &stage, const std::exception_ptr &error)

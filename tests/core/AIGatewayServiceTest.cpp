@@ -339,6 +339,19 @@ TEST_F(GatewayServiceTest, AFailedAnonymousSignInIsReportedOnceThenByTheOperatio
     EXPECT_TRUE(gateway.requests().isEmpty());
 }
 
+TEST_F(GatewayServiceTest, AFailedIdTokenIsReportedUnderItsOwnStage)
+{
+    auth.setCurrentUser(CloudUser(QStringLiteral("user-1"), std::nullopt, false));
+    auth.setIdTokenError(QStringLiteral("The token could not be refreshed."));
+    EXPECT_FALSE(QCoro::waitFor(service.checkGrammar("x", "en")));
+    ASSERT_EQ(reporter.reports().size(), 2);
+    const auto credentials = reporter.reports().at(0);
+    EXPECT_EQ(credentials.message, QStringLiteral("ai-gateway credentials failed: id_token"));
+    EXPECT_EQ(credentials.scope->tags().value("phase"), QStringLiteral("id_token"));
+    EXPECT_EQ(auth.anonymousSignInCount(), 0);
+    EXPECT_TRUE(gateway.requests().isEmpty());
+}
+
 TEST_F(GatewayServiceTest, WithoutAnAuthenticationServiceNothingIsSentOrReportedAsCredentials)
 {
     CloudAuth::setShared(nullptr);
