@@ -1,5 +1,7 @@
 #include "Quillbox/core/UnicodeText.h"
 
+#include <QTextBoundaryFinder>
+
 namespace quillbox {
 
 namespace {
@@ -60,6 +62,28 @@ QString canonicalForm(const QString &text)
 bool canonicallyEqual(const QString &left, const QString &right)
 {
     return left == right || canonicalForm(left) == canonicalForm(right);
+}
+
+qsizetype graphemeCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString leadingGraphemes(const QString &text, qsizetype count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype taken = 0; taken < count; ++taken) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            break;
+        end = next;
+    }
+    return text.left(end);
 }
 
 } // namespace quillbox

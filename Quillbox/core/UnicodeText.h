@@ -19,4 +19,9 @@ QString trimmedWhiteSpaceAndLineBreaks(const QString &text);
 QString canonicalForm(const QString &text);
 bool canonicallyEqual(const QString &left, const QString &right);
 
+// User-perceived characters (grapheme clusters), the unit of the length limits on typed text.
+qsizetype graphemeCount(const QString &text);
+// The first `count` user-perceived characters; the whole text when it has no more.
+QString leadingGraphemes(const QString &text, qsizetype count);
+
 } // namespace quillbox

@@ -5,20 +5,9 @@
 #include "Quillbox/core/UnicodeText.h"
 #include "Quillbox/platform/concurrency/MainQueue.h"
 
-#include <QTextBoundaryFinder>
-
 namespace quillbox {
 
 namespace {
-
-int graphemeCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 void complete(WordService::Completion completion, QList<MsftAlternative> alternatives)
 {
