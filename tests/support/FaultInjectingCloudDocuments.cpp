@@ -1,6 +1,9 @@
 #include "support/FaultInjectingCloudDocuments.h"
 
+#include "Quillbox/platform/concurrency/MainQueue.h"
 #include "Quillbox/platform/concurrency/SleepAwaiter.h"
+
+#include <memory>
 
 namespace quillbox::test {
 
@@ -196,16 +199,28 @@ QCoro::Task<> FaultInjectingCloudDocuments::commitBatch(CloudWriteBatch batch)
     co_await m_inner.commit(std::move(batch));
 }
 
+CloudListenerRegistration FaultInjectingCloudDocuments::refuse(std::function<void()> report)
+{
+    auto active = std::make_shared<bool>(true);
+    MainQueue::post([active, report = std::move(report)] {
+        if (*active)
+            report();
+    });
+    return CloudListenerRegistration([active] { *active = false; });
+}
+
 CloudListenerRegistration FaultInjectingCloudDocuments::listenToDocument(CloudDocumentReference reference,
                                                                          DocumentListener listener)
 {
-    enter(Operation::AddListener, reference.path(), 0);
+    if (const auto error = enter(Operation::AddListener, reference.path(), 0))
+        return refuse([listener = std::move(listener), error = *error] { listener(std::nullopt, error); });
     return m_inner.addDocumentListener(std::move(reference), std::move(listener));
 }
 
 CloudListenerRegistration FaultInjectingCloudDocuments::listenToQuery(CloudQuery query, QueryListener listener)
 {
-    enter(Operation::AddListener, query.collectionPath(), 0);
+    if (const auto error = enter(Operation::AddListener, query.collectionPath(), 0))
+        return refuse([listener = std::move(listener), error = *error] { listener(std::nullopt, error); });
     return m_inner.addQueryListener(std::move(query), std::move(listener));
 }
 

@@ -40,7 +40,8 @@ public:
     ~FaultInjectingCloudDocuments() override;
 
     // The operation of that kind that comes after `skip` others of its kind throws the error
-    // instead of running. For a write nobody waits for, failing means it is dropped.
+    // instead of running. For a write nobody waits for, failing means it is dropped; a failed
+    // listener reports the error once at the next event-loop turn and hears nothing more.
     void failNext(Operation operation, int skip = 0,
                   CloudDocumentsError error = CloudDocumentsError(CloudDocumentsError::Code::Unavailable,
                                                                   QStringLiteral("The service is unavailable.")));
@@ -81,6 +82,7 @@ private:
     std::optional<CloudDocumentsError> enter(Operation operation, const QString &path, qsizetype writes);
     std::chrono::milliseconds takeDelay(Operation operation);
     bool takeDrop();
+    static CloudListenerRegistration refuse(std::function<void()> report);
     QCoro::Task<> wait(std::chrono::milliseconds delay);
 
     CloudDocuments &m_inner;
