@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Quillbox/checker/engine/CheckerAccountFollower.h"
+#include "Quillbox/checker/engine/Mac_CheckerCustomRule.h"
+#include "Quillbox/platform/cloud/CloudDocuments.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+namespace quillbox {
+
+// The signed-in user's custom rules: one document per rule in users/{uid}/checkerCustomRules,
+// followed by a listener, with the two sample rules written once per account (never for an
+// anonymous one). No local copy: signed out, there are none. GUI thread only.
+class Mac_CheckerCustomRulesStore : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(Mac_CheckerCustomRulesStore)
+    Q_PROPERTY(QList<quillbox::Mac_CheckerCustomRule> userRules READ userRules NOTIFY userRulesChanged)
+    Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY isSignedInChanged)
+
+public:
+    static constexpr qsizetype maximumRules = 50;
+    // In user-perceived characters.
+    static constexpr qsizetype maximumNameLength = 80;
+    static constexpr qsizetype maximumInstructionLength = 200;
+    static constexpr qsizetype maximumPromptLineLength = maximumNameLength + 2 + maximumInstructionLength;
+    // The field of users/{uid} that says the samples were written for the account.
+    static constexpr auto seededField = "checkerCustomRulesSeeded";
+
+    struct NewRule {
+        QString name;
+        QString instruction;
+    };
+
+    Mac_CheckerCustomRulesStore(CloudAuth &auth, CloudDocuments &documents, QObject *parent = nullptr);
+    ~Mac_CheckerCustomRulesStore() override;
+
+    static Mac_CheckerCustomRulesStore &shared();
+    static CloudCollectionReference rulesCollection(const QString &uid);
+    // "sample-lowercase-start", then "sample-missing-period": disabled, undated, marked as samples.
+    static const QList<Mac_CheckerCustomRule> &sampleRules();
+
+    // Oldest first, undated ones (the samples) ahead; equal dates by id.
+    QList<Mac_CheckerCustomRule> userRules() const;
+    bool isSignedIn() const;
+    // One slot: whoever sets it last owns it. Called after every new list.
+    void setOnChange(std::function<void()> onChange);
+
+    // Fewer than maximumRules rules; the sign-in state is not looked at.
+    bool canAdd() const;
+    // An enabled rule with a new id, its trimmed name and instruction cut to their limits; it shows
+    // up when the listener reports it. Nothing without a user, with a full list or an empty name.
+    void add(const NewRule &rule);
+    // Writes users/{uid}/checkerCustomRules/{rule.id}; an id that could not name its own document
+    // is refused.
+    void save(const Mac_CheckerCustomRule &rule, const QString &uid);
+    // Deletes the rule's document of the signed-in user.
+    void remove(const Mac_CheckerCustomRule &rule);
+    // The prompt lines of the enabled rules, for the grammar check's custom rules.
+    QStringList enabledInstructions() const;
+
+Q_SIGNALS:
+    void userRulesChanged();
+    void isSignedInChanged();
+
+private:
+    void attachListener(const QString &uid);
+    void authStateDidChange(const std::optional<CloudUser> &user, const std::optional<QString> &previousUid);
+    void applySnapshot(QList<Mac_CheckerCustomRule> rules);
+    static QCoro::Task<> seedSamplesIfNeeded(QPointer<Mac_CheckerCustomRulesStore> self, QString uid);
+    void writeSamples(const QString &uid);
+    void setUserRules(QList<Mac_CheckerCustomRule> rules);
+    void notifyChange();
+
+    CloudDocuments &m_documents;
+    QList<Mac_CheckerCustomRule> m_userRules;
+    bool m_isSignedIn = false;
+    std::function<void()> m_onChange;
+    CloudListenerRegistration m_listener;
+    CheckerAccountFollower m_account;
+};
+
+} // namespace quillbox
