@@ -12,15 +12,9 @@
 namespace quillbox {
 
 Mac_CheckerCustomRulesStore::Mac_CheckerCustomRulesStore(CloudAuth &auth, CloudDocuments &documents, QObject *parent)
-    : QObject(parent)
-    , m_documents(documents)
-    , m_account(auth, [this](const std::optional<CloudUser> &user, const std::optional<QString> &previousUid) {
-        authStateDidChange(user, previousUid);
-    })
+    : CheckerCloudStore(auth, documents, parent)
 {
-    m_isSignedIn = m_account.uid().has_value();
-    if (const std::optional<QString> &uid = m_account.uid())
-        attachListener(*uid);
+    start();
 }
 
 Mac_CheckerCustomRulesStore::~Mac_CheckerCustomRulesStore() = default;
@@ -55,16 +49,6 @@ QList<Mac_CheckerCustomRule> Mac_CheckerCustomRulesStore::userRules() const
     return m_userRules;
 }
 
-bool Mac_CheckerCustomRulesStore::isSignedIn() const
-{
-    return m_isSignedIn;
-}
-
-void Mac_CheckerCustomRulesStore::setOnChange(std::function<void()> onChange)
-{
-    m_onChange = std::move(onChange);
-}
-
 bool Mac_CheckerCustomRulesStore::canAdd() const
 {
     return m_userRules.size() < maximumRules;
@@ -72,7 +56,7 @@ bool Mac_CheckerCustomRulesStore::canAdd() const
 
 void Mac_CheckerCustomRulesStore::add(const NewRule &rule)
 {
-    const std::optional<QString> &uid = m_account.uid();
+    const std::optional<QString> &uid = followedUid();
     if (!uid || !canAdd())
         return;
     const QString name = leadingGraphemes(trimmedWhiteSpaceAndLineBreaks(rule.name), maximumNameLength);
@@ -94,20 +78,20 @@ void Mac_CheckerCustomRulesStore::save(const Mac_CheckerCustomRule &rule, const 
     // The id is the document's name: one with a "/" would address another document.
     if (!isValidCloudId(rule.id) || !isValidCloudId(uid))
         return;
-    m_documents.setMergeWithoutWaiting(rulesCollection(uid).document(rule.id), rule.toFields());
+    documents().setMergeWithoutWaiting(rulesCollection(uid).document(rule.id), rule.toFields());
 }
 
 void Mac_CheckerCustomRulesStore::remove(const Mac_CheckerCustomRule &rule)
 {
-    const std::optional<QString> &uid = m_account.uid();
+    const std::optional<QString> &uid = followedUid();
     if (!uid || !isValidCloudId(rule.id))
         return;
-    m_documents.deleteDocumentWithoutWaiting(rulesCollection(*uid).document(rule.id));
+    documents().deleteDocumentWithoutWaiting(rulesCollection(*uid).document(rule.id));
 }
 
 QStringList Mac_CheckerCustomRulesStore::enabledInstructions() const
 {
-    if (!m_isSignedIn)
+    if (!isSignedIn())
         return {};
     QStringList lines;
     for (const Mac_CheckerCustomRule &rule : m_userRules) {
@@ -129,14 +113,14 @@ QStringList Mac_CheckerCustomRulesStore::enabledInstructions() const
     return lines;
 }
 
-void Mac_CheckerCustomRulesStore::attachListener(const QString &uid)
+CloudListenerRegistration Mac_CheckerCustomRulesStore::listen(const QString &uid)
 {
-    m_listener = m_documents.addQueryListener(
+    return documents().addQueryListener(
         rulesCollection(uid),
         [self = QPointer<Mac_CheckerCustomRulesStore>(this), uid](const std::optional<CloudQuerySnapshot> &snapshot,
                                                                   const std::optional<CloudDocumentsError> &) {
             // An answer for an account the store no longer follows changes nothing.
-            if (!self || self->m_account.uid() != uid)
+            if (!self || !self->isFollowing(uid))
                 return;
             // A listener error leaves the list empty until the next answer.
             QList<Mac_CheckerCustomRule> rules;
@@ -149,6 +133,10 @@ void Mac_CheckerCustomRulesStore::attachListener(const QString &uid)
             }
             self->applySnapshot(std::move(rules));
         });
+}
+
+void Mac_CheckerCustomRulesStore::didAttach(const QString &uid)
+{
     seedSamplesIfNeeded(QPointer<Mac_CheckerCustomRulesStore>(this), uid);
 }
 
@@ -168,10 +156,10 @@ void Mac_CheckerCustomRulesStore::applySnapshot(QList<Mac_CheckerCustomRule> rul
 
 QCoro::Task<> Mac_CheckerCustomRulesStore::seedSamplesIfNeeded(QPointer<Mac_CheckerCustomRulesStore> self, QString uid)
 {
-    const std::optional<CloudUser> user = self->m_account.currentUser();
+    const std::optional<CloudUser> user = self->currentUser();
     if (!user || user->uid() != uid || user->isAnonymous())
         co_return;
-    CloudDocuments &documents = self->m_documents;
+    CloudDocuments &documents = self->documents();
     CloudDocumentSnapshot userDocument;
     try {
         userDocument = co_await documents.getDocument(CloudUserArea::userDocument(uid));
@@ -180,7 +168,7 @@ QCoro::Task<> Mac_CheckerCustomRulesStore::seedSamplesIfNeeded(QPointer<Mac_Chec
         co_return;
     }
     // The samples belong to the account the read was for, and only while the store follows it.
-    if (!self || self->m_account.uid() != uid)
+    if (!self || !self->isFollowing(uid))
         co_return;
     const CloudValue seeded = userDocument.fields().value(QString::fromLatin1(seededField));
     if (seeded.type() == CloudValue::Type::Boolean && seeded.toBool())
@@ -192,24 +180,14 @@ void Mac_CheckerCustomRulesStore::writeSamples(const QString &uid)
 {
     for (const Mac_CheckerCustomRule &sample : sampleRules())
         save(sample, uid);
-    m_documents.setMergeWithoutWaiting(CloudUserArea::userDocument(uid),
+    documents().setMergeWithoutWaiting(CloudUserArea::userDocument(uid),
                                        CloudFields{{QString::fromLatin1(seededField), true}});
 }
 
-void Mac_CheckerCustomRulesStore::authStateDidChange(const std::optional<CloudUser> &user,
-                                                     const std::optional<QString> &previousUid)
+void Mac_CheckerCustomRulesStore::clearAccountState()
 {
-    if (m_isSignedIn != user.has_value()) {
-        m_isSignedIn = user.has_value();
-        Q_EMIT isSignedInChanged();
-    }
-    m_listener.remove();
     // Nothing of the account that went stays listed, used or written until the next one answers.
     setUserRules({});
-    if (user)
-        attachListener(user->uid());
-    if (!user || previousUid)
-        notifyChange();
 }
 
 void Mac_CheckerCustomRulesStore::setUserRules(QList<Mac_CheckerCustomRule> rules)
@@ -218,12 +196,6 @@ void Mac_CheckerCustomRulesStore::setUserRules(QList<Mac_CheckerCustomRule> rule
         return;
     m_userRules = std::move(rules);
     Q_EMIT userRulesChanged();
-}
-
-void Mac_CheckerCustomRulesStore::notifyChange()
-{
-    if (m_onChange)
-        m_onChange();
 }
 
 } // namespace quillbox

@@ -1,28 +1,24 @@
 #pragma once
 
-#include "Quillbox/checker/engine/CheckerAccountFollower.h"
+#include "Quillbox/checker/engine/CheckerCloudStore.h"
 #include "Quillbox/checker/engine/Mac_CheckerCustomRule.h"
-#include "Quillbox/platform/cloud/CloudDocuments.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QObject>
 #include <QPointer>
 #include <QStringList>
-
-#include <functional>
 
 namespace quillbox {
 
 // The signed-in user's custom rules: one document per rule in users/{uid}/checkerCustomRules,
 // followed by a listener, with the two sample rules written once per account (never for an
-// anonymous one). No local copy: signed out, there are none. GUI thread only.
-class Mac_CheckerCustomRulesStore : public QObject
+// anonymous one); the change callback follows every new list. No local copy: signed out, there are
+// none. GUI thread only.
+class Mac_CheckerCustomRulesStore : public CheckerCloudStore
 {
     Q_OBJECT
     Q_DISABLE_COPY(Mac_CheckerCustomRulesStore)
     Q_PROPERTY(QList<quillbox::Mac_CheckerCustomRule> userRules READ userRules NOTIFY userRulesChanged)
-    Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY isSignedInChanged)
 
 public:
     static constexpr qsizetype maximumRules = 50;
@@ -48,9 +44,6 @@ public:
 
     // Oldest first, undated ones (the samples) ahead; equal dates by id.
     QList<Mac_CheckerCustomRule> userRules() const;
-    bool isSignedIn() const;
-    // One slot: whoever sets it last owns it. Called after every new list.
-    void setOnChange(std::function<void()> onChange);
 
     // Fewer than maximumRules rules; the sign-in state is not looked at.
     bool canAdd() const;
@@ -67,23 +60,19 @@ public:
 
 Q_SIGNALS:
     void userRulesChanged();
-    void isSignedInChanged();
+
+protected:
+    CloudListenerRegistration listen(const QString &uid) override;
+    void clearAccountState() override;
+    void didAttach(const QString &uid) override;
 
 private:
-    void attachListener(const QString &uid);
-    void authStateDidChange(const std::optional<CloudUser> &user, const std::optional<QString> &previousUid);
     void applySnapshot(QList<Mac_CheckerCustomRule> rules);
     static QCoro::Task<> seedSamplesIfNeeded(QPointer<Mac_CheckerCustomRulesStore> self, QString uid);
     void writeSamples(const QString &uid);
     void setUserRules(QList<Mac_CheckerCustomRule> rules);
-    void notifyChange();
 
-    CloudDocuments &m_documents;
     QList<Mac_CheckerCustomRule> m_userRules;
-    bool m_isSignedIn = false;
-    std::function<void()> m_onChange;
-    CloudListenerRegistration m_listener;
-    CheckerAccountFollower m_account;
 };
 
 } // namespace quillbox

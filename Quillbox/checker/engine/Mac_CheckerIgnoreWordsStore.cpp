@@ -14,15 +14,9 @@
 namespace quillbox {
 
 Mac_CheckerIgnoreWordsStore::Mac_CheckerIgnoreWordsStore(CloudAuth &auth, CloudDocuments &documents, QObject *parent)
-    : QObject(parent)
-    , m_documents(documents)
-    , m_account(auth, [this](const std::optional<CloudUser> &user, const std::optional<QString> &previousUid) {
-        authStateDidChange(user, previousUid);
-    })
+    : CheckerCloudStore(auth, documents, parent)
 {
-    m_isSignedIn = m_account.uid().has_value();
-    if (const std::optional<QString> &uid = m_account.uid())
-        attachListener(*uid);
+    start();
 }
 
 Mac_CheckerIgnoreWordsStore::~Mac_CheckerIgnoreWordsStore() = default;
@@ -46,31 +40,21 @@ QStringList Mac_CheckerIgnoreWordsStore::words() const
     return m_words;
 }
 
-bool Mac_CheckerIgnoreWordsStore::isSignedIn() const
-{
-    return m_isSignedIn;
-}
-
-void Mac_CheckerIgnoreWordsStore::setOnChange(std::function<void()> onChange)
-{
-    m_onChange = std::move(onChange);
-}
-
 bool Mac_CheckerIgnoreWordsStore::canAdd() const
 {
-    return m_isSignedIn && m_words.size() < maximumWords;
+    return isSignedIn() && m_words.size() < maximumWords;
 }
 
 void Mac_CheckerIgnoreWordsStore::add(const QString &text)
 {
-    const std::optional<QString> &uid = m_account.uid();
+    const std::optional<QString> &uid = followedUid();
     if (!uid)
         return;
     const QString word = checkerFoldedText(text);
     if (word.isEmpty() || graphemeCount(word) > maximumWordLength || m_words.size() >= maximumWords
         || m_docIDByWord.contains(word))
         return;
-    m_documents.setMergeWithoutWaiting(wordsCollection(*uid).document(Record::uuidText(QUuid::createUuid())),
+    documents().setMergeWithoutWaiting(wordsCollection(*uid).document(Record::uuidText(QUuid::createUuid())),
                                        CloudFields{
                                            {QStringLiteral("word"), word},
                                            {QStringLiteral("createdAt"), CloudValue::serverTimestamp()},
@@ -79,13 +63,13 @@ void Mac_CheckerIgnoreWordsStore::add(const QString &text)
 
 void Mac_CheckerIgnoreWordsStore::remove(const QString &word)
 {
-    const std::optional<QString> &uid = m_account.uid();
+    const std::optional<QString> &uid = followedUid();
     if (!uid)
         return;
     const auto found = m_docIDByWord.constFind(checkerFoldedText(word));
     if (found == m_docIDByWord.constEnd())
         return;
-    m_documents.deleteDocumentWithoutWaiting(wordsCollection(*uid).document(found.value()));
+    documents().deleteDocumentWithoutWaiting(wordsCollection(*uid).document(found.value()));
 }
 
 std::optional<Mac_CheckerIgnoreWordsStore::ParsedWord>
@@ -104,14 +88,14 @@ Mac_CheckerIgnoreWordsStore::parseDocument(const CloudDocumentSnapshot &document
                       createdAt.type() == CloudValue::Type::Timestamp ? createdAt.toTimestamp().toDate() : QDateTime()};
 }
 
-void Mac_CheckerIgnoreWordsStore::attachListener(const QString &uid)
+CloudListenerRegistration Mac_CheckerIgnoreWordsStore::listen(const QString &uid)
 {
-    m_listener = m_documents.addQueryListener(
+    return documents().addQueryListener(
         wordsCollection(uid),
         [self = QPointer<Mac_CheckerIgnoreWordsStore>(this), uid](const std::optional<CloudQuerySnapshot> &snapshot,
                                                                   const std::optional<CloudDocumentsError> &) {
             // An answer for an account the store no longer follows changes nothing.
-            if (!self || self->m_account.uid() != uid)
+            if (!self || !self->isFollowing(uid))
                 return;
             // A listener error leaves the list empty until the next answer.
             self->applySnapshot(snapshot ? snapshot->documents : QList<CloudDocumentSnapshot>());
@@ -151,26 +135,10 @@ void Mac_CheckerIgnoreWordsStore::setWords(const QList<ParsedWord> &words)
     Q_EMIT wordsChanged();
 }
 
-void Mac_CheckerIgnoreWordsStore::authStateDidChange(const std::optional<CloudUser> &user,
-                                                     const std::optional<QString> &previousUid)
+void Mac_CheckerIgnoreWordsStore::clearAccountState()
 {
-    if (m_isSignedIn != user.has_value()) {
-        m_isSignedIn = user.has_value();
-        Q_EMIT isSignedInChanged();
-    }
-    m_listener.remove();
     // Nothing of the account that went stays listed, matched or used to refuse an addition.
     setWords({});
-    if (user)
-        attachListener(user->uid());
-    if (!user || previousUid)
-        notifyChange();
-}
-
-void Mac_CheckerIgnoreWordsStore::notifyChange()
-{
-    if (m_onChange)
-        m_onChange();
 }
 
 } // namespace quillbox

@@ -1,27 +1,22 @@
 #pragma once
 
-#include "Quillbox/checker/engine/CheckerAccountFollower.h"
-#include "Quillbox/platform/cloud/CloudDocuments.h"
+#include "Quillbox/checker/engine/CheckerCloudStore.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QObject>
 #include <QStringList>
-
-#include <functional>
 
 namespace quillbox {
 
 // The word library: the signed-in user's words the checker never flags, one document per word in
 // users/{uid}/checkerIgnoreWords, followed by a listener. Words are held in the checker's folded
-// form (checkerFoldedText), however a document spells them. No local copy: signed out, the list
-// is empty. GUI thread only.
-class Mac_CheckerIgnoreWordsStore : public QObject
+// form (checkerFoldedText), however a document spells them; the change callback follows every new
+// list. No local copy: signed out, the list is empty. GUI thread only.
+class Mac_CheckerIgnoreWordsStore : public CheckerCloudStore
 {
     Q_OBJECT
     Q_DISABLE_COPY(Mac_CheckerIgnoreWordsStore)
     Q_PROPERTY(QStringList words READ words NOTIFY wordsChanged)
-    Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY isSignedInChanged)
 
 public:
     // An addition needs fewer words than this.
@@ -37,9 +32,6 @@ public:
 
     // Oldest first (undated ones ahead); a word two documents carry is listed twice.
     QStringList words() const;
-    bool isSignedIn() const;
-    // One slot: whoever sets it last owns it. Called after every new list.
-    void setOnChange(std::function<void()> onChange);
 
     // Signed in, with fewer than maximumWords words.
     bool canAdd() const;
@@ -51,7 +43,10 @@ public:
 
 Q_SIGNALS:
     void wordsChanged();
-    void isSignedInChanged();
+
+protected:
+    CloudListenerRegistration listen(const QString &uid) override;
+    void clearAccountState() override;
 
 private:
     struct ParsedWord {
@@ -62,19 +57,11 @@ private:
     };
 
     static std::optional<ParsedWord> parseDocument(const CloudDocumentSnapshot &document);
-    void attachListener(const QString &uid);
-    void authStateDidChange(const std::optional<CloudUser> &user, const std::optional<QString> &previousUid);
     void applySnapshot(const QList<CloudDocumentSnapshot> &documents);
     void setWords(const QList<ParsedWord> &words);
-    void notifyChange();
 
-    CloudDocuments &m_documents;
     QStringList m_words;
     QHash<QString, QString> m_docIDByWord;
-    bool m_isSignedIn = false;
-    std::function<void()> m_onChange;
-    CloudListenerRegistration m_listener;
-    CheckerAccountFollower m_account;
 };
 
 } // namespace quillbox

@@ -35,14 +35,9 @@ QStringList sortedList(const QSet<QString> &set)
 
 Mac_CheckerSettingsStore::Mac_CheckerSettingsStore(CloudAuth &auth, CloudDocuments &documents, UserDefaults &defaults,
                                                    QObject *parent)
-    : QObject(parent)
-    , m_documents(documents)
+    : CheckerCloudStore(auth, documents, parent)
     , m_defaults(defaults)
-    , m_account(auth, [this](const std::optional<CloudUser> &user, const std::optional<QString> &previousUid) {
-        authStateDidChange(user, previousUid);
-    })
 {
-    m_isSignedIn = m_account.uid().has_value();
     const QString enabled = QString::fromLatin1(enabledKey);
     m_isEnabled = m_defaults.boolValue(enabled, true);
     m_appMode = m_defaults.stringValue(QString::fromLatin1(modeKey)) == QLatin1String("allowlist")
@@ -50,8 +45,7 @@ Mac_CheckerSettingsStore::Mac_CheckerSettingsStore(CloudAuth &auth, CloudDocumen
         : Mac_CheckerAppMode::blocklist;
     const QStringList selected = m_defaults.stringList(QString::fromLatin1(selectedAppsKey));
     m_selectedBundleIDs = QSet<QString>(selected.begin(), selected.end());
-    if (const std::optional<QString> &uid = m_account.uid())
-        attachListener(*uid);
+    start();
 }
 
 Mac_CheckerSettingsStore::~Mac_CheckerSettingsStore() = default;
@@ -112,16 +106,6 @@ void Mac_CheckerSettingsStore::setSelectedBundleIDs(const QSet<QString> &selecte
     persist();
 }
 
-bool Mac_CheckerSettingsStore::isSignedIn() const
-{
-    return m_isSignedIn;
-}
-
-void Mac_CheckerSettingsStore::setOnChange(std::function<void()> onChange)
-{
-    m_onChange = std::move(onChange);
-}
-
 void Mac_CheckerSettingsStore::addBundleID(const QString &bundleID)
 {
     QSet<QString> selected = m_selectedBundleIDs;
@@ -153,10 +137,10 @@ void Mac_CheckerSettingsStore::persist()
 void Mac_CheckerSettingsStore::push()
 {
     // The account followed, never one the store has not reset its values for yet.
-    const std::optional<QString> &uid = m_account.uid();
+    const std::optional<QString> &uid = followedUid();
     if (!uid)
         return;
-    m_documents.setMergeWithoutWaiting(
+    documents().setMergeWithoutWaiting(
         settingsDocument(*uid),
         CloudFields{
             {QStringLiteral("isEnabled"), m_isEnabled},
@@ -165,14 +149,14 @@ void Mac_CheckerSettingsStore::push()
         });
 }
 
-void Mac_CheckerSettingsStore::attachListener(const QString &uid)
+CloudListenerRegistration Mac_CheckerSettingsStore::listen(const QString &uid)
 {
-    m_listener = m_documents.addDocumentListener(
+    return documents().addDocumentListener(
         settingsDocument(uid),
         [self = QPointer<Mac_CheckerSettingsStore>(this), uid](const std::optional<CloudDocumentSnapshot> &snapshot,
                                                                const std::optional<CloudDocumentsError> &error) {
             // An answer for an account the store no longer follows changes nothing.
-            if (!self || self->m_account.uid() != uid)
+            if (!self || !self->isFollowing(uid))
                 return;
             // An error says nothing about the document: the local values must not overwrite it.
             if (error || !snapshot)
@@ -210,33 +194,15 @@ void Mac_CheckerSettingsStore::applyRemote(const CloudFields &fields)
     notifyChange();
 }
 
-void Mac_CheckerSettingsStore::authStateDidChange(const std::optional<CloudUser> &user,
-                                                  const std::optional<QString> &previousUid)
+void Mac_CheckerSettingsStore::clearAccountState()
 {
-    if (m_isSignedIn != user.has_value()) {
-        m_isSignedIn = user.has_value();
-        Q_EMIT isSignedInChanged();
-    }
-    m_listener.remove();
-    if (previousUid) {
-        // The values in force came from the account that went; none of them may be shown, used or
-        // written for the next one (or while nobody is signed in).
-        m_isApplyingRemote = true;
-        setIsEnabled(true);
-        setAppMode(Mac_CheckerAppMode::blocklist);
-        setSelectedBundleIDs({});
-        m_isApplyingRemote = false;
-    }
-    if (user)
-        attachListener(user->uid());
-    if (!user || previousUid)
-        notifyChange();
-}
-
-void Mac_CheckerSettingsStore::notifyChange()
-{
-    if (m_onChange)
-        m_onChange();
+    // The values in force came from the account that went; none of them may be shown, used or
+    // written for the next one (or while nobody is signed in).
+    m_isApplyingRemote = true;
+    setIsEnabled(true);
+    setAppMode(Mac_CheckerAppMode::blocklist);
+    setSelectedBundleIDs({});
+    m_isApplyingRemote = false;
 }
 
 } // namespace quillbox

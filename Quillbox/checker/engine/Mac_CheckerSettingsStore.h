@@ -1,14 +1,11 @@
 #pragma once
 
-#include "Quillbox/checker/engine/CheckerAccountFollower.h"
+#include "Quillbox/checker/engine/CheckerCloudStore.h"
 #include "Quillbox/checker/engine/Mac_CheckerAppMode.h"
-#include "Quillbox/platform/cloud/CloudDocuments.h"
 
-#include <QObject>
 #include <QSet>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace quillbox {
@@ -18,8 +15,9 @@ class UserDefaults;
 // The checker's three settings: checking on or off, the application mode and the selected
 // applications. Kept in the user defaults, where they also serve while nobody is signed in, and
 // mirrored into users/{uid}/checkerSettings/main of the signed-in user, whose document wins while
-// it exists. Every assignment is stored at once. GUI thread only.
-class Mac_CheckerSettingsStore : public QObject
+// it exists. Every assignment is stored at once, and the change callback follows every change the
+// store makes or takes. GUI thread only.
+class Mac_CheckerSettingsStore : public CheckerCloudStore
 {
     Q_OBJECT
     Q_DISABLE_COPY(Mac_CheckerSettingsStore)
@@ -27,7 +25,6 @@ class Mac_CheckerSettingsStore : public QObject
     Q_PROPERTY(quillbox::Mac_CheckerAppMode appMode READ appMode WRITE setAppMode NOTIFY appModeChanged)
     Q_PROPERTY(QSet<QString> selectedBundleIDs READ selectedBundleIDs WRITE setSelectedBundleIDs NOTIFY
                    selectedBundleIDsChanged)
-    Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY isSignedInChanged)
 
 public:
     static constexpr auto enabledKey = "checker.isEnabled";
@@ -51,10 +48,6 @@ public:
     // Application ids (ApplicationIdResolver).
     QSet<QString> selectedBundleIDs() const;
     void setSelectedBundleIDs(const QSet<QString> &selectedBundleIDs);
-    bool isSignedIn() const;
-
-    // One slot: whoever sets it last owns it. Called after every change the store makes or takes.
-    void setOnChange(std::function<void()> onChange);
 
     // Stores the set even when the id was selected already.
     void addBundleID(const QString &bundleID);
@@ -65,27 +58,22 @@ Q_SIGNALS:
     void isEnabledChanged();
     void appModeChanged();
     void selectedBundleIDsChanged();
-    void isSignedInChanged();
+
+protected:
+    CloudListenerRegistration listen(const QString &uid) override;
+    void clearAccountState() override;
 
 private:
     void persist();
     void push();
-    void attachListener(const QString &uid);
-    void authStateDidChange(const std::optional<CloudUser> &user, const std::optional<QString> &previousUid);
     void handleSnapshot(const CloudDocumentSnapshot &snapshot);
     void applyRemote(const CloudFields &fields);
-    void notifyChange();
 
-    CloudDocuments &m_documents;
     UserDefaults &m_defaults;
     bool m_isEnabled = true;
     Mac_CheckerAppMode m_appMode = Mac_CheckerAppMode::blocklist;
     QSet<QString> m_selectedBundleIDs;
-    bool m_isSignedIn = false;
     bool m_isApplyingRemote = false;
-    std::function<void()> m_onChange;
-    CloudListenerRegistration m_listener;
-    CheckerAccountFollower m_account;
 };
 
 } // namespace quillbox
