@@ -149,7 +149,7 @@ void reportStreamFailure(const std::exception_ptr &error, const std::optional<QS
         urlError = caught;
     } catch (...) {
     }
-    if (!urlError || urlError->code() == URLError::Cancelled)
+    if (!urlError || urlError->isCancellation())
         return;
 
     const QUrl failingURL = urlError->failingURL();

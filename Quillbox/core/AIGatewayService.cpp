@@ -13,6 +13,7 @@
 #include "Quillbox/platform/bundle/InfoDictionary.h"
 #include "Quillbox/platform/cloud/CloudAuth.h"
 #include "Quillbox/platform/cloud/CloudAuthError.h"
+#include "Quillbox/platform/concurrency/Cancellation.h"
 #include "Quillbox/platform/concurrency/CancelledError.h"
 #include "Quillbox/platform/concurrency/Scheduler.h"
 #include "Quillbox/platform/network/JsonDecoder.h"
@@ -125,7 +126,7 @@ QCoro::Task<T> reportingCredentialStage(QCoro::Task<T> step, QString stage)
         co_return co_await step;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        if (!AIGatewayService::isCancellation(error))
+        if (!isCancellation(error))
             reportCredentialsFailure(stage, error);
         throw;
     }
@@ -187,7 +188,7 @@ QCoro::Task<AIGatewayService::JSONResponse> AIGatewayService::postJSON(QString p
     try {
         response = co_await URLSession::shared().data(request, token);
     } catch (const URLError &error) {
-        if (error.code() != URLError::Cancelled)
+        if (!error.isCancellation())
             reportTransportFailure(path, request, error, start.msecsTo(Scheduler::shared().now()));
         throw;
     }
@@ -246,19 +247,6 @@ AsyncStream<QString> AIGatewayService::chatStream(const QList<ChatMessage> &mess
     }
     request.installationId = m_identity.installationId();
     return openStream(QStringLiteral("/v1/chat"), request);
-}
-
-bool AIGatewayService::isCancellation(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancelledError &) {
-        return true;
-    } catch (const URLError &caught) {
-        return caught.code() == URLError::Cancelled;
-    } catch (...) {
-        return false;
-    }
 }
 
 void AIGatewayService::reportCancellation(const QString &featureName, const QString &path,

@@ -101,7 +101,6 @@ public:
     QCoro::Task<JSONResponse> postJSON(QString path, AnyEncodable body, CancellationToken token = {});
     AsyncStream<QString> openStream(const QString &path, const AnyEncodable &body);
 
-    static bool isCancellation(const std::exception_ptr &error);
     void reportCancellation(const QString &featureName, const QString &path, const std::exception_ptr &error) const;
 
 private:

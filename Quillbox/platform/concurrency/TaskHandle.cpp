@@ -1,6 +1,6 @@
 #include "Quillbox/platform/concurrency/TaskHandle.h"
 
-#include "Quillbox/platform/concurrency/CancelledError.h"
+#include "Quillbox/platform/concurrency/Cancellation.h"
 
 #include <QLoggingCategory>
 
@@ -44,9 +44,9 @@ QCoro::Task<> TaskHandle::run(Body body, std::shared_ptr<State> state)
 {
     try {
         co_await body(state->source.token());
-    } catch (const CancelledError &) {
     } catch (const std::exception &error) {
-        qCWarning(lcTask) << "A task ended with an error nobody awaited:" << error.what();
+        if (!isCancellation(std::current_exception()))
+            qCWarning(lcTask) << "A task ended with an error nobody awaited:" << error.what();
     }
     state->finished = true;
 }

@@ -24,7 +24,7 @@ public:
     TaskHandle &operator=(const TaskHandle &) = delete;
 
     // Starts the body at once (it runs up to its first suspension before this returns).
-    // A CancelledError escaping the body ends it quietly; any other escaping error is logged.
+    // A cancellation (isCancellation) escaping the body ends it quietly; any other escaping error is logged.
     static TaskHandle start(Body body);
 
     void cancel();

@@ -108,6 +108,11 @@ const char *URLError::what() const noexcept
     return m_what.constData();
 }
 
+bool URLError::isCancellation() const noexcept
+{
+    return m_code == Cancelled;
+}
+
 URLError::Code URLError::codeFor(QNetworkReply::NetworkError error)
 {
     for (const Mapping &mapping : mappings) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quillbox/platform/concurrency/CancellationAware.h"
+
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QString>
@@ -10,8 +12,8 @@
 namespace quillbox {
 
 // A failure of the URL-loading system: its numeric code (the negative codes every report and
-// fingerprint carries) and the URL that failed.
-class URLError : public std::exception
+// fingerprint carries) and the URL that failed. The Cancelled code is a cancellation.
+class URLError : public std::exception, public CancellationAware
 {
 public:
     enum Code : int {
@@ -43,6 +45,7 @@ public:
     // A sentence for logs and reports, such as "The request timed out."
     QString description() const;
     const char *what() const noexcept override;
+    bool isCancellation() const noexcept override;
 
     // The code of a transport failure that Qt reports; a Qt error that only classifies an HTTP
     // status (404, 500 ...) is no transport failure and maps to Unknown.

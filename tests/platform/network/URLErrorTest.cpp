@@ -1,4 +1,6 @@
 #include "Quillbox/platform/network/URLError.h"
+#include "Quillbox/platform/concurrency/Cancellation.h"
+#include "Quillbox/platform/concurrency/CancelledError.h"
 
 #include <gtest/gtest.h>
 
@@ -44,4 +46,24 @@ TEST(URLError, CarriesItsCodeNameDescriptionAndFailingURL)
     EXPECT_STREQ(error.what(), "The request timed out.");
     EXPECT_EQ(error.failingURL().host(), QStringLiteral("gateway.example"));
     EXPECT_TRUE(URLError(URLError::Cancelled).failingURL().isEmpty());
+}
+
+TEST(URLError, OnlyTheCancelledCodeCountsAsACancellation)
+{
+    struct Case {
+        const char *name;
+        std::exception_ptr error;
+        bool isCancellation;
+    };
+    const Case cases[] = {
+        {"cancelled URL load", std::make_exception_ptr(URLError(URLError::Cancelled)), true},
+        {"our own cancellation", std::make_exception_ptr(CancelledError()), true},
+        {"timed out", std::make_exception_ptr(URLError(URLError::TimedOut)), false},
+        {"another error", std::make_exception_ptr(std::runtime_error("cancelled")), false},
+        {"no error", nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isCancellation(c.error), c.isCancellation);
+    }
 }

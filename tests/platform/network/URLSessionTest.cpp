@@ -1,8 +1,10 @@
 #include "Quillbox/platform/network/URLSession.h"
 #include "Quillbox/platform/concurrency/CancellationSource.h"
 #include "Quillbox/platform/concurrency/ManualScheduler.h"
+#include "Quillbox/platform/concurrency/TaskHandle.h"
 #include "Quillbox/platform/network/URLError.h"
 #include "support/LoopbackGateway.h"
+#include "support/MessageRecorder.h"
 #include "support/SpinUntil.h"
 
 #include <QTcpServer>
@@ -94,6 +96,47 @@ TEST_F(URLSessionTest, CancellingTheTokenAbortsAtOnceAndGivesCancelled)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), URLError::Cancelled);
     EXPECT_TRUE(m_gateway.waitForDisconnect());
+}
+
+TEST_F(URLSessionTest, AHandleCancelledAroundARequestEndsItQuietly)
+{
+    // Set once the body is waiting where the cancellation is to catch it.
+    bool waiting = false;
+    const auto whole = [&](CancellationToken token) -> QCoro::Task<> {
+        auto transfer = URLSession::shared().data(request("/cancel"), token);
+        waiting = true;
+        co_await transfer;
+    };
+    const auto streamed = [&](CancellationToken token) -> QCoro::Task<> {
+        URLSession::Bytes bytes = co_await URLSession::shared().bytes(request("/cancel"), token);
+        while (co_await bytes.next())
+            waiting = true;
+    };
+    struct Case {
+        const char *name;
+        Gateway::Route answer;
+        TaskHandle::Body body;
+    };
+    const Case cases[] = {
+        {"before the answer", Gateway::Route().hang(), whole},
+        {"in the middle of a streamed body", Gateway::Route().stream({Gateway::Chunk("first"), Gateway::Stall{}}),
+         streamed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_gateway.on("/cancel") = c.answer;
+        waiting = false;
+        const int requestsBefore = m_gateway.requests().size();
+        const int disconnectsBefore = m_gateway.disconnects();
+        const test::MessageRecorder messages;
+        TaskHandle handle = TaskHandle::start(c.body);
+        ASSERT_TRUE(m_gateway.waitForRequests(requestsBefore + 1));
+        ASSERT_TRUE(test::spinUntil([&] { return waiting; }));
+        handle.cancel();
+        ASSERT_TRUE(test::spinUntil([&] { return !handle.isRunning(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return m_gateway.disconnects() > disconnectsBefore; }));
+        EXPECT_EQ(messages.messages(), QStringList());
+    }
 }
 
 TEST_F(URLSessionTest, AStreamedBodyArrivesInPiecesThenTheDropFails)
