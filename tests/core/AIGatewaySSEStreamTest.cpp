@@ -1,8 +1,10 @@
 #include "Quillbox/core/AIGatewaySSEStream.h"
 #include "Quillbox/core/AIGatewayError.h"
 #include "Quillbox/platform/cloud/CloudAuthError.h"
-#include "Quillbox/platform/concurrency/ManualScheduler.h"
 #include "Quillbox/platform/network/URLError.h"
+#include "Quillbox/platform/network/URLSession.h"
+#include "support/ManualClock.h"
+#include "support/MessageRecorder.h"
 #include "support/SpinUntil.h"
 #include "tests/core/GatewayTesting.h"
 
@@ -166,6 +168,27 @@ TEST_F(SSEStreamTest, StatusesOutsideTheSuccessRangeEndWithTheStatusUnread)
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
+TEST_F(SSEStreamTest, AnErrorStatusEndsTheReplyWithoutQtComplaining)
+{
+    // Qt delivers the status as the reply's error just before the reply finishes; the reader stops
+    // at the status, so the reply is ended while that error may still be on its way. Repeated,
+    // since the timing differs from run to run.
+    gateway.on("/failing").respond(500, R"({"error":"internal"})");
+    const test::MessageRecorder messages;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        AIGatewaySSEStream::DeltaStream stream = AIGatewaySSEStream::start(requestTo("/failing"));
+        const auto error = errorAs<AIGatewayError>(drain(stream).error);
+        ASSERT_TRUE(error);
+        ASSERT_EQ(error->statusCode(), 500);
+    }
+    // One more answer, delivered by Qt's network thread after everything it sent for the others.
+    gateway.on("/ok").respond(200, "{}");
+    URLRequest last;
+    last.url = QUrl(gateway.baseAddress().toString() + QStringLiteral("/ok"));
+    EXPECT_EQ(QCoro::waitFor(URLSession::shared().data(last)).statusCode, 200);
+    EXPECT_EQ(messages.messages(), QStringList());
+}
+
 TEST_F(SSEStreamTest, ADropAfterThreeChunksReportsAStallMidStream)
 {
     const StreamOutcome<QString> outcome = streamOf({
@@ -220,8 +243,7 @@ TEST_F(SSEStreamTest, TimeOutsReportHowFarTheStreamGot)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ManualScheduler scheduler;
-        Scheduler::setShared(&scheduler);
+        test::ManualClock scheduler;
         reporter.clear();
         if (c.hang)
             gateway.on("/idle").hang();
@@ -233,7 +255,6 @@ TEST_F(SSEStreamTest, TimeOutsReportHowFarTheStreamGot)
         spinUntil([] { return false; }, 50ms); // lets the headers arrive when there are any
         scheduler.advance(60s);
         const StreamOutcome<QString> outcome = drain(stream);
-        Scheduler::setShared(nullptr);
         gateway.on("/idle") = {};
 
         const auto error = errorAs<URLError>(outcome.error);

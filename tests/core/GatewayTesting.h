@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quillbox/platform/concurrency/AsyncStream.h"
+#include "support/AwaitTask.h"
 #include "support/FakeCloudAuth.h"
 #include "support/LoopbackGateway.h"
 #include "support/MemoryKeychain.h"
@@ -43,21 +44,6 @@ StreamOutcome<T> drain(AsyncStream<T> &stream, int stopAfter = -1)
         }
         co_return outcome;
     }(stream, stopAfter));
-}
-
-// The error as an E, when it is one.
-template<typename E>
-std::optional<E> errorAs(const std::exception_ptr &error)
-{
-    if (!error)
-        return std::nullopt;
-    try {
-        std::rethrow_exception(error);
-    } catch (const E &caught) {
-        return caught;
-    } catch (...) {
-    }
-    return std::nullopt;
 }
 
 // A signed-out authentication service, a keychain in memory, a recording reporter and the

@@ -14,8 +14,13 @@
 namespace quillbox {
 
 // One running request: its reply, the idle timer and the cancellation hook. Waiting resumes the
-// awaiting coroutine on the reply's next signal; a time-out or a cancellation aborts the reply and
+// awaiting coroutine on the reply's next signal; a time-out or a cancellation ends the reply and
 // resumes it from a clean stack at the next event-loop turn.
+//
+// Qt reports an error status (400 and above) as the reply's error when the answer has been read, just
+// before the reply finishes; an abort() in between would set a second error, which Qt refuses with
+// "Internal problem, this method must only be called once". Such a reply is only deleted, which ends
+// it quietly; any other unfinished reply is aborted, which closes its connection at once.
 class URLSession::Transfer
 {
 public:
@@ -32,11 +37,7 @@ public:
     {
         m_token.removeCallback(m_cancelCallback);
         disarm();
-        if (m_reply) {
-            if (!m_reply->isFinished())
-                m_reply->abort();
-            m_reply->deleteLater();
-        }
+        release();
     }
 
     Transfer(const Transfer &) = delete;
@@ -46,6 +47,8 @@ public:
 
     std::optional<int> statusCode() const
     {
+        if (!m_reply)
+            return std::nullopt;
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
             return std::nullopt;
@@ -53,6 +56,8 @@ public:
     }
 
     bool hasHeaders() const { return statusCode().has_value(); }
+    // True once the reply has finished or was ended by us.
+    bool isFinished() const { return !m_reply || m_reply->isFinished(); }
 
     // Throws when we stopped the transfer: nothing that arrived before is handed out after that.
     void throwIfStopped() const
@@ -108,6 +113,18 @@ private:
         }
     }
 
+    // Gives the reply up (disarmed first, so nothing it still signals is heard).
+    void release()
+    {
+        if (!m_reply)
+            return;
+        const std::optional<int> status = statusCode();
+        if (!m_reply->isFinished() && !(status && *status >= 400))
+            m_reply->abort();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+
     void resume()
     {
         disarm();
@@ -121,8 +138,7 @@ private:
             return;
         *reason = true;
         disarm();
-        if (!m_reply->isFinished())
-            m_reply->abort();
+        release();
         if (auto handle = std::exchange(m_waiter, nullptr))
             MainQueue::post([handle]() { handle.resume(); });
     }
@@ -215,11 +231,12 @@ QCoro::Task<URLSession::Response> URLSession::data(URLRequest request, Cancellat
 QCoro::Task<URLSession::Bytes> URLSession::bytes(URLRequest request, CancellationToken token)
 {
     std::unique_ptr<Transfer> transfer = start(request, token);
-    while (!transfer->hasHeaders() && !transfer->reply()->isFinished()) {
+    while (true) {
         transfer->throwIfStopped();
+        if (transfer->hasHeaders() || transfer->isFinished())
+            break;
         co_await transfer->activity();
     }
-    transfer->throwIfStopped();
     if (!transfer->hasHeaders())
         transfer->throwIfFailed();
     co_return Bytes(std::move(transfer));

@@ -13,8 +13,8 @@ class QNetworkAccessManager;
 namespace quillbox {
 
 // The shared HTTP client on the GUI thread. Transport failures throw URLError: a cancelled token
-// aborts the transfer at once and gives URLError::Cancelled; the request's idle time-out, kept by
-// Scheduler::shared(), aborts it and gives URLError::TimedOut. An HTTP answer of any status is a
+// ends the transfer at once and gives URLError::Cancelled; the request's idle time-out, kept by
+// Scheduler::shared(), ends it and gives URLError::TimedOut. An HTTP answer of any status is a
 // result, not a failure.
 class URLSession
 {
@@ -34,7 +34,7 @@ public:
         explicit Bytes(std::unique_ptr<Transfer> transfer);
         Bytes(Bytes &&other) noexcept;
         Bytes &operator=(Bytes &&other) noexcept;
-        // Aborts a transfer that is still running.
+        // Ends a transfer that is still running.
         ~Bytes();
 
         std::optional<int> statusCode() const;
