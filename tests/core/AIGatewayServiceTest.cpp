@@ -3,8 +3,8 @@
 #include "Quillbox/core/InstallationIdentity.h"
 #include "Quillbox/platform/bundle/InfoDictionary.h"
 #include "Quillbox/platform/concurrency/CancellationSource.h"
-#include "Quillbox/platform/concurrency/ManualScheduler.h"
 #include "Quillbox/platform/network/URLError.h"
+#include "support/ManualClock.h"
 #include "support/SpinUntil.h"
 #include "support/TestEnvironment.h"
 #include "tests/core/GatewayTesting.h"
@@ -227,8 +227,7 @@ TEST_F(GatewayServiceTest, ImageTextsKeepTheAnswersOrder)
 
 TEST_F(GatewayServiceTest, ATimedOutRequestIsReportedAsATransportFailureWithoutTheToken)
 {
-    ManualScheduler scheduler;
-    Scheduler::setShared(&scheduler);
+    test::ManualClock scheduler;
     gateway.on("/v3/grammar/deep").hang();
     std::optional<GrammarSpansResponse> response;
     const QString output = capturedOutput([&] {
@@ -237,7 +236,6 @@ TEST_F(GatewayServiceTest, ATimedOutRequestIsReportedAsATransportFailureWithoutT
         scheduler.advance(60s);
         response = QCoro::waitFor(task);
     });
-    Scheduler::setShared(nullptr);
     EXPECT_FALSE(response);
 
     const QString requestId = QString::fromLatin1(gateway.requests().first().header("X-Request-ID").value_or(""));

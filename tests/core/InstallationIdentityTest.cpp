@@ -2,10 +2,10 @@
 
 #include "Quillbox/core/KeychainStore.h"
 #include "Quillbox/platform/cloud/CloudAuthError.h"
-#include "Quillbox/platform/concurrency/ManualScheduler.h"
 #include "Quillbox/platform/keychain/FileKeychain.h"
 #include "support/CloudAwait.h"
 #include "support/FakeCloudAuth.h"
+#include "support/ManualClock.h"
 #include "support/MemoryKeychain.h"
 
 #include <QRegularExpression>
@@ -145,8 +145,7 @@ TEST_F(AccountUserTest, SignedInUserIsGivenWithoutASignIn)
 
 TEST_F(AccountUserTest, WithoutAUserOneAnonymousSignInServesEveryConcurrentCaller)
 {
-    ManualScheduler scheduler;
-    Scheduler::setShared(&scheduler);
+    test::ManualClock scheduler;
     auth.setAnonymousSignInDelay(std::chrono::milliseconds(100));
 
     std::vector<QCoro::Task<CloudUser>> callers;
@@ -163,13 +162,11 @@ TEST_F(AccountUserTest, WithoutAUserOneAnonymousSignInServesEveryConcurrentCalle
     // Once signed in, nobody signs in again.
     QCoro::waitFor(identity.currentOrAnonymousUser());
     EXPECT_EQ(auth.anonymousSignInCount(), 1);
-    Scheduler::setShared(nullptr);
 }
 
 TEST_F(AccountUserTest, FailedAnonymousSignInReachesEveryCallerUnchanged)
 {
-    ManualScheduler scheduler;
-    Scheduler::setShared(&scheduler);
+    test::ManualClock scheduler;
     auth.setAnonymousSignInDelay(std::chrono::milliseconds(10));
     auth.failNextAnonymousSignIn(QStringLiteral("network down"));
 
@@ -185,7 +182,6 @@ TEST_F(AccountUserTest, FailedAnonymousSignInReachesEveryCallerUnchanged)
     auth.setAnonymousSignInDelay(std::chrono::milliseconds(0));
     EXPECT_TRUE(QCoro::waitFor(identity.currentOrAnonymousUser()).isAnonymous());
     EXPECT_EQ(auth.anonymousSignInCount(), 2);
-    Scheduler::setShared(nullptr);
 }
 
 } // namespace

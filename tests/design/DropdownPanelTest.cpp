@@ -1,7 +1,7 @@
 #include "Quillbox/design/Mac_DropdownPanel.h"
 #include "Quillbox/design/Mac_DropdownRow.h"
 #include "Quillbox/design/Mac_DropdownSearchRow.h"
-#include "Quillbox/platform/concurrency/ManualScheduler.h"
+#include "support/ManualClock.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -166,8 +166,7 @@ TEST(Mac_DropdownPanel, AHostMayDeleteThePanelFromItsDismissCallback)
 
 TEST(Mac_DropdownSearchRow, TakesTheFocusShortlyAfterItIsShown)
 {
-    ManualScheduler scheduler;
-    Scheduler::setShared(&scheduler);
+    test::ManualClock scheduler;
     {
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
@@ -189,7 +188,6 @@ TEST(Mac_DropdownSearchRow, TakesTheFocusShortlyAfterItIsShown)
         row->field()->insert(QStringLiteral("ger"));
         EXPECT_EQ(typed, QStringLiteral("ger"));
     }
-    Scheduler::setShared(nullptr);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "Quillbox/store/SessionService.h"
 
 #include "Quillbox/platform/bundle/InfoDictionary.h"
-#include "Quillbox/platform/concurrency/ManualScheduler.h"
 #include "Quillbox/store/AppEventsService.h"
 #include "Quillbox/store/SignInConfirmation.h"
 #include "support/FakeCloudAuth.h"
+#include "support/ManualClock.h"
 #include "support/NotificationRecorder.h"
 #include "support/RecordingErrorReporter.h"
 #include "support/RecordingURLOpener.h"
@@ -59,12 +59,7 @@ void useWebHost(const QString &host)
 class SessionServiceTest : public ::testing::Test
 {
 protected:
-    SessionServiceTest()
-    {
-        Scheduler::setShared(&clock);
-        useWebHost(QStringLiteral("quillbox.app"));
-    }
-    ~SessionServiceTest() override { Scheduler::setShared(nullptr); }
+    SessionServiceTest() { useWebHost(QStringLiteral("quillbox.app")); }
 
     // The tokens the link's sign-in reached the service with, once its task has run.
     QStringList tokensAfterLink(const QString &link, bool *taken = nullptr)
@@ -78,7 +73,7 @@ protected:
         return auth.customTokens().mid(before);
     }
 
-    ManualScheduler clock;
+    test::ManualClock clock;
     test::FakeCloudAuth auth;
     test::RecordingURLOpener opener;
     test::RecordingErrorReporter reporter;

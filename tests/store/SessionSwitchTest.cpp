@@ -2,7 +2,6 @@
 
 #include "Quillbox/platform/cloud/EmbeddedCloudAuth.h"
 #include "Quillbox/platform/cloud/EmbeddedCloudDocuments.h"
-#include "Quillbox/platform/concurrency/ManualScheduler.h"
 #include "Quillbox/platform/concurrency/SleepAwaiter.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
 #include "Quillbox/platform/persistence/StoreContext.h"
@@ -12,6 +11,7 @@
 #include "Quillbox/store/RecentWord.h"
 #include "Quillbox/store/TranslationActivity.h"
 #include "Quillbox/store/Word.h"
+#include "support/ManualClock.h"
 #include "support/MemoryKeychain.h"
 #include "support/RecordingErrorReporter.h"
 #include "support/SpinUntil.h"
@@ -119,16 +119,11 @@ class SessionSwitchTest : public ::testing::Test
 protected:
     SessionSwitchTest()
     {
-        Scheduler::setShared(&clock);
         launch();
         for (const QString &uid : accounts)
             seedAccount(uid);
     }
-    ~SessionSwitchTest() override
-    {
-        CloudAuth::setShared(nullptr);
-        Scheduler::setShared(nullptr);
-    }
+    ~SessionSwitchTest() override { CloudAuth::setShared(nullptr); }
 
     // A start of the program: the backend reads the remembered user, the listener reports it.
     void launch()
@@ -246,7 +241,7 @@ protected:
         return UserDefaults::appGroup().string(QString::fromLatin1(SessionService::lastActiveUidKey));
     }
 
-    ManualScheduler clock;
+    test::ManualClock clock;
     test::MemoryKeychain keychain;
     test::RecordingErrorReporter reporter;
     EmbeddedCloudDocuments documents{test::TestEnvironment::root() + QStringLiteral("/documents.sqlite")};

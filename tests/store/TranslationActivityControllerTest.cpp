@@ -1,12 +1,12 @@
 #include "Quillbox/store/TranslationActivityController.h"
 #include "Quillbox/platform/cloud/CloudFieldReader.h"
 #include "Quillbox/platform/cloud/EmbeddedCloudDocuments.h"
-#include "Quillbox/platform/concurrency/ManualScheduler.h"
 #include "Quillbox/platform/persistence/StoreContext.h"
 #include "Quillbox/store/CoreDataController.h"
 #include "Quillbox/store/TranslationActivity.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FaultInjectingCloudDocuments.h"
+#include "support/ManualClock.h"
 #include "support/RecordingErrorReporter.h"
 #include "support/SpinUntil.h"
 
@@ -34,12 +34,7 @@ using Counts = std::map<QString, qint64>;
 class TranslationActivityControllerTest : public ::testing::Test
 {
 protected:
-    TranslationActivityControllerTest()
-    {
-        Scheduler::setShared(&clock);
-        signIn(QStringLiteral("alice"));
-    }
-    ~TranslationActivityControllerTest() override { Scheduler::setShared(nullptr); }
+    TranslationActivityControllerTest() { signIn(QStringLiteral("alice")); }
 
     void signIn(const QString &uid, bool anonymous = false)
     {
@@ -91,7 +86,7 @@ protected:
         QCoro::waitFor(controller.recordActivity(date));
     }
 
-    ManualScheduler clock{utc("2025-03-07T12:00:00Z")};
+    test::ManualClock clock{utc("2025-03-07T12:00:00Z")};
     test::RecordingErrorReporter reporter;
     test::FakeCloudAuth auth;
     EmbeddedCloudDocuments documents;

@@ -1,7 +1,7 @@
 #include "LibraryCloudFixture.h"
 
-#include "Quillbox/platform/concurrency/ManualScheduler.h"
 #include "Quillbox/store/CloudSchemaVersions.h"
+#include "support/ManualClock.h"
 
 using namespace quillbox;
 using quillbox::test::FaultInjectingCloudDocuments;
@@ -29,8 +29,7 @@ protected:
 
 TEST(WordCloudSyncStatusTest, TransitionsMoveCountAndState)
 {
-    ManualScheduler clock;
-    Scheduler::setShared(&clock);
+    test::ManualClock clock;
     WordCloudSyncStatus status;
     const QDateTime now = clock.now();
     struct Step {
@@ -69,7 +68,6 @@ TEST(WordCloudSyncStatusTest, TransitionsMoveCountAndState)
     }
     EXPECT_NE(WordCloudSyncState::synced(now), WordCloudSyncState::synced(now.addSecs(1)));
     EXPECT_NE(WordCloudSyncState::failed("a"), WordCloudSyncState::failed("b"));
-    Scheduler::setShared(nullptr);
 }
 
 TEST_F(WordCloudRepositoryTest, ThreeSendsWhoseFirstFailsEndSyncedAndTheFailureIsShownMeanwhile)

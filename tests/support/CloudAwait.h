@@ -3,6 +3,8 @@
 #include "Quillbox/platform/cloud/CloudAuthError.h"
 #include "Quillbox/platform/cloud/CloudDocumentsError.h"
 
+#include "support/AwaitTask.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -13,8 +15,7 @@
 
 namespace quillbox::test {
 
-// QCoro::waitFor never returns when the task throws; these run the task in the event loop and hand
-// back its value or the CloudDocumentsError it ended with.
+// The value of a cloud task or the CloudDocumentsError it ended with; any other error fails the test.
 template<typename T>
 struct CloudOutcome {
     std::optional<T> value;
@@ -24,32 +25,11 @@ struct CloudOutcome {
 template<typename T>
 CloudOutcome<T> awaitCloudOutcome(QCoro::Task<T> task)
 {
-    CloudOutcome<T> outcome;
-    auto runner = [](QCoro::Task<T> task, CloudOutcome<T> &outcome) -> QCoro::Task<> {
-        try {
-            outcome.value = co_await std::move(task);
-        } catch (const CloudDocumentsError &error) {
-            outcome.error = error;
-        }
-    };
-    QCoro::waitFor(runner(std::move(task), outcome));
-    return outcome;
-}
-
-// The error of that type the task ended with, or nothing when it succeeded.
-template<typename Error, typename T>
-std::optional<Error> awaitError(QCoro::Task<T> task)
-{
-    std::optional<Error> caught;
-    auto runner = [](QCoro::Task<T> task, std::optional<Error> &caught) -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (const Error &error) {
-            caught = error;
-        }
-    };
-    QCoro::waitFor(runner(std::move(task), caught));
-    return caught;
+    TaskOutcome<T> outcome = awaitTask(std::move(task));
+    const std::optional<CloudDocumentsError> error = errorAs<CloudDocumentsError>(outcome.error);
+    if (outcome.error && !error)
+        ADD_FAILURE() << "the task ended with an error that is no CloudDocumentsError";
+    return {std::move(outcome.value), error};
 }
 
 // The error a void task ended with, or nothing when it succeeded.
@@ -72,10 +52,10 @@ template<typename T>
 T awaitCloud(QCoro::Task<T> task)
 {
     CloudOutcome<T> outcome = awaitCloudOutcome(std::move(task));
-    if (outcome.error) {
+    if (outcome.error)
         ADD_FAILURE() << "unexpected cloud error: " << outcome.error->description().toStdString();
+    if (!outcome.value)
         return T();
-    }
     return std::move(*outcome.value);
 }
 

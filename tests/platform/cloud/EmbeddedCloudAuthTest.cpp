@@ -2,10 +2,11 @@
 
 #include "Quillbox/platform/cloud/CloudAuthError.h"
 #include "Quillbox/platform/cloud/JsonWebToken.h"
-#include "Quillbox/platform/concurrency/ManualScheduler.h"
 #include "Quillbox/platform/keychain/FileKeychain.h"
 #include "support/CloudAwait.h"
+#include "support/ManualClock.h"
 #include "support/MemoryKeychain.h"
+#include "support/MessageRecorder.h"
 #include "support/SpinUntil.h"
 #include "support/TestEnvironment.h"
 
@@ -34,9 +35,6 @@ QJsonObject payloadOf(const QString &token)
 class EmbeddedCloudAuthTest : public testing::Test
 {
 protected:
-    EmbeddedCloudAuthTest() { Scheduler::setShared(&clock); }
-    ~EmbeddedCloudAuthTest() override { Scheduler::setShared(nullptr); }
-
     // Another launch of the program over the same files.
     std::unique_ptr<EmbeddedCloudAuth> launch() { return std::make_unique<EmbeddedCloudAuth>(databasePath, &keychain); }
 
@@ -45,10 +43,11 @@ protected:
         return keychain.read({QString::fromLatin1(EmbeddedCloudAuth::keychainService), QString(), account}).value;
     }
 
-    ManualScheduler clock;
     const QString databasePath = test::TestEnvironment::root() + QStringLiteral("/auth.sqlite");
     FileKeychain keychain{test::TestEnvironment::root() + QStringLiteral("/keychain.json")};
     std::unique_ptr<EmbeddedCloudAuth> auth = launch();
+    // Installed after the first launch, which reads the remembered session by the real clock.
+    test::ManualClock clock;
 };
 
 TEST_F(EmbeddedCloudAuthTest, AnonymousSignInIsKeptAcrossARestartUntilSignOut)
@@ -217,17 +216,18 @@ TEST_F(EmbeddedCloudAuthTest, ReplacedSessionGivesNoMoreTokensForTheFormerUser)
 
 TEST_F(EmbeddedCloudAuthTest, SecretsStayOutOfTheAccountFileAndTheLog)
 {
-    static QStringList messages;
-    messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext &, const QString &message) { messages.append(message); });
-
-    const CloudUser user = QCoro::waitFor(auth->signInAnonymously());
-    const QString idToken = QCoro::waitFor(auth->idToken(user, true));
-    QCoro::waitFor(auth->signInWithCustomToken(auth->issueCustomToken(QStringLiteral("user-1"), 1min)));
-    const QByteArray refreshToken = secret(QStringLiteral("refreshToken.user-1"));
-    auth = launch();
-    qInstallMessageHandler(previous);
+    QStringList messages;
+    QString idToken;
+    QByteArray refreshToken;
+    {
+        const test::MessageRecorder recorder;
+        const CloudUser user = QCoro::waitFor(auth->signInAnonymously());
+        idToken = QCoro::waitFor(auth->idToken(user, true));
+        QCoro::waitFor(auth->signInWithCustomToken(auth->issueCustomToken(QStringLiteral("user-1"), 1min)));
+        refreshToken = secret(QStringLiteral("refreshToken.user-1"));
+        auth = launch();
+        messages = recorder.messages();
+    }
 
     ASSERT_FALSE(refreshToken.isEmpty());
     QFile file(databasePath);

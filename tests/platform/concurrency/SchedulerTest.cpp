@@ -1,6 +1,6 @@
 #include "Quillbox/platform/concurrency/CancellationSource.h"
-#include "Quillbox/platform/concurrency/ManualScheduler.h"
 #include "Quillbox/platform/concurrency/SleepAwaiter.h"
+#include "support/ManualClock.h"
 #include "support/SpinUntil.h"
 
 #include <QCoroTask>
@@ -13,9 +13,7 @@ using namespace std::chrono_literals;
 namespace {
 
 struct ManualClock : testing::Test {
-    ManualScheduler scheduler;
-    void SetUp() override { Scheduler::setShared(&scheduler); }
-    void TearDown() override { Scheduler::setShared(nullptr); }
+    test::ManualClock scheduler;
 };
 
 } // namespace

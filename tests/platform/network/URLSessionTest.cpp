@@ -1,9 +1,10 @@
 #include "Quillbox/platform/network/URLSession.h"
 #include "Quillbox/platform/concurrency/CancellationSource.h"
-#include "Quillbox/platform/concurrency/ManualScheduler.h"
 #include "Quillbox/platform/concurrency/TaskHandle.h"
 #include "Quillbox/platform/network/URLError.h"
+#include "support/AwaitTask.h"
 #include "support/LoopbackGateway.h"
+#include "support/ManualClock.h"
 #include "support/MessageRecorder.h"
 #include "support/SpinUntil.h"
 
@@ -34,15 +35,7 @@ protected:
     // Runs the transfer to its end and gives the URL error it failed with.
     static std::optional<URLError> failureOf(QCoro::Task<URLSession::Response> task)
     {
-        // QCoro's waitFor never returns from a task that throws: catch inside a coroutine.
-        return QCoro::waitFor([](QCoro::Task<URLSession::Response> task) -> QCoro::Task<std::optional<URLError>> {
-            try {
-                co_await task;
-            } catch (const URLError &error) {
-                co_return error;
-            }
-            co_return std::nullopt;
-        }(std::move(task)));
+        return test::awaitError<URLError>(std::move(task));
     }
 
     Gateway m_gateway;
@@ -68,8 +61,7 @@ TEST_F(URLSessionTest, AnyHttpStatusIsAnAnswerWithItsBody)
 
 TEST_F(URLSessionTest, TheIdleTimeoutIsOurOwnTimerAndGivesTimedOut)
 {
-    ManualScheduler scheduler;
-    Scheduler::setShared(&scheduler);
+    test::ManualClock scheduler;
     m_gateway.on("/slow").hang();
     auto task = URLSession::shared().data(request("/slow"));
     ASSERT_TRUE(m_gateway.waitForRequests(1));
@@ -78,7 +70,6 @@ TEST_F(URLSessionTest, TheIdleTimeoutIsOurOwnTimerAndGivesTimedOut)
     EXPECT_FALSE(task.isReady());
     scheduler.advance(1s);
     const auto error = failureOf(std::move(task));
-    Scheduler::setShared(nullptr);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), URLError::TimedOut);
     EXPECT_EQ(error->failingURL().path(), QStringLiteral("/slow"));
