@@ -81,7 +81,8 @@ void BM_PullLibrary(benchmark::State &state)
         state.ResumeTiming();
         QCoro::waitFor(WordController::shared().syncWordsWithCloud());
         state.PauseTiming();
-        const qsizetype words = CoreDataController::viewContext().fetchObjectIds(Word::entity()).objects.size();
+        const qsizetype words
+            = CoreDataController::viewContext().fetchObjectIds(Word::table().description()).objects.size();
         if (words != libraryDocuments
             || WordCloudSyncStatus::shared().state().kind() != WordCloudSyncState::Case::Synced)
             state.SkipWithError("the pull did not mirror the library");

@@ -1,5 +1,6 @@
 #include "Quillbox/store/BrindlexModel.h"
 
+#include "Quillbox/platform/persistence/EntityTable.h"
 #include "Quillbox/store/RecentLanguage.h"
 #include "Quillbox/store/RecentWord.h"
 #include "Quillbox/store/TranslationActivity.h"
@@ -10,8 +11,9 @@ namespace quillbox {
 
 QList<const EntityDescription *> BrindlexModel::entities()
 {
-    return {&Word::entity(), &RecentWord::entity(), &TranslationActivity::entity(), &WordImage::entity(),
-            &RecentLanguage::entity()};
+    return {&Word::table().description(), &RecentWord::table().description(),
+            &TranslationActivity::table().description(), &WordImage::table().description(),
+            &RecentLanguage::table().description()};
 }
 
 QList<PersistentStore::Migration> BrindlexModel::migrations()

@@ -101,7 +101,8 @@ void CoreDataController::wipeUserScopedData()
     }
     const Logger logger(QStringLiteral("CoreDataController"));
     StoreContext &context = viewContext();
-    for (const EntityDescription *entity : {&Word::entity(), &RecentWord::entity(), &TranslationActivity::entity()}) {
+    for (const EntityDescription *entity : {&Word::table().description(), &RecentWord::table().description(),
+                                            &TranslationActivity::table().description()}) {
         // An entity that cannot be read is skipped.
         const FetchResult<ObjectId> found = context.fetchObjectIds(*entity);
         for (ObjectId objectId : found.objects)

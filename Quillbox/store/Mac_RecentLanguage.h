@@ -8,7 +8,8 @@
 
 namespace quillbox {
 
-class EntityDescription;
+template<typename T>
+class EntityTable;
 
 // A language the user translated from or to, with the number of such uses.
 struct Mac_RecentLanguage {
@@ -27,9 +28,8 @@ struct Mac_RecentLanguage {
     // A new record: fresh id, weight 0, both dates now (read one after the other).
     Mac_RecentLanguage(QString name, QString code);
 
-    static const EntityDescription &entity();
-    static Mac_RecentLanguage fromRecord(const Record &record);
-    Record toRecord() const;
+    // The entity's columns, each with the member it keeps.
+    static const EntityTable<Mac_RecentLanguage> &table();
 
     // The same stored record.
     bool operator==(const Mac_RecentLanguage &other) const;

@@ -10,7 +10,8 @@
 
 namespace quillbox {
 
-class EntityDescription;
+template<typename T>
+class EntityTable;
 
 // Part of the model only: the recently used languages live in a store of their own
 // (RecentLanguageStore). The wipe of user data leaves these rows alone.
@@ -25,9 +26,8 @@ struct RecentLanguage {
     std::optional<QDateTime> updatedAt;
     qint32 weight = 0;
 
-    static const EntityDescription &entity();
-    static RecentLanguage fromRecord(const Record &record);
-    Record toRecord() const;
+    // The entity's columns, each with the member it keeps.
+    static const EntityTable<RecentLanguage> &table();
 
     bool operator==(const RecentLanguage &other) const = default;
 };

@@ -1,6 +1,7 @@
 #include "Quillbox/store/RecentLanguageStore.h"
 
 #include "Quillbox/core/Logger.h"
+#include "Quillbox/platform/persistence/EntityTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ QList<PersistentStore::Migration> migrations()
 
 RecentLanguageStore::RecentLanguageStore(const QString &path, QObject *parent)
     : QObject(parent)
-    , m_store(path, {&Mac_RecentLanguage::entity()}, migrations())
+    , m_store(path, {&Mac_RecentLanguage::table().description()}, migrations())
     , m_context(m_store)
 {
     QDir().mkpath(QFileInfo(path).path());

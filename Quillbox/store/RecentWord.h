@@ -10,7 +10,8 @@
 
 namespace quillbox {
 
-class EntityDescription;
+template<typename T>
+class EntityTable;
 
 // A recent translation of the history. Every attribute may be absent.
 struct RecentWord {
@@ -26,9 +27,8 @@ struct RecentWord {
     std::optional<QString> targetWord;
     std::optional<QString> userTagsJSON;
 
-    static const EntityDescription &entity();
-    static RecentWord fromRecord(const Record &record);
-    Record toRecord() const;
+    // The entity's columns, each with the member it keeps.
+    static const EntityTable<RecentWord> &table();
 
     // Insert hook: always a new id and createdAt = now.
     static void awakeFromInsert(Record &record, const QDateTime &now);

@@ -1,59 +1,32 @@
 #include "Quillbox/store/TranslationActivity.h"
 
-#include "Quillbox/platform/persistence/EntityDescription.h"
+#include "Quillbox/platform/persistence/EntityTable.h"
 
 namespace quillbox {
 
-namespace {
-enum Column { Count, CreatedAt, DayKey, Hour, Id, UpdatedAt, ColumnCount };
-} // namespace
-
-const EntityDescription &TranslationActivity::entity()
+const EntityTable<TranslationActivity> &TranslationActivity::table()
 {
-    static const EntityDescription description(QString::fromLatin1(entityName),
-                                               {
-                                                   {QStringLiteral("count"), ColumnType::Scalar},
-                                                   {QStringLiteral("createdAt"), ColumnType::Date},
-                                                   {QStringLiteral("dayKey"), ColumnType::Text},
-                                                   {QStringLiteral("hour"), ColumnType::Scalar},
-                                                   {QStringLiteral("id"), ColumnType::Uuid},
-                                                   {QStringLiteral("updatedAt"), ColumnType::Date},
-                                               },
-                                               &TranslationActivity::awakeFromInsert);
-    return description;
-}
-
-TranslationActivity TranslationActivity::fromRecord(const Record &record)
-{
-    TranslationActivity activity;
-    activity.objectId = record.objectId();
-    activity.count = qint32(record.scalar(Count));
-    activity.createdAt = record.date(CreatedAt);
-    activity.dayKey = record.text(DayKey);
-    activity.hour = qint16(record.scalar(Hour));
-    activity.id = record.uuid(Id);
-    activity.updatedAt = record.date(UpdatedAt);
-    return activity;
-}
-
-Record TranslationActivity::toRecord() const
-{
-    Record record(ColumnCount);
-    record.setObjectId(objectId);
-    record.setScalar(Count, count);
-    record.setDate(CreatedAt, createdAt);
-    record.setText(DayKey, dayKey);
-    record.setScalar(Hour, hour);
-    record.setUuid(Id, id);
-    record.setDate(UpdatedAt, updatedAt);
-    return record;
+    static const EntityTable<TranslationActivity> table(
+        {
+            {"count", ColumnType::Scalar, &TranslationActivity::count},
+            {"createdAt", ColumnType::Date, &TranslationActivity::createdAt},
+            {"dayKey", ColumnType::Text, &TranslationActivity::dayKey},
+            {"hour", ColumnType::Scalar, &TranslationActivity::hour},
+            {"id", ColumnType::Uuid, &TranslationActivity::id},
+            {"updatedAt", ColumnType::Date, &TranslationActivity::updatedAt},
+        },
+        &TranslationActivity::awakeFromInsert);
+    return table;
 }
 
 void TranslationActivity::awakeFromInsert(Record &record, const QDateTime &now)
 {
-    record.setUuid(Id, QUuid::createUuid());
-    record.setDate(CreatedAt, now);
-    record.setDate(UpdatedAt, now);
+    static const int id = table().column("id");
+    static const int createdAt = table().column("createdAt");
+    static const int updatedAt = table().column("updatedAt");
+    record.setUuid(id, QUuid::createUuid());
+    record.setDate(createdAt, now);
+    record.setDate(updatedAt, now);
 }
 
 } // namespace quillbox

@@ -10,7 +10,8 @@
 
 namespace quillbox {
 
-class EntityDescription;
+template<typename T>
+class EntityTable;
 
 // The count of translations in one local hour of one local day.
 struct TranslationActivity {
@@ -26,9 +27,8 @@ struct TranslationActivity {
     std::optional<QUuid> id;
     std::optional<QDateTime> updatedAt;
 
-    static const EntityDescription &entity();
-    static TranslationActivity fromRecord(const Record &record);
-    Record toRecord() const;
+    // The entity's columns, each with the member it keeps.
+    static const EntityTable<TranslationActivity> &table();
 
     // Insert hook: a new id, and createdAt and updatedAt both the one current date.
     static void awakeFromInsert(Record &record, const QDateTime &now);

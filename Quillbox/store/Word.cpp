@@ -1,122 +1,71 @@
 #include "Quillbox/store/Word.h"
 
 #include "Quillbox/core/TranslatedText.h"
-#include "Quillbox/platform/persistence/EntityDescription.h"
+#include "Quillbox/platform/persistence/EntityTable.h"
 
 namespace quillbox {
 
 namespace {
-
-enum Column {
-    CheckedTimes,
-    CreatedAt,
-    Id,
-    LastCheckedAt,
-    AlternativesJSON,
-    Pkey,
-    SourceCode,
-    SourceWord,
-    TargetCode,
-    TargetWord,
-    UpdatedAt,
-    UserTagsJSON,
-    WordAnalysisJSON,
-    Image,
-    ColumnCount,
-};
 
 // An updatedAt at most this old survives a save, so a burst of saves keeps one change time.
 constexpr qint64 updatedAtSlackMs = 10'000;
 
 } // namespace
 
-const EntityDescription &Word::entity()
+const EntityTable<Word> &Word::table()
 {
-    static const EntityDescription description(QString::fromLatin1(entityName),
-                                               {
-                                                   {QStringLiteral("checkedTimes"), ColumnType::Integer},
-                                                   {QStringLiteral("createdAt"), ColumnType::Date},
-                                                   {QStringLiteral("id"), ColumnType::Uuid},
-                                                   {QStringLiteral("lastCheckedAt"), ColumnType::Date},
-                                                   {QStringLiteral("alternativesJSON"), ColumnType::Text},
-                                                   {QStringLiteral("pkey"), ColumnType::Text},
-                                                   {QStringLiteral("sourceCode"), ColumnType::Text},
-                                                   {QStringLiteral("sourceWord"), ColumnType::Text},
-                                                   {QStringLiteral("targetCode"), ColumnType::Text},
-                                                   {QStringLiteral("targetWord"), ColumnType::Text},
-                                                   {QStringLiteral("updatedAt"), ColumnType::Date},
-                                                   {QStringLiteral("userTagsJSON"), ColumnType::Text},
-                                                   {QStringLiteral("wordAnalysisJSON"), ColumnType::Text},
-                                                   {QStringLiteral("image"), ColumnType::Reference},
-                                               },
-                                               &Word::awakeFromInsert, &Word::willSave);
-    return description;
-}
-
-Word Word::fromRecord(const Record &record)
-{
-    Word word;
-    word.objectId = record.objectId();
-    word.checkedTimes = record.integer(CheckedTimes);
-    word.createdAt = record.date(CreatedAt);
-    word.id = record.uuid(Id);
-    word.lastCheckedAt = record.date(LastCheckedAt);
-    word.alternativesJSON = record.text(AlternativesJSON);
-    word.pkey = record.text(Pkey);
-    word.sourceCode = record.text(SourceCode);
-    word.sourceWord = record.text(SourceWord);
-    word.targetCode = record.text(TargetCode);
-    word.targetWord = record.text(TargetWord);
-    word.updatedAt = record.date(UpdatedAt);
-    word.userTagsJSON = record.text(UserTagsJSON);
-    word.wordAnalysisJSON = record.text(WordAnalysisJSON);
-    word.image = record.integer(Image);
-    return word;
-}
-
-Record Word::toRecord() const
-{
-    Record record(ColumnCount);
-    record.setObjectId(objectId);
-    record.setInteger(CheckedTimes, checkedTimes);
-    record.setDate(CreatedAt, createdAt);
-    record.setUuid(Id, id);
-    record.setDate(LastCheckedAt, lastCheckedAt);
-    record.setText(AlternativesJSON, alternativesJSON);
-    record.setText(Pkey, pkey);
-    record.setText(SourceCode, sourceCode);
-    record.setText(SourceWord, sourceWord);
-    record.setText(TargetCode, targetCode);
-    record.setText(TargetWord, targetWord);
-    record.setDate(UpdatedAt, updatedAt);
-    record.setText(UserTagsJSON, userTagsJSON);
-    record.setText(WordAnalysisJSON, wordAnalysisJSON);
-    record.setInteger(Image, image);
-    return record;
+    static const EntityTable<Word> table(
+        {
+            {"checkedTimes", ColumnType::Integer, &Word::checkedTimes},
+            {"createdAt", ColumnType::Date, &Word::createdAt},
+            {"id", ColumnType::Uuid, &Word::id},
+            {"lastCheckedAt", ColumnType::Date, &Word::lastCheckedAt},
+            {"alternativesJSON", ColumnType::Text, &Word::alternativesJSON},
+            {"pkey", ColumnType::Text, &Word::pkey},
+            {"sourceCode", ColumnType::Text, &Word::sourceCode},
+            {"sourceWord", ColumnType::Text, &Word::sourceWord},
+            {"targetCode", ColumnType::Text, &Word::targetCode},
+            {"targetWord", ColumnType::Text, &Word::targetWord},
+            {"updatedAt", ColumnType::Date, &Word::updatedAt},
+            {"userTagsJSON", ColumnType::Text, &Word::userTagsJSON},
+            {"wordAnalysisJSON", ColumnType::Text, &Word::wordAnalysisJSON},
+            {"image", ColumnType::Reference, &Word::image},
+        },
+        &Word::awakeFromInsert, &Word::willSave);
+    return table;
 }
 
 void Word::awakeFromInsert(Record &record, const QDateTime &now)
 {
-    if (record.stored(Id).isNull())
-        record.setUuid(Id, QUuid::createUuid());
-    if (record.stored(CreatedAt).isNull())
-        record.setDate(CreatedAt, now);
+    static const int id = table().column("id");
+    static const int createdAt = table().column("createdAt");
+    if (record.stored(id).isNull())
+        record.setUuid(id, QUuid::createUuid());
+    if (record.stored(createdAt).isNull())
+        record.setDate(createdAt, now);
 }
 
 void Word::willSave(Record &record, const QDateTime &now)
 {
-    const std::optional<qint64> updatedAt = record.integer(UpdatedAt);
-    if (!updatedAt || now.toMSecsSinceEpoch() - *updatedAt > updatedAtSlackMs)
-        record.setDate(UpdatedAt, now);
+    static const int updatedAtColumn = table().column("updatedAt");
+    static const int sourceCode = table().column("sourceCode");
+    static const int sourceWordColumn = table().column("sourceWord");
+    static const int targetCode = table().column("targetCode");
+    static const int targetWordColumn = table().column("targetWord");
+    static const int pkey = table().column("pkey");
 
-    const QString sourceWord = record.text(SourceWord).value_or(QString());
-    const QString targetWord = record.text(TargetWord).value_or(QString());
+    const std::optional<qint64> updatedAt = record.integer(updatedAtColumn);
+    if (!updatedAt || now.toMSecsSinceEpoch() - *updatedAt > updatedAtSlackMs)
+        record.setDate(updatedAtColumn, now);
+
+    const QString sourceWord = record.text(sourceWordColumn).value_or(QString());
+    const QString targetWord = record.text(targetWordColumn).value_or(QString());
     if (sourceWord.isEmpty() || targetWord.isEmpty())
         return;
     const QString key
-        = TranslatedText::translationKey(record.text(SourceCode), sourceWord, record.text(TargetCode), targetWord);
-    if (record.text(Pkey) != key)
-        record.setText(Pkey, key);
+        = TranslatedText::translationKey(record.text(sourceCode), sourceWord, record.text(targetCode), targetWord);
+    if (record.text(pkey) != key)
+        record.setText(pkey, key);
 }
 
 } // namespace quillbox

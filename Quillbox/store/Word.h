@@ -10,7 +10,8 @@
 
 namespace quillbox {
 
-class EntityDescription;
+template<typename T>
+class EntityTable;
 
 // A saved translation of the library. Every attribute may be absent.
 struct Word {
@@ -35,9 +36,8 @@ struct Word {
     // The object id of its WordImage, the inverse of WordImage's word; nothing reads or sets it.
     std::optional<ObjectId> image;
 
-    static const EntityDescription &entity();
-    static Word fromRecord(const Record &record);
-    Record toRecord() const;
+    // The entity's columns, each with the member it keeps.
+    static const EntityTable<Word> &table();
 
     // Insert hook: a missing id becomes a new UUID, then a missing createdAt becomes now.
     static void awakeFromInsert(Record &record, const QDateTime &now);

@@ -11,7 +11,8 @@
 
 namespace quillbox {
 
-class EntityDescription;
+template<typename T>
+class EntityTable;
 
 // An image record of a saved word. Part of the model only: no code reads or writes it, and
 // the wipe of user data leaves it alone. Its word is the Word whose image names this row.
@@ -26,9 +27,8 @@ struct WordImage {
     std::optional<QString> source;
     std::optional<QUrl> thumbUrl;
 
-    static const EntityDescription &entity();
-    static WordImage fromRecord(const Record &record);
-    Record toRecord() const;
+    // The entity's columns, each with the member it keeps.
+    static const EntityTable<WordImage> &table();
 
     bool operator==(const WordImage &other) const = default;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quillbox/platform/persistence/EntityTable.h"
 #include "Quillbox/platform/persistence/FetchRequest.h"
 #include "Quillbox/platform/persistence/FetchResult.h"
 #include "Quillbox/platform/persistence/PersistentStore.h"
@@ -14,19 +15,13 @@
 
 namespace quillbox {
 
-// A value type kept as rows of one entity.
+// A value type kept as rows of one entity, whose table names its columns.
 template<typename T>
-concept StoredEntity = requires(const T object, const Record &record)
+concept StoredEntity = requires(const T object)
 {
     {
-        T::entity()
-        } -> std::same_as<const EntityDescription &>;
-    {
-        T::fromRecord(record)
-        } -> std::same_as<T>;
-    {
-        object.toRecord()
-        } -> std::same_as<Record>;
+        T::table()
+        } -> std::same_as<const EntityTable<T> &>;
     {
         object.objectId
         } -> std::convertible_to<ObjectId>;
@@ -49,30 +44,30 @@ public:
     template<StoredEntity T>
     void insert(T &object)
     {
-        Record record = object.toRecord();
-        insertRecord(T::entity(), record);
-        object = T::fromRecord(record);
+        Record record = T::table().write(object);
+        insertRecord(T::table().description(), record);
+        object = T::table().read(record);
     }
     // Records the object's current values as a change; the last values before save() win.
     template<StoredEntity T>
     void update(const T &object)
     {
-        updateRecord(T::entity(), object.toRecord());
+        updateRecord(T::table().description(), T::table().write(object));
     }
     template<StoredEntity T>
     void remove(const T &object)
     {
-        removeObject(T::entity(), object.objectId);
+        removeObject(T::table().description(), object.objectId);
     }
     template<StoredEntity T>
     FetchResult<T> fetch(const FetchRequest &request = {}) const
     {
-        FetchResult<Record> records = fetchRecords(T::entity(), request);
+        FetchResult<Record> records = fetchRecords(T::table().description(), request);
         FetchResult<T> result;
         result.error = std::move(records.error);
         result.objects.reserve(records.objects.size());
         for (const Record &record : std::as_const(records.objects))
-            result.objects.append(T::fromRecord(record));
+            result.objects.append(T::table().read(record));
         return result;
     }
 

@@ -26,40 +26,25 @@ struct Note {
     std::optional<QUrl> link;
     std::optional<qint64> savedTimes;
 
-    static const EntityDescription &entity()
+    static constexpr auto entityName = "Note";
+
+    static const EntityTable<Note> &table()
     {
-        static const EntityDescription description(
-            QStringLiteral("Note"),
-            {{QStringLiteral("title"), ColumnType::Text},
-             {QStringLiteral("count"), ColumnType::Scalar},
-             {QStringLiteral("at"), ColumnType::Date},
-             {QStringLiteral("ident"), ColumnType::Uuid},
-             {QStringLiteral("link"), ColumnType::Url},
-             {QStringLiteral("savedTimes"), ColumnType::Integer}},
+        static const EntityTable<Note> table(
+            {{"title", ColumnType::Text, &Note::title},
+             {"count", ColumnType::Scalar, &Note::count},
+             {"at", ColumnType::Date, &Note::at},
+             {"ident", ColumnType::Uuid, &Note::ident},
+             {"link", ColumnType::Url, &Note::link},
+             {"savedTimes", ColumnType::Integer, &Note::savedTimes}},
             [](Record &record, const QDateTime &now) {
                 if (record.stored(2).isNull())
                     record.setDate(2, now);
             },
             [](Record &record, const QDateTime &) { record.setInteger(5, record.integer(5).value_or(0) + 1); });
-        return description;
+        return table;
     }
-    static Note fromRecord(const Record &record)
-    {
-        return {record.objectId(), record.text(0), record.scalar(1), record.date(2),
-                record.uuid(3),    record.url(4),  record.integer(5)};
-    }
-    Record toRecord() const
-    {
-        Record record(6);
-        record.setObjectId(objectId);
-        record.setText(0, title);
-        record.setScalar(1, count);
-        record.setDate(2, at);
-        record.setUuid(3, ident);
-        record.setUrl(4, link);
-        record.setInteger(5, savedTimes);
-        return record;
-    }
+    static const EntityDescription &entity() { return table().description(); }
     bool operator==(const Note &) const = default;
 };
 
