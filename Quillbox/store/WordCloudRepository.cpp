@@ -7,6 +7,7 @@
 #include "Quillbox/store/CloudSchemaVersions.h"
 #include "Quillbox/store/CloudUserArea.h"
 #include "Quillbox/store/Word.h"
+#include "Quillbox/store/WordCloudSyncOperation.h"
 #include "Quillbox/store/WordCloudSyncStatus.h"
 
 #include <functional>
@@ -29,7 +30,7 @@ void markUnavailableSoon()
 // A background operation: counted in the sync status, its failure shown there and logged.
 QCoro::Task<> runCounted(std::function<QCoro::Task<>()> operation, QString logPrefix)
 {
-    WordCloudSyncStatus::shared().beginOperation();
+    WordCloudSyncOperation counted(WordCloudSyncStatus::shared());
     std::optional<CloudDocumentsError> failure;
     try {
         co_await operation();
@@ -37,10 +38,10 @@ QCoro::Task<> runCounted(std::function<QCoro::Task<>()> operation, QString logPr
         failure = error;
     }
     if (!failure) {
-        WordCloudSyncStatus::shared().finishOperation();
+        counted.finish();
         co_return;
     }
-    WordCloudSyncStatus::shared().failOperation(failure->description());
+    counted.fail(failure->description());
     logger().logAndReport(logPrefix + failure->description());
 }
 

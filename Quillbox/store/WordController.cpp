@@ -7,10 +7,12 @@
 #include "Quillbox/store/CoreDataController.h"
 #include "Quillbox/store/UserTagsJSON.h"
 #include "Quillbox/store/WordCloudRepository.h"
+#include "Quillbox/store/WordCloudSyncOperation.h"
 #include "Quillbox/store/WordCloudSyncStatus.h"
 
 #include <QJsonDocument>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <coroutine>
 
@@ -60,6 +62,96 @@ FetchRequest byPkey(const QString &pkey)
     return FetchRequest().where(QStringLiteral("pkey"), pkey).limitedTo(1);
 }
 
+std::optional<QString> encodeWordAnalysisJSON(const WordAnalysis &analysis)
+{
+    return QString::fromUtf8(analysis.toJsonText());
+}
+
+std::optional<QString> encodeAlternativesJSON(const QList<MsftAlternative> &alternatives)
+{
+    if (alternatives.isEmpty())
+        return std::nullopt;
+    return QString::fromUtf8(QJsonDocument(toJsonArray(alternatives)).toJson(QJsonDocument::Compact));
+}
+
+void applyWordDetails(StoreContext &context, const QString &key, const std::optional<WordAnalysis> &analysis,
+                      const std::optional<QList<MsftAlternative>> &alternatives)
+{
+    FetchResult<Word> found = context.fetch<Word>(byPkey(key));
+    if (found.error || found.objects.isEmpty())
+        return;
+    Word word = found.objects.first();
+    bool changed = false;
+    if (analysis) {
+        const std::optional<QString> text = encodeWordAnalysisJSON(*analysis);
+        if (text != word.wordAnalysisJSON) {
+            word.wordAnalysisJSON = text;
+            changed = true;
+        }
+    }
+    if (alternatives) {
+        const std::optional<QString> text = encodeAlternativesJSON(*alternatives);
+        if (text != word.alternativesJSON) {
+            word.alternativesJSON = text;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    context.update(word);
+    WordController::save(context, [&context, word] { WordController::sendToCloud(context, word); });
+}
+
+void upsertLocalWordFromCloud(const CloudWord &cloudWord, StoreContext &context, const std::optional<QString> &tagsText,
+                              const Logger &logger)
+{
+    const QString prefix = QStringLiteral("upsertLocalWordFromCloud: ");
+    const FetchResult<Word> found = context.fetch<Word>(byPkey(cloudWord.pkey));
+    if (found.error) {
+        failLocalChange(context, logger, prefix, *found.error);
+        return;
+    }
+    Word word;
+    if (found.objects.isEmpty())
+        context.insert(word);
+    else
+        word = found.objects.first();
+    const Word before = word;
+    word.id = cloudWord.id;
+    word.pkey = cloudWord.pkey;
+    word.createdAt = cloudWord.createdAt;
+    word.lastCheckedAt = cloudWord.lastCheckedAt;
+    word.checkedTimes = cloudWord.checkedTimes;
+    word.updatedAt = cloudWord.updatedAt;
+    word.sourceWord = cloudWord.sourceWord;
+    word.sourceCode = cloudWord.sourceCode;
+    word.targetWord = cloudWord.targetWord;
+    word.targetCode = cloudWord.targetCode;
+    word.wordAnalysisJSON = cloudWord.wordAnalysisJSON;
+    word.alternativesJSON = cloudWord.alternativesJSON;
+    word.userTagsJSON = tagsText;
+    // A word the cloud leaves as it is records no change, so an unchanged library writes nothing.
+    if (!found.objects.isEmpty() && word == before)
+        return;
+    context.update(word);
+    saveLocalChanges(context, logger, prefix);
+}
+
+void deleteLocalWordsMissingFromCloud(StoreContext &context, const QSet<QString> &keys, const Logger &logger)
+{
+    const QString prefix = QStringLiteral("deleteLocalWordsMissingFromCloud: ");
+    const FetchResult<Word> words = context.fetch<Word>();
+    if (words.error) {
+        failLocalChange(context, logger, prefix, *words.error);
+        return;
+    }
+    for (const Word &word : words.objects) {
+        if (!word.pkey || !keys.contains(*word.pkey))
+            context.remove(word);
+    }
+    saveLocalChanges(context, logger, prefix);
+}
+
 } // namespace
 
 WordController::WordController(StoreContext &context, QObject *parent)
@@ -89,18 +181,6 @@ bool WordController::isSyncing() const
     return m_isSyncing;
 }
 
-std::optional<QString> WordController::encodeWordAnalysisJSON(const WordAnalysis &analysis)
-{
-    return QString::fromUtf8(analysis.toJsonText());
-}
-
-std::optional<QString> WordController::encodeAlternativesJSON(const QList<MsftAlternative> &alternatives)
-{
-    if (alternatives.isEmpty())
-        return std::nullopt;
-    return QString::fromUtf8(QJsonDocument(toJsonArray(alternatives)).toJson(QJsonDocument::Compact));
-}
-
 void WordController::saveWord(const TranslatedText &text, const std::optional<WordAnalysis> &analysis,
                               const QList<MsftAlternative> &alternatives, const QList<QString> &tags)
 {
@@ -121,42 +201,12 @@ void WordController::saveWord(const TranslatedText &text, const std::optional<Wo
 void WordController::updateWordDetails(const TranslatedText &text, const std::optional<WordAnalysis> &analysis,
                                        const std::optional<QList<MsftAlternative>> &alternatives)
 {
-    applyWordDetails(CoreDataController::shared().cacheContext(), text.key(), analysis, alternatives);
-}
-
-void WordController::applyWordDetails(StoreContext &context, const QString &key,
-                                      const std::optional<WordAnalysis> &analysis,
-                                      const std::optional<QList<MsftAlternative>> &alternatives)
-{
-    FetchResult<Word> found = context.fetch<Word>(byPkey(key));
-    if (found.error || found.objects.isEmpty())
-        return;
-    Word word = found.objects.first();
-    bool changed = false;
-    if (analysis) {
-        const std::optional<QString> text = encodeWordAnalysisJSON(*analysis);
-        if (text != word.wordAnalysisJSON) {
-            word.wordAnalysisJSON = text;
-            changed = true;
-        }
-    }
-    if (alternatives) {
-        const std::optional<QString> text = encodeAlternativesJSON(*alternatives);
-        if (text != word.alternativesJSON) {
-            word.alternativesJSON = text;
-            changed = true;
-        }
-    }
-    if (!changed)
-        return;
-    context.update(word);
-    save(context, [&context, word] { sendToCloud(context, word); });
+    applyWordDetails(m_context, text.key(), analysis, alternatives);
 }
 
 std::optional<Word> WordController::fetchWord(const QString &attribute, const QVariant &value)
 {
-    const QList<Word> words = fetchObjects<Word>(CoreDataController::shared().cacheContext(),
-                                                 FetchRequest().where(attribute, value), m_logger);
+    const QList<Word> words = fetchObjects<Word>(m_context, FetchRequest().where(attribute, value), m_logger);
     if (words.isEmpty())
         return std::nullopt;
     return words.first();
@@ -201,8 +251,13 @@ QCoro::Task<> WordController::syncWordsWithCloud()
     if (m_isSyncing)
         co_return;
     m_isSyncing = true;
-    WordCloudSyncStatus::shared().beginOperation();
     QPointer<WordController> self(this);
+    // However the pull ends, the flag drops (while the controller lives) and the operation is settled.
+    const auto syncing = qScopeGuard([self] {
+        if (self)
+            self->m_isSyncing = false;
+    });
+    WordCloudSyncOperation operation(WordCloudSyncStatus::shared());
     std::optional<CloudDocumentsError> failure;
     try {
         const std::optional<WordCloudRepository::LibraryFetch> fetch
@@ -210,8 +265,7 @@ QCoro::Task<> WordController::syncWordsWithCloud()
         if (!self)
             co_return;
         if (!fetch) {
-            WordCloudSyncStatus::shared().markUnavailable();
-            m_isSyncing = false;
+            operation.markUnavailable();
             co_return;
         }
         co_await WordCloudRepository::migrateLegacyLibraryWords(fetch->uid, fetch->legacy);
@@ -242,63 +296,11 @@ QCoro::Task<> WordController::syncWordsWithCloud()
     if (!self)
         co_return;
     if (failure) {
-        WordCloudSyncStatus::shared().failOperation(failure->description());
+        operation.fail(failure->description());
         m_logger.logAndReport(QStringLiteral("syncWordsWithCloud ") + failure->fullDescription());
     } else {
-        WordCloudSyncStatus::shared().finishOperation();
+        operation.finish();
     }
-    m_isSyncing = false;
-}
-
-void WordController::upsertLocalWordFromCloud(const CloudWord &cloudWord, StoreContext &context,
-                                              const std::optional<QString> &tagsText, const Logger &logger)
-{
-    const QString prefix = QStringLiteral("upsertLocalWordFromCloud: ");
-    const FetchResult<Word> found = context.fetch<Word>(byPkey(cloudWord.pkey));
-    if (found.error) {
-        failLocalChange(context, logger, prefix, *found.error);
-        return;
-    }
-    Word word;
-    if (found.objects.isEmpty())
-        context.insert(word);
-    else
-        word = found.objects.first();
-    const Word before = word;
-    word.id = cloudWord.id;
-    word.pkey = cloudWord.pkey;
-    word.createdAt = cloudWord.createdAt;
-    word.lastCheckedAt = cloudWord.lastCheckedAt;
-    word.checkedTimes = cloudWord.checkedTimes;
-    word.updatedAt = cloudWord.updatedAt;
-    word.sourceWord = cloudWord.sourceWord;
-    word.sourceCode = cloudWord.sourceCode;
-    word.targetWord = cloudWord.targetWord;
-    word.targetCode = cloudWord.targetCode;
-    word.wordAnalysisJSON = cloudWord.wordAnalysisJSON;
-    word.alternativesJSON = cloudWord.alternativesJSON;
-    word.userTagsJSON = tagsText;
-    // A word the cloud leaves as it is records no change, so an unchanged library writes nothing.
-    if (!found.objects.isEmpty() && word == before)
-        return;
-    context.update(word);
-    saveLocalChanges(context, logger, prefix);
-}
-
-void WordController::deleteLocalWordsMissingFromCloud(StoreContext &context, const QSet<QString> &keys,
-                                                      const Logger &logger)
-{
-    const QString prefix = QStringLiteral("deleteLocalWordsMissingFromCloud: ");
-    const FetchResult<Word> words = context.fetch<Word>();
-    if (words.error) {
-        failLocalChange(context, logger, prefix, *words.error);
-        return;
-    }
-    for (const Word &word : words.objects) {
-        if (!word.pkey || !keys.contains(*word.pkey))
-            context.remove(word);
-    }
-    saveLocalChanges(context, logger, prefix);
 }
 
 } // namespace quillbox

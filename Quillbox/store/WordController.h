@@ -5,13 +5,11 @@
 #include "Quillbox/core/TranslatedText.h"
 #include "Quillbox/core/WordAnalysis.h"
 #include "Quillbox/platform/persistence/StoreContext.h"
-#include "Quillbox/store/CloudWord.h"
 #include "Quillbox/store/Word.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -20,7 +18,8 @@ namespace quillbox {
 
 // The controller of saved words: creates them, attaches analysis and alternatives, finds them by
 // key, and runs the pull that makes the local library mirror the signed-in user's cloud library
-// (the cloud wins). GUI thread only.
+// (the cloud wins). Everything it reads and writes goes through the context it was made with.
+// GUI thread only.
 class WordController : public QObject
 {
     Q_OBJECT
@@ -40,11 +39,11 @@ public:
     // Stores a new word for the translation and pushes it once saved. Empty lists store no text.
     virtual void saveWord(const TranslatedText &text, const std::optional<WordAnalysis> &analysis,
                           const QList<MsftAlternative> &alternatives, const QList<QString> &tags);
-    // Attaches what arrived after the save to the saved word with the translation's key, in the
-    // cache context; saves and pushes only when a stored text changes. An empty list clears.
+    // Attaches what arrived after the save to the saved word with the translation's key; saves and
+    // pushes only when a stored text changes. An empty list clears.
     virtual void updateWordDetails(const TranslatedText &text, const std::optional<WordAnalysis> &analysis,
                                    const std::optional<QList<MsftAlternative>> &alternatives);
-    // The first word of the cache context whose attribute equals the value, or none.
+    // The first word whose attribute equals the value, or none.
     virtual std::optional<Word> fetchWord(const QString &attribute, const QVariant &value);
     // The pull: cloud words overwrite the local ones with their pkey, local words the cloud
     // lacks are deleted, legacy words are copied into the library while their migration is due.
@@ -70,17 +69,6 @@ public:
         }
         return std::move(result.objects);
     }
-
-    static std::optional<QString> encodeWordAnalysisJSON(const WordAnalysis &analysis);
-    // The compact JSON text of the list; none for an empty list.
-    static std::optional<QString> encodeAlternativesJSON(const QList<MsftAlternative> &alternatives);
-
-    static void applyWordDetails(StoreContext &context, const QString &key, const std::optional<WordAnalysis> &analysis,
-                                 const std::optional<QList<MsftAlternative>> &alternatives);
-    static void upsertLocalWordFromCloud(const CloudWord &cloudWord, StoreContext &context,
-                                         const std::optional<QString> &tagsText, const Logger &logger);
-    static void deleteLocalWordsMissingFromCloud(StoreContext &context, const QSet<QString> &keys,
-                                                 const Logger &logger);
 
 private:
     Logger m_logger{QStringLiteral("WordController")};

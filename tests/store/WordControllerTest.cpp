@@ -1,7 +1,10 @@
 #include "LibraryCloudFixture.h"
 
 #include "Quillbox/platform/widgets/WidgetTimelines.h"
+#include "Quillbox/store/BrindlexModel.h"
+#include "Quillbox/store/WordCloudSyncOperation.h"
 #include "Quillbox/store/WordController.h"
+#include "support/TestEnvironment.h"
 
 using namespace quillbox;
 using quillbox::test::awaitCloud;
@@ -245,6 +248,47 @@ TEST_F(WordControllerTest, DeletingRemovesTheWordHereAndItsDocumentsThere)
     WordController::remove(context(), localWords().first());
     EXPECT_TRUE(localWords().isEmpty());
     EXPECT_EQ(faults.callCount(Op::Any), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WordControllerTest, EveryOperationWorksInTheContextItWasMadeWith)
+{
+    PersistentStore store(test::TestEnvironment::root() + QStringLiteral("/other.sqlite"), BrindlexModel::entities(),
+                          BrindlexModel::migrations());
+    ASSERT_FALSE(store.open());
+    StoreContext other(store);
+    WordController own(other);
+
+    own.saveWord(translation("hello", "hola"), std::nullopt, {}, {});
+    own.updateWordDetails(translation("hello", "hola"), WordAnalysis{{}, QStringLiteral("A greeting."), {}},
+                          std::nullopt);
+    ASSERT_TRUE(waitUntilIdle());
+    const std::optional<Word> word = own.fetchWord(QStringLiteral("pkey"), QStringLiteral("en#hello#es#hola"));
+    ASSERT_TRUE(word);
+    EXPECT_TRUE(word->wordAnalysisJSON);
+    EXPECT_TRUE(localWords().isEmpty());
+    EXPECT_FALSE(controller.fetchWord(QStringLiteral("pkey"), QStringLiteral("en#hello#es#hola")));
+
+    WordController::remove(own.context(), *word);
+    EXPECT_FALSE(own.fetchWord(QStringLiteral("pkey"), QStringLiteral("en#hello#es#hola")));
+    EXPECT_TRUE(waitUntilIdle());
+}
+
+TEST_F(WordControllerTest, APullWhoseControllerGoesAwayLeavesNoOperationRunning)
+{
+    seed(library(), 3);
+    faults.delayNext(Op::GetDocument, std::chrono::milliseconds(50));
+    auto own = std::make_unique<WordController>(context());
+    QCoro::Task<> pull = own->syncWordsWithCloud();
+    ASSERT_EQ(WordCloudSyncStatus::shared().state().kind(), Kind::Syncing);
+    own.reset();
+    ASSERT_TRUE(test::spinUntil([&] { return pull.isReady(); }));
+    EXPECT_EQ(WordCloudSyncStatus::shared().activeOperations(), 0);
+    EXPECT_EQ(WordCloudSyncStatus::shared().state(),
+              WordCloudSyncState::failed(WordCloudSyncOperation::interruptedDescription()));
 }
 
 } // namespace
