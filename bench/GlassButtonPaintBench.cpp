@@ -13,7 +13,8 @@ namespace {
 
 void paintGlassButtons(benchmark::State &state, Mac_GlassButtonVariant variant, ButtonState buttonState)
 {
-    const Mac_GlassButtonStyle style(28, 12, 12, 14, variant);
+    const Mac_GlassButtonStyle style({.height = 28, .horizontalPadding = 12, .fontSize = 12, .cornerRadius = 14},
+                                     variant);
     const ButtonLabel label = ButtonLabel()
                                   .symbol(QStringLiteral("clipboard"), 14, FontWeight::medium)
                                   .text(QStringLiteral("Paste"), 12, FontWeight::medium)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quillbox/core/TranslateRequest.h"
 #include "Quillbox/platform/network/URLRequest.h"
 
 #include <QCoroTask>
@@ -13,8 +14,7 @@ class AIGatewayTranslationClient
 public:
     // The streamed request for "/v2/translate/stream", in the gateway's stream form; throws
     // AIGatewayError::invalidURL or the body's encoding error.
-    QCoro::Task<URLRequest> makeRequest(QString text, QString fromLanguage, QString toLanguage,
-                                        QString translationStyle, QString installationId, QString idToken) const;
+    QCoro::Task<URLRequest> makeRequest(TranslateRequest body, QString idToken) const;
 };
 
 } // namespace quillbox

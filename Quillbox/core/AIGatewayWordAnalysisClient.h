@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quillbox/core/WordAnalysisRequest.h"
 #include "Quillbox/platform/network/URLRequest.h"
 
 #include <QCoroTask>
@@ -26,9 +27,7 @@ public:
 
     // The streamed request for "/v1/word-analysis", in the gateway's stream form; throws
     // AIGatewayError::invalidURL or the body's encoding error.
-    QCoro::Task<URLRequest> makeRequest(QString word, QString translation, QString sourceLanguage,
-                                        QString targetLanguage, QString appLanguage, QString installationId,
-                                        QString idToken) const;
+    QCoro::Task<URLRequest> makeRequest(WordAnalysisRequest body, QString idToken) const;
 };
 
 } // namespace quillbox

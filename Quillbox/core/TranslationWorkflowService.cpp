@@ -37,22 +37,27 @@ private:
 using TranslationUpdates = AsyncStream<TranslationWorkflowService::TranslationStreamUpdate>;
 using AnalysisUpdates = AsyncStream<TranslationWorkflowService::AnalysisStreamUpdate>;
 
+// What a translation stream asks for: the body, whose installation identifier is read once the
+// credentials are in, and the source code its updates carry.
+struct TranslationJob {
+    TranslateRequest body;
+    std::optional<QString> sourceLanguageCode;
+};
+
 QCoro::Task<> produceTranslation(TranslationUpdates::Continuation continuation, CancellationToken token,
-                                 InstallationIdentity *identity, AIGatewayTranslationClient client, QString text,
-                                 std::optional<QString> sourceLanguageCode, QString fromLanguage, QString toLanguage,
-                                 QString tone)
+                                 InstallationIdentity *identity, AIGatewayTranslationClient client, TranslationJob job)
 {
     const QString idToken = co_await fetchGatewayCredentials();
     token.throwIfCancelled();
-    const QString installationId = identity->installationId();
-    AIGatewaySSEStream::DeltaStream deltas = AIGatewaySSEStream::start(
-        [=]() { return client.makeRequest(text, fromLanguage, toLanguage, tone, installationId, idToken); });
+    job.body.installationId = identity->installationId();
+    AIGatewaySSEStream::DeltaStream deltas
+        = AIGatewaySSEStream::start([client, body = job.body, idToken]() { return client.makeRequest(body, idToken); });
     const DeltaStreamLink link(token, deltas);
     QString accumulated;
     while (const std::optional<QString> delta = co_await deltas.next()) {
         token.throwIfCancelled();
         accumulated += *delta;
-        continuation.yield({accumulated, sourceLanguageCode});
+        continuation.yield({accumulated, job.sourceLanguageCode});
     }
     token.throwIfCancelled();
     if (trimmedWhiteSpaceAndLineBreaks(accumulated).isEmpty())
@@ -60,18 +65,14 @@ QCoro::Task<> produceTranslation(TranslationUpdates::Continuation continuation, 
 }
 
 QCoro::Task<> produceAnalysis(AnalysisUpdates::Continuation continuation, CancellationToken token,
-                              AIGatewayWordAnalysisClient client, QString word, QString translation,
-                              QString sourceLanguage, QString targetLanguage, QString appLanguage,
-                              QString installationId)
+                              AIGatewayWordAnalysisClient client, WordAnalysisRequest body)
 {
-    if (!isEligibleForWordAnalysis(word) || !isEligibleForWordAnalysis(translation))
+    if (!isEligibleForWordAnalysis(body.word) || !isEligibleForWordAnalysis(body.translation))
         co_return;
     const QString idToken = co_await fetchGatewayCredentials();
     token.throwIfCancelled();
-    AIGatewaySSEStream::DeltaStream deltas = AIGatewaySSEStream::start([=]() {
-        return client.makeRequest(word, translation, sourceLanguage, targetLanguage, appLanguage, installationId,
-                                  idToken);
-    });
+    AIGatewaySSEStream::DeltaStream deltas
+        = AIGatewaySSEStream::start([client, body, idToken]() { return client.makeRequest(body, idToken); });
     const DeltaStreamLink link(token, deltas);
     QString rawText;
     while (const std::optional<QString> delta = co_await deltas.next()) {
@@ -99,11 +100,17 @@ AsyncStream<TranslationWorkflowService::TranslationStreamUpdate>
 TranslationWorkflowService::translationStream(const QString &text, const std::optional<QString> &sourceLanguageCode,
                                               const QString &targetLanguageName, const QString &tone)
 {
-    const QString fromLanguage = Language(sourceLanguageCode).localizedName().value_or(QStringLiteral("Unknown"));
-    return TranslationUpdates::produce([=, identity = &m_identity, client = m_gatewayClient](
+    const TranslationJob job{
+        .body = {.text = text,
+                 .fromLanguage = Language(sourceLanguageCode).localizedName().value_or(QStringLiteral("Unknown")),
+                 .toLanguage = targetLanguageName,
+                 .translationStyle = tone,
+                 .installationId = QString()},
+        .sourceLanguageCode = sourceLanguageCode,
+    };
+    return TranslationUpdates::produce([job, identity = &m_identity, client = m_gatewayClient](
                                            TranslationUpdates::Continuation continuation, CancellationToken token) {
-        return produceTranslation(std::move(continuation), std::move(token), identity, client, text, sourceLanguageCode,
-                                  fromLanguage, targetLanguageName, tone);
+        return produceTranslation(std::move(continuation), std::move(token), identity, client, job);
     });
 }
 
@@ -111,12 +118,15 @@ AsyncStream<TranslationWorkflowService::AnalysisStreamUpdate>
 TranslationWorkflowService::analysisStream(const QString &word, const QString &translation,
                                            const QString &sourceLanguageName, const QString &targetLanguageName)
 {
-    const QString language = appLanguage();
-    const QString installationId = m_identity.installationId();
+    const WordAnalysisRequest body{.word = word,
+                                   .translation = translation,
+                                   .sourceLanguage = sourceLanguageName,
+                                   .targetLanguage = targetLanguageName,
+                                   .appLanguage = appLanguage(),
+                                   .installationId = m_identity.installationId()};
     return AnalysisUpdates::produce(
-        [=, client = m_wordAnalysisClient](AnalysisUpdates::Continuation continuation, CancellationToken token) {
-            return produceAnalysis(std::move(continuation), std::move(token), client, word, translation,
-                                   sourceLanguageName, targetLanguageName, language, installationId);
+        [body, client = m_wordAnalysisClient](AnalysisUpdates::Continuation continuation, CancellationToken token) {
+            return produceAnalysis(std::move(continuation), std::move(token), client, body);
         });
 }
 

@@ -13,14 +13,18 @@
 
 namespace quillbox {
 
-Mac_GlassButtonStyle::Mac_GlassButtonStyle(qreal height, qreal horizontalPadding, qreal fontSize, qreal cornerRadius,
-                                           Mac_GlassButtonVariant variant)
-    : m_height(height)
-    , m_horizontalPadding(horizontalPadding)
-    , m_fontSize(fontSize)
-    , m_cornerRadius(cornerRadius)
+Mac_GlassButtonStyle::Mac_GlassButtonStyle(const Measurements &measurements, Mac_GlassButtonVariant variant)
+    : m_height(measurements.height)
+    , m_horizontalPadding(measurements.horizontalPadding)
+    , m_fontSize(measurements.fontSize)
+    , m_cornerRadius(measurements.cornerRadius)
     , m_variant(variant)
 {
+}
+
+QPainterPath Mac_GlassButtonStyle::focusRingShape(const QRectF &rect) const
+{
+    return Shapes::roundedRect(rect, m_cornerRadius);
 }
 
 QSizeF Mac_GlassButtonStyle::sizeThatFits(const QSizeF &labelSize) const

@@ -5,16 +5,24 @@
 
 namespace quillbox {
 
-// The text buttons: quiet glass (default) or the filled accent (primary). In use: 28 high, padding 12, font 12,
-// radius 14; the onboarding window's 32, 20, 13, 14 primary.
+// The text buttons: quiet glass (default) or the filled accent (primary). In use:
+//   Mac_GlassButtonStyle({.height = 28, .horizontalPadding = 12, .fontSize = 12, .cornerRadius = 14}, variant)
+// and the onboarding window's {32, 20, 13, 14} primary.
 class Mac_GlassButtonStyle : public ButtonStyle
 {
 public:
-    Mac_GlassButtonStyle(qreal height, qreal horizontalPadding, qreal fontSize, qreal cornerRadius,
-                         Mac_GlassButtonVariant variant);
+    struct Measurements {
+        qreal height;
+        qreal horizontalPadding;
+        qreal fontSize;
+        qreal cornerRadius;
+    };
+
+    Mac_GlassButtonStyle(const Measurements &measurements, Mac_GlassButtonVariant variant);
 
     QSizeF sizeThatFits(const QSizeF &labelSize) const override;
     LabelEnvironment labelEnvironment(const ButtonState &state, ColorScheme scheme) const override;
+    QPainterPath focusRingShape(const QRectF &rect) const override;
     ButtonAnimations animations() const override { return {160, 160, 0}; }
     std::unique_ptr<ButtonStyle> clone() const override { return std::make_unique<Mac_GlassButtonStyle>(*this); }
 

@@ -12,9 +12,9 @@
 
 namespace quillbox {
 
-Mac_GlassIconButtonStyle::Mac_GlassIconButtonStyle(qreal size, qreal cornerRadius)
-    : m_size(size)
-    , m_cornerRadius(cornerRadius)
+Mac_GlassIconButtonStyle::Mac_GlassIconButtonStyle(const Measurements &measurements)
+    : m_size(measurements.size)
+    , m_cornerRadius(measurements.cornerRadius)
 {
 }
 

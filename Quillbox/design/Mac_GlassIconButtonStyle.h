@@ -4,12 +4,17 @@
 
 namespace quillbox {
 
-// A square or, with a radius of half the size, round glass button around an icon (size 32, radius 16 in use).
-// The label brings its own font.
+// A square or, with a radius of half the size, round glass button around an icon
+// ({.size = 32, .cornerRadius = 16} in use). The label brings its own font.
 class Mac_GlassIconButtonStyle : public ButtonStyle
 {
 public:
-    Mac_GlassIconButtonStyle(qreal size, qreal cornerRadius);
+    struct Measurements {
+        qreal size;
+        qreal cornerRadius;
+    };
+
+    explicit Mac_GlassIconButtonStyle(const Measurements &measurements);
 
     QSizeF sizeThatFits(const QSizeF &labelSize) const override;
     LabelEnvironment labelEnvironment(const ButtonState &state, ColorScheme scheme) const override;

@@ -2,9 +2,9 @@
 
 namespace quillbox {
 
-Mac_GlassIconStaticStyle::Mac_GlassIconStaticStyle(qreal size, qreal cornerRadius)
-    : m_size(size)
-    , m_button(size, cornerRadius)
+Mac_GlassIconStaticStyle::Mac_GlassIconStaticStyle(const Mac_GlassIconButtonStyle::Measurements &measurements)
+    : m_size(measurements.size)
+    , m_button(measurements)
 {
 }
 

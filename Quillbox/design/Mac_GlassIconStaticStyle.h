@@ -9,7 +9,7 @@ namespace quillbox {
 class Mac_GlassIconStaticStyle : public ViewModifier
 {
 public:
-    Mac_GlassIconStaticStyle(qreal size, qreal cornerRadius);
+    explicit Mac_GlassIconStaticStyle(const Mac_GlassIconButtonStyle::Measurements &measurements);
 
     void paintBehind(QPainter &painter, const QRectF &rect, ColorScheme scheme) const override;
     void paintOver(QPainter &painter, const QRectF &rect, ColorScheme scheme) const override;

@@ -9,10 +9,10 @@
 
 namespace quillbox {
 
-Mac_IconButtonStyle::Mac_IconButtonStyle(qreal size, qreal cornerRadius, qreal iconSize)
-    : m_size(size)
-    , m_cornerRadius(cornerRadius)
-    , m_iconSize(iconSize)
+Mac_IconButtonStyle::Mac_IconButtonStyle(const Measurements &measurements)
+    : m_size(measurements.size)
+    , m_cornerRadius(measurements.cornerRadius)
+    , m_iconSize(measurements.iconSize)
 {
 }
 

@@ -4,11 +4,18 @@
 
 namespace quillbox {
 
-// A borderless square icon button with a faint rounded highlight under the pointer (28, 6, 14 in use).
+// A borderless square icon button with a faint rounded highlight under the pointer
+// ({.size = 28, .cornerRadius = 6, .iconSize = 14} in use).
 class Mac_IconButtonStyle : public ButtonStyle
 {
 public:
-    Mac_IconButtonStyle(qreal size, qreal cornerRadius, qreal iconSize);
+    struct Measurements {
+        qreal size;
+        qreal cornerRadius;
+        qreal iconSize;
+    };
+
+    explicit Mac_IconButtonStyle(const Measurements &measurements);
 
     QSizeF sizeThatFits(const QSizeF &labelSize) const override;
     LabelEnvironment labelEnvironment(const ButtonState &state, ColorScheme scheme) const override;
