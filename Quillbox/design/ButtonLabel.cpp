@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStringList>
 #include <QTextLayout>
 
 #include <cmath>
@@ -62,6 +63,16 @@ ButtonLabel &ButtonLabel::text(const QString &text, qreal pointSize, std::option
     item.weight = weight;
     m_items.append(item);
     return *this;
+}
+
+QString ButtonLabel::spokenText() const
+{
+    QStringList texts;
+    for (const Item &item : m_items) {
+        if (!item.isSymbol && !item.value.trimmed().isEmpty())
+            texts.append(item.value.trimmed());
+    }
+    return texts.join(QLatin1Char(' '));
 }
 
 ButtonLabel &ButtonLabel::symbol(const QString &name, qreal pointSize, std::optional<FontWeight> weight)

@@ -37,6 +37,8 @@ public:
     ButtonLabel &wraps();
 
     bool isEmpty() const { return m_items.isEmpty(); }
+    // The label's texts joined by spaces, as a screen reader says it; empty for symbols alone.
+    QString spokenText() const;
     bool isWrapping() const { return m_wraps; }
     // The natural size; a wrapping label breaks its lines at maxWidth (padding included).
     QSizeF size(const LabelEnvironment &environment, qreal maxWidth = -1) const;

@@ -1,5 +1,8 @@
 #include "Quillbox/design/ButtonStyle.h"
 
+#include "Quillbox/design/AdaptiveColor.h"
+#include "Quillbox/design/Palette.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -31,6 +34,8 @@ void ButtonStyle::paint(QPainter &painter, const QRectF &rect, const ButtonState
     const qreal fade = opacity(state);
     if (fade >= 1.0) {
         paintLayers(painter, rect, state, scheme, label);
+        if (state.hasFocus)
+            paintFocusRing(painter, rect, scheme);
         painter.restore();
         return;
     }
@@ -49,7 +54,22 @@ void ButtonStyle::paint(QPainter &painter, const QRectF &rect, const ButtonState
     }
     painter.setOpacity(painter.opacity() * fade);
     painter.drawImage(area.topLeft(), layer);
+    if (state.hasFocus)
+        paintFocusRing(painter, rect, scheme);
     painter.restore();
+}
+
+void ButtonStyle::paintFocusRing(QPainter &painter, const QRectF &rect, ColorScheme scheme) const
+{
+    // An accent line on the edge with a thin line of the window's colour inside it, so the ring
+    // shows on an accent fill too.
+    const auto stroke = [&](qreal inset, qreal width, const QColor &color) {
+        QPen pen(color, width);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.strokePath(focusRingShape(rect.adjusted(inset, inset, -inset, -inset)), pen);
+    };
+    stroke(1.0, 2.0, withOpacity(Palette::accent().resolve(scheme), 0.9));
+    stroke(2.5, 1.0, withOpacity(Palette::windowBackground().resolve(scheme), 0.9));
 }
 
 void ButtonStyle::paintLayers(QPainter &painter, const QRectF &rect, const ButtonState &state, ColorScheme scheme,

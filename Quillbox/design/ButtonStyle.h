@@ -39,6 +39,8 @@ public:
     virtual LabelEnvironment labelEnvironment(const ButtonState &state, ColorScheme scheme) const = 0;
     // The clickable area; the whole rectangle unless the style names a shape.
     virtual QPainterPath hitShape(const QRectF &rect) const;
+    // The outline the focus ring follows; the clickable area unless the style draws another shape.
+    virtual QPainterPath focusRingShape(const QRectF &rect) const { return hitShape(rect); }
     virtual ButtonAnimations animations() const = 0;
     // The style's own flag (isOpen, isActive, isSelected); the button animates state.on towards it.
     virtual bool isOn() const { return false; }
@@ -58,6 +60,9 @@ protected:
 private:
     void paintLayers(QPainter &painter, const QRectF &rect, const ButtonState &state, ColorScheme scheme,
                      const ButtonLabel &label) const;
+    // The design system's focus ring: an accent line just inside the control's outline, so it needs
+    // no room outside the button.
+    void paintFocusRing(QPainter &painter, const QRectF &rect, ColorScheme scheme) const;
 };
 
 } // namespace quillbox

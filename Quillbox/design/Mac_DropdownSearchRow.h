@@ -23,7 +23,7 @@ public:
     void setQuery(const QString &query);
     QLineEdit *field() const { return m_field; }
 
-signals:
+Q_SIGNALS:
     void queryChanged(const QString &query);
 
 protected:

@@ -4,6 +4,7 @@
 #include "Quillbox/design/PlainButtonStyle.h"
 
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -11,6 +12,10 @@
 #include <cmath>
 
 namespace quillbox {
+
+namespace {
+Q_LOGGING_CATEGORY(lcButton, "design.button")
+}
 
 StyledButton::StyledButton(QWidget *parent)
     : StyledButton(PlainButtonStyle(), ButtonLabel(), parent)
@@ -37,8 +42,17 @@ StyledButton::StyledButton(const ButtonStyle &style, ButtonLabel label, QWidget 
     follow(m_pressAnimation, m_pressed);
     follow(m_onAnimation, m_on);
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     applySizePolicy();
+    nameAfterLabel();
+}
+
+void StyledButton::nameAfterLabel()
+{
+    const QString name = m_label.spokenText();
+    if (accessibleName() == m_labelName)
+        setAccessibleName(name);
+    m_labelName = name;
 }
 
 void StyledButton::applySizePolicy()
@@ -66,13 +80,14 @@ void StyledButton::setLabel(ButtonLabel label)
         return;
     m_label = std::move(label);
     applySizePolicy();
+    nameAfterLabel();
     updateGeometry();
     update();
 }
 
 ButtonState StyledButton::buttonState() const
 {
-    return {isEnabled(), m_hovered, m_pressed, m_on};
+    return {isEnabled(), m_hovered, m_pressed, m_on, hasFocus()};
 }
 
 QSizeF StyledButton::labelSize(qreal maxWidth) const
@@ -168,6 +183,13 @@ void StyledButton::changeEvent(QEvent *event)
     QAbstractButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
         update();
+}
+
+void StyledButton::showEvent(QShowEvent *event)
+{
+    QAbstractButton::showEvent(event);
+    if (accessibleName().isEmpty())
+        qCWarning(lcButton) << "A StyledButton whose label has no text needs an accessible name:" << objectName();
 }
 
 bool StyledButton::hitButton(const QPoint &pos) const

@@ -67,6 +67,33 @@ void ContactSheet::addWidget(const QString &label, ColorScheme scheme, QSizeF si
     });
 }
 
+QStringList ContactSheet::blankCells() const
+{
+    QStringList blank;
+    for (const Section &section : m_sections) {
+        for (const Cell &cell : section.cells) {
+            const QRectF area(QPointF(0, 0), cell.size);
+            QImage backdrop(cell.size.toSize(), QImage::Format_ARGB32_Premultiplied);
+            backdrop.fill(Qt::transparent);
+            {
+                QPainter painter(&backdrop);
+                paintBackdrop(painter, area, cell.scheme);
+            }
+            QImage drawn = backdrop.copy();
+            {
+                QPainter painter(&drawn);
+                painter.setRenderHint(QPainter::Antialiasing);
+                Appearance::setForcedColorScheme(cell.scheme);
+                cell.draw(painter, area);
+                Appearance::setForcedColorScheme(std::nullopt);
+            }
+            if (drawn == backdrop)
+                blank.append(cell.label);
+        }
+    }
+    return blank;
+}
+
 QImage ContactSheet::render() const
 {
     struct Placed {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -30,6 +31,8 @@ public:
     void addWidget(const QString &label, ColorScheme scheme, QSizeF size, QWidget &widget);
 
     QImage render() const;
+    // The labels of the cells whose drawing leaves their backdrop as it was.
+    QStringList blankCells() const;
     // Saves under QUILLBOX_SCREENSHOT_DIR/design/<name>.png; returns the path, empty on failure.
     QString save(const QString &name) const;
 

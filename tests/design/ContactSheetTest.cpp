@@ -61,10 +61,11 @@ struct NamedState {
 };
 
 const NamedState buttonStates[] = {
-    {"rest", ButtonState::still(false, false)},
-    {"hover", ButtonState::still(true, false)},
-    {"pressed", ButtonState::still(true, true)},
-    {"disabled", ButtonState::still(false, false, false, false)},
+    {"rest", ButtonState::still()},
+    {"hover", ButtonState::still({.isHovered = true})},
+    {"pressed", ButtonState::still({.isHovered = true, .isPressed = true})},
+    {"disabled", ButtonState::still({.isEnabled = false})},
+    {"focused", ButtonState::still({.hasFocus = true})},
 };
 
 // One cell per state and scheme: the style painted at the size it asks for around the label. The style's own
@@ -73,6 +74,21 @@ void addStyleStates(ContactSheet &sheet, const QString &name, const ButtonStyle 
 {
     std::shared_ptr<ButtonStyle> kept = style.clone();
     for (const ColorScheme scheme : schemes) {
+        // The states must show: a style that drew them all alike would have lost its state handling.
+        QList<QImage> looks;
+        for (const NamedState &named : buttonStates) {
+            ButtonState state = named.state;
+            state.on = kept->isOn() ? 1.0 : 0.0;
+            const QSizeF size = kept->sizeThatFits(label.size(kept->labelEnvironment(state, scheme)));
+            QImage look(size.toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+            look.fill(Qt::transparent);
+            QPainter painter(&look);
+            kept->paint(painter, QRectF(QPointF(0, 0), size), state, scheme, label);
+            painter.end();
+            if (!looks.contains(look))
+                looks.append(look);
+        }
+        EXPECT_GT(looks.size(), 1) << name.toStdString() << " draws every state alike";
         for (const NamedState &named : buttonStates) {
             ButtonState state = named.state;
             state.on = kept->isOn() ? 1.0 : 0.0;
@@ -88,6 +104,7 @@ void addStyleStates(ContactSheet &sheet, const QString &name, const ButtonStyle 
 
 void expectSaved(const ContactSheet &sheet, const QString &name)
 {
+    EXPECT_EQ(sheet.blankCells(), QStringList());
     const QString path = sheet.save(name);
     EXPECT_FALSE(path.isEmpty());
     EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
@@ -206,23 +223,28 @@ TEST(DesignContactSheets, GlassChipAndGlassButtons)
     const ButtonLabel translate = ButtonLabel().text(QStringLiteral("Translate"));
     sheet.section(QStringLiteral("Mac_GlassButtonStyle 28 / 12 / 12 / 14"));
     addStyleStates(sheet, QStringLiteral("default"),
-                   Mac_GlassButtonStyle(28, 12, 12, 14, Mac_GlassButtonVariant::defaultVariant), paste);
+                   Mac_GlassButtonStyle({.height = 28, .horizontalPadding = 12, .fontSize = 12, .cornerRadius = 14},
+                                        Mac_GlassButtonVariant::defaultVariant),
+                   paste);
     addStyleStates(sheet, QStringLiteral("primary"),
-                   Mac_GlassButtonStyle(28, 12, 12, 14, Mac_GlassButtonVariant::primary), translate);
+                   Mac_GlassButtonStyle({.height = 28, .horizontalPadding = 12, .fontSize = 12, .cornerRadius = 14},
+                                        Mac_GlassButtonVariant::primary),
+                   translate);
     sheet.section(QStringLiteral("Mac_GlassButtonStyle 32 / 20 / 13 / 14 primary (onboarding)"));
     addStyleStates(sheet, QStringLiteral("primary 32"),
-                   Mac_GlassButtonStyle(32, 20, 13, 14, Mac_GlassButtonVariant::primary),
+                   Mac_GlassButtonStyle({.height = 32, .horizontalPadding = 20, .fontSize = 13, .cornerRadius = 14},
+                                        Mac_GlassButtonVariant::primary),
                    ButtonLabel()
                        .symbol(QStringLiteral("checkmark"), 14, FontWeight::medium)
                        .text(QStringLiteral("Apply"))
                        .spacing(6));
     sheet.section(QStringLiteral("Mac_GlassIconButtonStyle 32 / 16 and Mac_GlassIconStaticStyle"));
-    addStyleStates(sheet, QStringLiteral("swap"), Mac_GlassIconButtonStyle(32, 16),
+    addStyleStates(sheet, QStringLiteral("swap"), Mac_GlassIconButtonStyle({.size = 32, .cornerRadius = 16}),
                    ButtonLabel().symbol(QStringLiteral("arrow.left.arrow.right"), 14, FontWeight::medium));
-    addStyleStates(sheet, QStringLiteral("square r6"), Mac_GlassIconButtonStyle(32, 6),
+    addStyleStates(sheet, QStringLiteral("square r6"), Mac_GlassIconButtonStyle({.size = 32, .cornerRadius = 6}),
                    ButtonLabel().symbol(QStringLiteral("camera"), 14, FontWeight::medium));
     for (const ColorScheme scheme : schemes) {
-        const Mac_GlassIconStaticStyle arrow(32, 16);
+        const Mac_GlassIconStaticStyle arrow({.size = 32, .cornerRadius = 16});
         const ButtonLabel label = ButtonLabel().symbol(QStringLiteral("arrow.right"), 14, FontWeight::medium);
         sheet.add(QStringLiteral("static arrow %1").arg(schemeName(scheme)), scheme, {32, 32},
                   [arrow, label, scheme](QPainter &painter, const QRectF &cell) {
@@ -261,7 +283,8 @@ TEST(DesignContactSheets, PillChipAndIconButtonStyles)
     ContactSheet sheet(QStringLiteral("Pill, chip and icon button styles"));
     sheet.section(QStringLiteral("Mac_IconButtonStyle 28 / 6 / 14"));
     for (const char *symbol : {"doc.on.doc", "speaker.wave.2", "xmark", "camera"})
-        addStyleStates(sheet, QString::fromLatin1(symbol), Mac_IconButtonStyle(28, 6, 14),
+        addStyleStates(sheet, QString::fromLatin1(symbol),
+                       Mac_IconButtonStyle({.size = 28, .cornerRadius = 6, .iconSize = 14}),
                        ButtonLabel().symbol(QString::fromLatin1(symbol), 14, FontWeight::medium));
     sheet.section(QStringLiteral("Mac_AlternativeChipStyle (not selected / selected)"));
     const ButtonLabel word = ButtonLabel().text(QStringLiteral("Guten Morgen")).wraps();

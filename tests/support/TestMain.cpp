@@ -17,6 +17,9 @@ int main(int argc, char **argv)
     quillbox::test::TestEnvironment environment;
 #ifdef QUILLBOX_TEST_OFFSCREEN
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#elif defined(QUILLBOX_TEST_GUI)
+    // Inside the headless desktop: the widgets' tree goes out over AT-SPI from the start.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 #endif
     // Listing runs outside any display, so it must not open one.
     if (GTEST_FLAG_GET(list_tests))
