@@ -1,7 +1,7 @@
 #include "CheckerStoreFixture.h"
 
 #include "Quillbox/checker/engine/Mac_CheckerCustomRulesStore.h"
-#include "Quillbox/platform/concurrency/ManualScheduler.h"
+#include "support/ManualClock.h"
 
 using namespace quillbox;
 
@@ -231,19 +231,19 @@ TEST_F(CheckerCustomRulesStoreTest, NothingOfOneAccountReachesTheNext)
     ASSERT_TRUE(test::spinUntil([&] { return store->userRules().size() == 1; }));
 
     // bob's samples are due; his seeding read is held back, his first answer has not come yet.
-    ManualScheduler clock;
-    Scheduler::setShared(&clock);
-    faults.delayNext(Op::GetDocument, std::chrono::seconds(1));
-    changes = 0;
-    signIn(QStringLiteral("bob"));
-    EXPECT_TRUE(store->userRules().isEmpty());
-    EXPECT_TRUE(store->enabledInstructions().isEmpty());
-    EXPECT_EQ(changes, 1);
+    {
+        test::ManualClock clock;
+        faults.delayNext(Op::GetDocument, std::chrono::seconds(1));
+        changes = 0;
+        signIn(QStringLiteral("bob"));
+        EXPECT_TRUE(store->userRules().isEmpty());
+        EXPECT_TRUE(store->enabledInstructions().isEmpty());
+        EXPECT_EQ(changes, 1);
 
-    // The switch to an anonymous account comes while bob's seeding read is on its way.
-    signIn(QStringLiteral("anonymous-2"), true);
-    clock.advance(std::chrono::seconds(1));
-    Scheduler::setShared(nullptr);
+        // The switch to an anonymous account comes while bob's seeding read is on its way.
+        signIn(QStringLiteral("anonymous-2"), true);
+        clock.advance(std::chrono::seconds(1));
+    }
     ASSERT_TRUE(test::spinUntil([&] { return changes == 3; }));
     test::spinOnce();
     test::spinOnce();
