@@ -1,5 +1,10 @@
 #include "Quillbox/core/MarkdownAttributedString.h"
 
+#include <QHash>
+
+#include <array>
+#include <vector>
+
 namespace quillbox {
 
 namespace {
@@ -24,27 +29,56 @@ bool isValidUtf16(const QString &text)
     return true;
 }
 
+// One left-to-right pass that cuts the text into pieces and records the delimiter runs and link
+// openers; emphasis is then paired through one stack per kind of run. Nothing rescans the text from
+// an opener and nothing recurses, so gateway text of any shape renders in linear time.
 class InlineParser
 {
 public:
     explicit InlineParser(const QString &text)
         : m_text(text)
+        , m_closeParen(text.indexOf(QLatin1Char(')')))
     {
+        collectBacktickRuns();
     }
 
     AttributedString parse()
     {
-        parseRange(0, m_text.size(), AttributedString::Run{});
-        return m_result;
+        cutIntoPieces();
+        pairEmphasis(0);
+        return styledText();
     }
 
 private:
+    // A slice of the input that is shown as it stands.
+    struct Piece {
+        qsizetype from = 0;
+        qsizetype length = 0;
+        bool code = false;
+    };
+    // A run of "*", "_" or "~" that may open or close a style; it pairs with a run of its length.
+    struct Delimiter {
+        qsizetype piece = 0;
+        int kind = 0;
+        bool canOpen = false;
+        bool canClose = false;
+    };
+    struct LinkOpener {
+        qsizetype piece = 0;
+        // The delimiters before the "[": the link text's own pair among themselves only.
+        qsizetype delimiters = 0;
+    };
+    enum Style { Strong, Emphasis, Strikethrough, StyleCount };
+    using StyleCounts = std::array<int, StyleCount>;
+    // "*", "**", "***", "_", "__", "___", "~~".
+    static constexpr int kindCount = 7;
+
     QChar at(qsizetype i) const { return i >= 0 && i < m_text.size() ? m_text.at(i) : QChar(); }
 
-    qsizetype runLength(qsizetype i, QChar c, qsizetype end) const
+    qsizetype runLength(qsizetype i, QChar c) const
     {
         qsizetype n = 0;
-        while (i + n < end && m_text.at(i + n) == c)
+        while (i + n < m_text.size() && m_text.at(i + n) == c)
             ++n;
         return n;
     }
@@ -70,156 +104,217 @@ private:
         return c != QLatin1Char('_') || !at(start + length).isLetterOrNumber();
     }
 
-    qsizetype findCloser(qsizetype from, qsizetype end, QChar c, qsizetype length) const
+    static int delimiterKind(QChar c, qsizetype length)
     {
-        for (qsizetype i = from; i < end; ++i) {
-            const QChar current = m_text.at(i);
-            if (current == QLatin1Char('\\')) {
-                ++i;
-                continue;
-            }
-            if (current == QLatin1Char('`')) {
-                const qsizetype ticks = runLength(i, current, end);
-                const qsizetype close = findCodeClose(i + ticks, end, ticks);
-                i = close >= 0 ? close + ticks - 1 : i + ticks - 1;
-                continue;
-            }
-            if (current != c)
-                continue;
-            const qsizetype run = runLength(i, c, end);
-            if (run == length && canClose(i, run, c))
-                return i;
-            i += run - 1;
-        }
-        return -1;
+        if (c == QLatin1Char('~'))
+            return 6;
+        return (c == QLatin1Char('_') ? 3 : 0) + static_cast<int>(length) - 1;
     }
 
-    qsizetype findCodeClose(qsizetype from, qsizetype end, qsizetype ticks) const
+    static StyleCounts kindStyle(int kind)
     {
-        for (qsizetype i = from; i < end; ++i) {
+        if (kind == 6)
+            return {0, 0, 1};
+        const int length = kind % 3 + 1;
+        return {length >= 2 ? 1 : 0, length != 2 ? 1 : 0, 0};
+    }
+
+    // Every maximal run of backticks, by length, so a code span finds its closing run directly.
+    void collectBacktickRuns()
+    {
+        for (qsizetype i = 0; i < m_text.size(); ++i) {
             if (m_text.at(i) != QLatin1Char('`'))
                 continue;
-            const qsizetype run = runLength(i, QLatin1Char('`'), end);
-            if (run == ticks)
-                return i;
-            i += run - 1;
+            const qsizetype length = runLength(i, QLatin1Char('`'));
+            m_backtickRuns[length].positions.push_back(i);
+            i += length - 1;
         }
-        return -1;
     }
 
-    void appendRun(const QString &text, const AttributedString::Run &style)
+    // The first run of exactly `length` backticks after `from`; callers ask in rising order of `from`.
+    qsizetype codeClose(qsizetype from, qsizetype length)
     {
-        AttributedString::Run run = style;
-        run.text = text;
-        m_result.append(run);
+        const auto found = m_backtickRuns.find(length);
+        if (found == m_backtickRuns.end())
+            return -1;
+        BacktickRuns &runs = found.value();
+        while (runs.next < runs.positions.size() && runs.positions[runs.next] <= from)
+            ++runs.next;
+        return runs.next < runs.positions.size() ? runs.positions[runs.next] : -1;
     }
 
-    void parseRange(qsizetype begin, qsizetype end, const AttributedString::Run &style)
+    // The first ")" at or after `from`; callers ask in rising order of `from`.
+    qsizetype closeParen(qsizetype from)
     {
-        QString literal;
-        auto flush = [&]() {
-            appendRun(literal, style);
-            literal.clear();
+        if (m_closeParen >= 0 && m_closeParen < from)
+            m_closeParen = m_text.indexOf(QLatin1Char(')'), from);
+        return m_closeParen;
+    }
+
+    void addPiece(qsizetype from, qsizetype length, bool code = false)
+    {
+        m_pieces.push_back(Piece{from, length, code});
+    }
+
+    void cutIntoPieces()
+    {
+        const qsizetype size = m_text.size();
+        qsizetype plainFrom = 0;
+        qsizetype i = 0;
+        // Ends the plain text before a piece of its own.
+        const auto endPlain = [&]() {
+            if (i > plainFrom)
+                addPiece(plainFrom, i - plainFrom);
         };
-        qsizetype i = begin;
-        while (i < end) {
+        while (i < size) {
             const QChar c = m_text.at(i);
-            if (c == QLatin1Char('\\') && i + 1 < end && isAsciiPunctuation(m_text.at(i + 1))) {
-                literal += m_text.at(i + 1);
+            if (c == QLatin1Char('\\') && i + 1 < size && isAsciiPunctuation(m_text.at(i + 1))) {
+                endPlain();
+                addPiece(i + 1, 1);
                 i += 2;
-                continue;
-            }
-            if (c == QLatin1Char('`')) {
-                const qsizetype ticks = runLength(i, c, end);
-                const qsizetype close = findCodeClose(i + ticks, end, ticks);
-                if (close < 0) {
-                    literal += m_text.mid(i, ticks);
+                plainFrom = i;
+            } else if (c == QLatin1Char('`')) {
+                const qsizetype ticks = runLength(i, c);
+                const qsizetype close = codeClose(i, ticks);
+                if (close >= 0) {
+                    endPlain();
+                    addPiece(i + ticks, close - i - ticks, true);
+                    i = close + ticks;
+                    plainFrom = i;
+                } else {
                     i += ticks;
-                    continue;
                 }
-                flush();
-                AttributedString::Run code = style;
-                code.code = true;
-                appendRun(m_text.mid(i + ticks, close - i - ticks), code);
-                i = close + ticks;
-                continue;
-            }
-            if (c == QLatin1Char('*') || c == QLatin1Char('_') || c == QLatin1Char('~')) {
-                const qsizetype run = runLength(i, c, end);
-                const bool tilde = c == QLatin1Char('~');
-                const bool usable = tilde ? run == 2 : run <= 3;
-                if (usable && canOpen(i, run, c)) {
-                    const qsizetype close = findCloser(i + run, end, c, run);
-                    if (close >= 0) {
-                        flush();
-                        AttributedString::Run inner = style;
-                        if (tilde) {
-                            inner.strikethrough = true;
-                        } else {
-                            inner.emphasis = inner.emphasis || run != 2;
-                            inner.strong = inner.strong || run >= 2;
-                        }
-                        parseRange(i + run, close, inner);
-                        i = close + run;
-                        continue;
-                    }
+            } else if (c == QLatin1Char('*') || c == QLatin1Char('_') || c == QLatin1Char('~')) {
+                const qsizetype run = runLength(i, c);
+                const bool usable = c == QLatin1Char('~') ? run == 2 : run <= 3;
+                const bool opens = usable && canOpen(i, run, c);
+                const bool closes = usable && canClose(i, run, c);
+                if (opens || closes) {
+                    endPlain();
+                    m_delimiters.push_back(
+                        Delimiter{static_cast<qsizetype>(m_pieces.size()), delimiterKind(c, run), opens, closes});
+                    addPiece(i, run);
+                    plainFrom = i + run;
                 }
-                literal += m_text.mid(i, run);
                 i += run;
-                continue;
-            }
-            if (c == QLatin1Char('[')) {
-                if (const qsizetype consumed = parseLink(i, end, style, flush); consumed > 0) {
-                    i += consumed;
+            } else if (c == QLatin1Char('[')) {
+                endPlain();
+                m_linkOpeners.push_back(
+                    LinkOpener{static_cast<qsizetype>(m_pieces.size()), static_cast<qsizetype>(m_delimiters.size())});
+                addPiece(i, 1);
+                plainFrom = ++i;
+            } else if (c == QLatin1Char(']') && !m_linkOpeners.empty()) {
+                const qsizetype close = at(i + 1) == QLatin1Char('(') ? closeParen(i + 2) : -1;
+                if (close < 0) {
+                    // Not a link: its "[" stays text.
+                    m_linkOpeners.pop_back();
+                    ++i;
                     continue;
                 }
-            }
-            if (c == QLatin1Char('<')) {
-                const qsizetype close = m_text.indexOf(QLatin1Char('>'), i + 1);
-                if (close > i && close < end) {
-                    const QString inside = m_text.mid(i + 1, close - i - 1);
-                    if (!inside.contains(QLatin1Char(' ')) && inside.contains(QLatin1Char(':'))) {
-                        literal += inside;
-                        i = close + 1;
-                        continue;
-                    }
+                // "[text](destination)": the text keeps the surrounding style; the destination is dropped.
+                endPlain();
+                const LinkOpener opener = m_linkOpeners.back();
+                m_pieces[opener.piece].length = 0;
+                pairEmphasis(opener.delimiters);
+                // No link inside a link: the brackets still open stay text.
+                m_linkOpeners.clear();
+                i = close + 1;
+                plainFrom = i;
+            } else if (c == QLatin1Char('<')) {
+                // "<scheme:address>" shows the address; it holds no blank and no other angle bracket.
+                qsizetype j = i + 1;
+                bool hasColon = false;
+                while (j < size && m_text.at(j) != QLatin1Char('>') && m_text.at(j) != QLatin1Char('<')
+                       && !m_text.at(j).isSpace()) {
+                    hasColon = hasColon || m_text.at(j) == QLatin1Char(':');
+                    ++j;
                 }
+                if (j < size && m_text.at(j) == QLatin1Char('>') && hasColon) {
+                    endPlain();
+                    addPiece(i + 1, j - i - 1);
+                    i = j + 1;
+                    plainFrom = i;
+                } else {
+                    ++i;
+                }
+            } else {
+                ++i;
             }
-            literal += c;
-            ++i;
         }
-        flush();
+        endPlain();
     }
 
-    // "[text](destination)": the text is parsed with the surrounding style; the destination is dropped.
-    template<typename Flush>
-    qsizetype parseLink(qsizetype i, qsizetype end, const AttributedString::Run &style, Flush &flush)
+    // Pairs the delimiters from `first` on, each closer with the nearest opener of its kind; the
+    // delimiters between a pair can no longer pair. Unpaired ones stay text and all are done with.
+    void pairEmphasis(qsizetype first)
     {
-        qsizetype depth = 0;
-        qsizetype closeBracket = -1;
-        for (qsizetype j = i; j < end; ++j) {
-            const QChar c = m_text.at(j);
-            if (c == QLatin1Char('\\')) {
-                ++j;
-            } else if (c == QLatin1Char('[')) {
-                ++depth;
-            } else if (c == QLatin1Char(']') && --depth == 0) {
-                closeBracket = j;
-                break;
+        std::array<std::vector<qsizetype>, kindCount> openers;
+        for (qsizetype k = first; k < static_cast<qsizetype>(m_delimiters.size()); ++k) {
+            const Delimiter &delimiter = m_delimiters[k];
+            std::vector<qsizetype> &sameKind = openers[delimiter.kind];
+            if (delimiter.canClose && !sameKind.empty()) {
+                const qsizetype opener = m_delimiters[sameKind.back()].piece;
+                sameKind.pop_back();
+                for (std::vector<qsizetype> &stack : openers) {
+                    while (!stack.empty() && m_delimiters[stack.back()].piece > opener)
+                        stack.pop_back();
+                }
+                applyStyle(opener, delimiter.piece, kindStyle(delimiter.kind));
+            } else if (delimiter.canOpen) {
+                sameKind.push_back(k);
             }
         }
-        if (closeBracket < 0 || at(closeBracket + 1) != QLatin1Char('('))
-            return 0;
-        const qsizetype closeParen = m_text.indexOf(QLatin1Char(')'), closeBracket + 2);
-        if (closeParen < 0 || closeParen >= end)
-            return 0;
-        flush();
-        parseRange(i + 1, closeBracket, style);
-        return closeParen + 1 - i;
+        m_delimiters.resize(first);
     }
+
+    // The pieces strictly between the two delimiter pieces take the style; the delimiters vanish.
+    void applyStyle(qsizetype opener, qsizetype closer, const StyleCounts &style)
+    {
+        m_pieces[opener].length = 0;
+        m_pieces[closer].length = 0;
+        if (m_styleChanges.size() < m_pieces.size() + 1)
+            m_styleChanges.resize(m_pieces.size() + 1);
+        for (int s = 0; s < StyleCount; ++s) {
+            m_styleChanges[opener + 1][s] += style[s];
+            m_styleChanges[closer][s] -= style[s];
+        }
+    }
+
+    AttributedString styledText() const
+    {
+        AttributedString result;
+        StyleCounts active{};
+        for (qsizetype k = 0; k < static_cast<qsizetype>(m_pieces.size()); ++k) {
+            if (k < static_cast<qsizetype>(m_styleChanges.size())) {
+                for (int s = 0; s < StyleCount; ++s)
+                    active[s] += m_styleChanges[k][s];
+            }
+            const Piece &piece = m_pieces[k];
+            if (piece.length == 0)
+                continue;
+            AttributedString::Run run;
+            run.text = m_text.mid(piece.from, piece.length);
+            run.strong = active[Strong] > 0;
+            run.emphasis = active[Emphasis] > 0;
+            run.strikethrough = active[Strikethrough] > 0;
+            run.code = piece.code;
+            result.append(run);
+        }
+        return result;
+    }
+
+    struct BacktickRuns {
+        std::vector<qsizetype> positions;
+        size_t next = 0;
+    };
 
     const QString &m_text;
-    AttributedString m_result;
+    qsizetype m_closeParen;
+    QHash<qsizetype, BacktickRuns> m_backtickRuns;
+    std::vector<Piece> m_pieces;
+    std::vector<Delimiter> m_delimiters;
+    std::vector<LinkOpener> m_linkOpeners;
+    std::vector<StyleCounts> m_styleChanges;
 };
 
 } // namespace

@@ -25,6 +25,8 @@ bool s_isCloudSyncRunning = false;
 quint64 s_sessionGeneration = 0;
 std::optional<QDateTime> s_signInPageOpenedAt;
 SignInConfirmation *s_confirmation = nullptr;
+// One question at a time: a burst of links must not stack up dialogs.
+bool s_isConfirming = false;
 } // namespace
 
 const Logger &SessionService::logger()
@@ -93,9 +95,16 @@ bool SessionService::consumeSignInPageWindow()
 QCoro::Task<> SessionService::takeSignInLink(QString token, bool expected)
 {
     if (!expected) {
+        if (s_isConfirming) {
+            logger().info(QStringLiteral("A sign-in link arrived while another waits for an answer; dropped"));
+            co_return;
+        }
         bool confirmed = false;
-        if (s_confirmation)
+        if (s_confirmation) {
+            s_isConfirming = true;
             confirmed = co_await s_confirmation->confirmSignIn();
+            s_isConfirming = false;
+        }
         if (!confirmed) {
             logger().info(QStringLiteral("The sign-in link was declined"));
             co_return;

@@ -51,6 +51,11 @@ TEST(MarkdownAttributedString, RendersInlineSyntaxAndKeepsWhitespace)
         {"blank after opener is no emphasis", "a * b * c", {plain("a * b * c")}},
         {"underscores inside words stay", "snake_case_name", {plain("snake_case_name")}},
         {"empty text", "", {}},
+        {"emphasis nests in emphasis", "*a *b* c*", {emphasis("a b c")}},
+        {"a link holds no link", "[[a](b)](c)", {plain("[a](c)")}},
+        {"emphasis does not leave a link text", "*a [b* c](d)", {plain("*a b* c")}},
+        {"delimiters between a pair stay text", "*a **b* c**", {emphasis("a **b"), plain(" c**")}},
+        {"code spans bind before links", "[a `b](c)` d", {plain("[a "), code("b](c)"), plain(" d")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,4 +69,33 @@ TEST(MarkdownAttributedString, RejectedInputGivesEmptyText)
     EXPECT_TRUE(markdownAttributedString(loneSurrogate).isEmpty());
     const QString pair = QStringLiteral("ok ") + QChar(0xD83D) + QChar(0xDE00);
     EXPECT_EQ(markdownAttributedString(pair).plainText(), pair);
+}
+
+// Gateway text of any shape renders: deep nesting and long runs of openers neither exhaust the
+// stack nor make the parser rescan the text from every opener.
+TEST(MarkdownAttributedString, RendersDeepNestingAndLongRunsOfOpeners)
+{
+    constexpr qsizetype levels = 50'000;
+    constexpr qsizetype openers = 100'000;
+    struct Case {
+        const char *name;
+        QString input;
+        QString plainText;
+    };
+    const Case cases[] = {
+        {"250 KB of nested links", QString(u'[').repeated(levels) + u'x' + QStringLiteral("](u)").repeated(levels),
+         QString(u'[').repeated(levels - 1) + u'x' + QStringLiteral("](u)").repeated(levels - 1)},
+        {"unclosed link openers", QString(u'[').repeated(openers), QString(u'[').repeated(openers)},
+        {"unclosed emphasis openers", QStringLiteral("*a ").repeated(openers), QStringLiteral("*a ").repeated(openers)},
+        {"link texts without a destination", QStringLiteral("[a](").repeated(openers),
+         QStringLiteral("[a](").repeated(openers)},
+        {"unclosed autolinks", QStringLiteral("<a:").repeated(openers), QStringLiteral("<a:").repeated(openers)},
+        {"nested strong and emphasis",
+         QStringLiteral("**a *b ").repeated(levels) + QStringLiteral("c* d**").repeated(levels),
+         QStringLiteral("a b ").repeated(levels) + QStringLiteral("c d").repeated(levels)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(markdownAttributedString(c.input).plainText(), c.plainText);
+    }
 }

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -94,6 +95,10 @@ TEST(CoreDataControllerPlacement, TheStoreLivesInTheFirstGroupWhenItIsUsable)
     PersistentStore &store = CoreDataController::persistentContainer();
     EXPECT_EQ(store.path(), storePath(dataHome(), firstGroup));
     EXPECT_TRUE(QFile::exists(store.path()));
+    EXPECT_EQ(QFileInfo(QFileInfo(store.path()).absolutePath()).permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+                  | QFile::ExeUser)
+        << "the library's folder is its user's only";
     EXPECT_EQ(&store, &CoreDataController::persistentContainer()) << "made once";
     EXPECT_TRUE(reporter.reports().isEmpty());
 }

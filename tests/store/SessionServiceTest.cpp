@@ -1,6 +1,7 @@
 #include "Quillbox/store/SessionService.h"
 
 #include "Quillbox/platform/bundle/InfoDictionary.h"
+#include "Quillbox/platform/concurrency/SleepAwaiter.h"
 #include "Quillbox/store/AppEventsService.h"
 #include "Quillbox/store/SignInConfirmation.h"
 #include "support/FakeCloudAuth.h"
@@ -43,6 +44,24 @@ public:
 
 private:
     bool m_answer;
+};
+
+// A dialog left open until the clock moves on, then answered yes.
+class HeldConfirmation : public SignInConfirmation
+{
+public:
+    HeldConfirmation() { SessionService::setSignInConfirmation(this); }
+    ~HeldConfirmation() override { SessionService::setSignInConfirmation(nullptr); }
+
+    QCoro::Task<bool> confirmSignIn() override
+    {
+        ++asked;
+        co_await sleep(answerAfter);
+        co_return true;
+    }
+
+    static constexpr std::chrono::minutes answerAfter{1};
+    int asked = 0;
 };
 
 void useWebHost(const QString &host)
@@ -155,6 +174,29 @@ TEST_F(SessionServiceTest, TheOpenedPageVouchesForOneLinkOnly)
     EXPECT_EQ(tokensAfterLink(QStringLiteral("quillbox://signin?token=page")), QStringList{"page"});
     EXPECT_TRUE(tokensAfterLink(QStringLiteral("quillbox://signin?token=other")).isEmpty());
     EXPECT_EQ(confirmation.asked, 1);
+}
+
+TEST_F(SessionServiceTest, LinksArrivingWhileTheQuestionIsOpenAreDroppedUnlogged)
+{
+    HeldConfirmation confirmation;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(tokensAfterLink(QStringLiteral("quillbox://signin?token=first")).isEmpty());
+    for (int link = 0; link < 20; ++link)
+        EXPECT_TRUE(tokensAfterLink(QStringLiteral("quillbox://signin?token=burst-%1").arg(link)).isEmpty());
+    EXPECT_EQ(confirmation.asked, 1);
+
+    const int before = auth.customTokens().size();
+    clock.advance(HeldConfirmation::answerAfter);
+    ASSERT_TRUE(test::spinUntil([&]() { return auth.customTokens().size() > before; }));
+    EXPECT_EQ(auth.customTokens().mid(before), QStringList{"first"});
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output.find("burst-"), std::string::npos) << "the log shows a dropped token";
+
+    // Once answered, the next link is asked about again.
+    tokensAfterLink(QStringLiteral("quillbox://signin?token=later"));
+    EXPECT_EQ(confirmation.asked, 2);
+    clock.advance(HeldConfirmation::answerAfter);
+    EXPECT_TRUE(test::spinUntil([&]() { return auth.customTokens().contains(QStringLiteral("later")); }));
 }
 
 TEST_F(SessionServiceTest, WithoutAConfirmationAnUnexpectedLinkIsDeclined)

@@ -27,12 +27,14 @@ bool equalInConstantTime(const QByteArray &a, const QByteArray &b)
     return difference == 0;
 }
 
+// Only the one spelling the signer writes: padding or stray bits in the last character would let
+// one signed token travel in several forms.
 std::optional<QByteArray> decodePart(const QByteArray &part)
 {
     if (part.isEmpty())
         return std::nullopt;
     auto decoded = QByteArray::fromBase64Encoding(part, encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
+    if (!decoded || (*decoded).toBase64(encoding) != part)
         return std::nullopt;
     return *decoded;
 }

@@ -4,13 +4,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace quillbox {
@@ -21,8 +27,12 @@ Q_LOGGING_CATEGORY(lcLaunch, "platform.launch")
 constexpr int lockTimeoutMs = 5000;
 constexpr int connectTimeoutMs = 2000;
 constexpr int answerTimeoutMs = 5000;
-// URLs handed over by one launch; more than this is not a launch of ours.
+// What one launch may send, in all; more is not a launch of ours.
 constexpr qsizetype maximumHandoverSize = 64 * 1024;
+constexpr qsizetype maximumHandoverURLs = 64;
+// A launch sends its URLs at once; a connection that has not finished by then is dropped.
+constexpr std::chrono::seconds handoverTimeout(5);
+constexpr qsizetype maximumConnections = 8;
 const QByteArray acknowledgement = QByteArrayLiteral("ok\n");
 
 // SO_PEERCRED gives the credentials the peer had when it connected or started listening.
@@ -42,7 +52,17 @@ SingleInstanceGuard::SingleInstanceGuard(QString socketPath, QObject *parent)
 {
 }
 
-SingleInstanceGuard::~SingleInstanceGuard() = default;
+SingleInstanceGuard::~SingleInstanceGuard()
+{
+    for (const Handover &handover : std::as_const(m_handovers))
+        Scheduler::shared().cancel(handover.deadline);
+    if (m_listener >= 0) {
+        stopListening();
+        ::unlink(QFile::encodeName(m_socketPath).constData());
+    }
+    if (m_spareDescriptor >= 0)
+        ::close(m_spareDescriptor);
+}
 
 QString SingleInstanceGuard::defaultSocketPath()
 {
@@ -87,7 +107,7 @@ SingleInstanceGuard::Outcome SingleInstanceGuard::start(const QList<QUrl> &urls)
 
 bool SingleInstanceGuard::isListening() const
 {
-    return m_server && m_server->isListening();
+    return m_listener >= 0;
 }
 
 SingleInstanceGuard::Outcome SingleInstanceGuard::handOver(QLocalSocket &socket, const QList<QUrl> &urls)
@@ -123,34 +143,127 @@ SingleInstanceGuard::Outcome SingleInstanceGuard::handOver(QLocalSocket &socket,
 
 void SingleInstanceGuard::listen()
 {
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(m_socketPath);
-    if (!m_server->listen(m_socketPath)) {
-        qCWarning(lcLaunch) << "Later launches cannot hand over their links:" << m_server->errorString();
-        delete std::exchange(m_server, nullptr);
+    stopListening();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(m_socketPath);
+    if (static_cast<size_t>(encoded.size()) >= sizeof(address.sun_path)) {
+        qCWarning(lcLaunch) << "Later launches cannot hand over their links: the socket path is too long";
         return;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceGuard::acceptConnections);
+    std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
+
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener < 0) {
+        qCWarning(lcLaunch) << "Later launches cannot hand over their links:" << std::strerror(errno);
+        return;
+    }
+    // Only the lock holder gets here, after nothing answered: what is left at the path is stale.
+    ::unlink(encoded.constData());
+    // The folder is its user's only, so the socket is never reachable by others in between.
+    if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
+        || ::chmod(encoded.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(listener, SOMAXCONN) != 0) {
+        qCWarning(lcLaunch) << "Later launches cannot hand over their links:" << std::strerror(errno);
+        ::close(listener);
+        return;
+    }
+    m_listener = listener;
+    if (m_spareDescriptor < 0)
+        m_spareDescriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    m_notifier = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstanceGuard::acceptConnections);
+}
+
+void SingleInstanceGuard::stopListening()
+{
+    // Possibly from within its own activation.
+    if (QSocketNotifier *notifier = std::exchange(m_notifier, nullptr)) {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+    }
+    if (m_listener >= 0)
+        ::close(std::exchange(m_listener, -1));
 }
 
 void SingleInstanceGuard::acceptConnections()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        if (!peerIsSameUser(socket->socketDescriptor())) {
+    while (m_listener >= 0) {
+        const int descriptor = acceptOne();
+        if (descriptor < 0)
+            return;
+        if (!peerIsSameUser(descriptor)) {
             qCWarning(lcLaunch) << "Refused a launch handover from another user";
-            socket->abort();
-            socket->deleteLater();
+            ::close(descriptor);
             continue;
         }
-        m_handovers.insert(socket, {});
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket]() { readFrom(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket]() {
-            m_handovers.remove(socket);
-            socket->deleteLater();
-        });
-        readFrom(socket);
+        hold(descriptor);
     }
+}
+
+int SingleInstanceGuard::acceptOne()
+{
+    for (;;) {
+        const int descriptor = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor >= 0)
+            return descriptor;
+        switch (errno) {
+        case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+        case EWOULDBLOCK:
+#endif
+            return -1;
+        case EINTR:
+        case ECONNABORTED:
+            continue;
+        case EMFILE:
+        case ENFILE:
+            // Out of descriptors: the oldest connection gives way; holding none, the new one is
+            // taken with the spare descriptor and closed, so its launch hears at once. (Plain
+            // format strings: the stream form's checks may need a descriptor themselves.)
+            if (!m_handovers.isEmpty()) {
+                dropOldest();
+                qCWarning(lcLaunch, "Out of file descriptors; dropped the oldest launch handover");
+                continue;
+            }
+            if (m_spareDescriptor >= 0) {
+                qCWarning(lcLaunch, "Out of file descriptors; refusing a launch handover");
+                ::close(std::exchange(m_spareDescriptor, -1));
+                const int refused = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (refused >= 0)
+                    ::close(refused);
+                m_spareDescriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+                continue;
+            }
+            return -1;
+        default:
+            // The listening socket itself failed: listen afresh so later launches still find this one.
+            qCWarning(lcLaunch) << "The instance socket failed:" << std::strerror(errno) << "- listening again";
+            listen();
+            return -1;
+        }
+    }
+}
+
+void SingleInstanceGuard::hold(int descriptor)
+{
+    if (m_handovers.size() >= maximumConnections)
+        dropOldest();
+    auto *socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete socket;
+        return;
+    }
+    Handover handover;
+    handover.order = ++m_nextOrder;
+    handover.deadline = Scheduler::shared().schedule(handoverTimeout, [this, socket]() {
+        qCWarning(lcLaunch) << "A launch handover did not finish in time; dropped";
+        drop(socket);
+    });
+    m_handovers.insert(socket, handover);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket]() { readFrom(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket]() { drop(socket); });
+    readFrom(socket);
 }
 
 // One URL per line, then an empty line; the answer tells the launch it may end.
@@ -160,11 +273,12 @@ void SingleInstanceGuard::readFrom(QLocalSocket *socket)
     if (found == m_handovers.end())
         return;
     Handover &handover = found.value();
-    handover.buffer += socket->readAll();
-    if (handover.buffer.size() > maximumHandoverSize) {
+    const QByteArray received = socket->readAll();
+    handover.received += received.size();
+    handover.buffer += received;
+    if (handover.received > maximumHandoverSize) {
         qCWarning(lcLaunch) << "Dropped an oversized launch handover";
-        m_handovers.erase(found);
-        socket->abort();
+        drop(socket);
         return;
     }
     qsizetype end;
@@ -175,9 +289,15 @@ void SingleInstanceGuard::readFrom(QLocalSocket *socket)
             const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
             if (url.isValid())
                 handover.urls.append(url);
+            if (handover.urls.size() > maximumHandoverURLs) {
+                qCWarning(lcLaunch) << "Dropped a launch handover with more than" << maximumHandoverURLs << "links";
+                drop(socket);
+                return;
+            }
             continue;
         }
         const QList<QUrl> urls = std::move(handover.urls);
+        Scheduler::shared().cancel(handover.deadline);
         m_handovers.erase(found);
         socket->write(acknowledgement);
         socket->flush();
@@ -185,6 +305,30 @@ void SingleInstanceGuard::readFrom(QLocalSocket *socket)
         Q_EMIT urlsOpened(urls);
         return;
     }
+}
+
+void SingleInstanceGuard::drop(QLocalSocket *socket)
+{
+    const auto found = m_handovers.find(socket);
+    if (found != m_handovers.end()) {
+        Scheduler::shared().cancel(found->deadline);
+        m_handovers.erase(found);
+    }
+    // A socket that closes while its answer is written is deleted once, here or by disconnected.
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void SingleInstanceGuard::dropOldest()
+{
+    auto oldest = m_handovers.begin();
+    for (auto it = m_handovers.begin(); it != m_handovers.end(); ++it) {
+        if (it->order < oldest->order)
+            oldest = it;
+    }
+    if (oldest != m_handovers.end())
+        drop(oldest.key());
 }
 
 } // namespace quillbox

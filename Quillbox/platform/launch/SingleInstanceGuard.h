@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quillbox/platform/concurrency/Scheduler.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -7,14 +9,18 @@
 #include <QString>
 #include <QUrl>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 
 namespace quillbox {
 
 // Keeps one running program per user. The first launch listens on a local socket that only its
 // own user can reach; a later launch hands its URLs to that one and ends. Both sides check the
 // peer's user id. A socket left behind by a killed instance is replaced.
+//
+// The running instance stays reachable whatever later launches do: a hand-over has a few seconds,
+// a size and a number of URLs; only a few connections are held at once, the oldest giving way to a
+// new one; and running out of descriptors costs a connection, never the listening socket.
 class SingleInstanceGuard : public QObject
 {
     Q_OBJECT
@@ -53,16 +59,30 @@ private:
     struct Handover {
         QByteArray buffer;
         QList<QUrl> urls;
+        qsizetype received = 0;
+        // Rises with every connection, so the oldest held one is known.
+        quint64 order = 0;
+        Scheduler::TimerId deadline = 0;
     };
 
     Outcome handOver(QLocalSocket &socket, const QList<QUrl> &urls);
     void listen();
+    void stopListening();
     void acceptConnections();
+    // Accepts one pending connection: its descriptor, -1 when none is pending.
+    int acceptOne();
+    void hold(int descriptor);
     void readFrom(QLocalSocket *socket);
+    void drop(QLocalSocket *socket);
+    void dropOldest();
 
     QString m_socketPath;
-    QLocalServer *m_server = nullptr;
+    int m_listener = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    // Kept open so a connection can still be taken and closed when the process has no descriptor left.
+    int m_spareDescriptor = -1;
     QHash<QLocalSocket *, Handover> m_handovers;
+    quint64 m_nextOrder = 0;
 };
 
 } // namespace quillbox

@@ -37,6 +37,10 @@ std::optional<QString> FileManager::createDirectory(const QString &path) const
         return QString::fromStdString(error.message());
     if (!std::filesystem::is_directory(target, error))
         return QStringLiteral("Not a directory");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
+                                 error);
+    if (error)
+        return QString::fromStdString(error.message());
     return std::nullopt;
 }
 

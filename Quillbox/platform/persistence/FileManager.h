@@ -17,7 +17,8 @@ public:
 
     // $XDG_DATA_HOME/quillbox/<group>; nothing when the group has no container.
     virtual std::optional<QString> containerDirectory(const QString &groupIdentifier) const;
-    // Creates the directory and its parents; an existing directory is no error.
+    // Creates the directory and its parents and makes it its owner's only; an existing directory is
+    // no error.
     // The reason when it could not be made.
     virtual std::optional<QString> createDirectory(const QString &path) const;
 };

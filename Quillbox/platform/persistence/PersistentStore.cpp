@@ -1,5 +1,7 @@
 #include "Quillbox/platform/persistence/PersistentStore.h"
 
+#include "Quillbox/platform/persistence/OwnerOnlyFiles.h"
+
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -50,6 +52,9 @@ std::optional<StoreError> PersistentStore::open()
 {
     if (isOpen())
         return std::nullopt;
+    // The library is its user's only; SQLite would make a new file readable by everyone.
+    if (const std::optional<QString> failure = OwnerOnlyFiles::prepareDatabase(m_path))
+        return StoreError(QStringLiteral("The store file cannot be made: ") + *failure);
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_database.setDatabaseName(m_path);
     if (!m_database.open())

@@ -1,8 +1,9 @@
 #include "Quillbox/platform/persistence/SqliteConnection.h"
 
+#include "Quillbox/platform/persistence/OwnerOnlyFiles.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,6 +53,8 @@ std::optional<SqliteConnection::Failure> SqliteConnection::open()
         const QString directory = QFileInfo(m_path).absolutePath();
         if (!QDir().mkpath(directory))
             return Failure{QStringLiteral("create its folder"), directory};
+        if (const std::optional<QString> failure = OwnerOnlyFiles::prepareDatabase(m_path))
+            return Failure{QStringLiteral("be created"), *failure};
         m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         m_database.setDatabaseName(m_path);
         // Another process may hold the write lock for a moment.
@@ -59,7 +62,6 @@ std::optional<SqliteConnection::Failure> SqliteConnection::open()
     }
     if (!m_database.open())
         return Failure{QStringLiteral("be opened"), m_database.lastError().text()};
-    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return std::nullopt;
 }
 

@@ -60,8 +60,15 @@ void JsonLinesErrorReporter::capture(const QString &message, const std::optional
     QMutexLocker lock(&m_mutex);
     QDir().mkpath(QFileInfo(m_filePath).path());
     QFile file(m_filePath);
-    if (!file.open(QIODevice::Append | QIODevice::WriteOnly)) {
+    // Reports name documents and accounts: the file is its user's only, also when an older version made it.
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!file.open(QIODevice::Append | QIODevice::WriteOnly, ownerOnly)) {
         qCWarning(lcReporting) << "Cannot write error report to" << m_filePath << ":" << file.errorString();
+        return;
+    }
+    if ((file.permissions() & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser))
+        && !file.setPermissions(ownerOnly)) {
+        qCWarning(lcReporting) << "Cannot keep the error reports private:" << file.errorString();
         return;
     }
     file.write(line);

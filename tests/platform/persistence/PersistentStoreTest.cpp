@@ -329,6 +329,46 @@ TEST_F(PersistentStoreTest, AFileOfTheFirstSchemaOpensAndKeepsItsRows)
     EXPECT_EQ(raw.value(0).toString(), QStringLiteral("wal"));
 }
 
+TEST_F(PersistentStoreTest, TheStoreAndItsLogFilesAreTheirUsersOnly)
+{
+    constexpr QFileDevice::Permissions ownerOnly
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    constexpr QFileDevice::Permissions everyoneReads = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    struct Case {
+        const char *name;
+        // Files an older version left readable by everyone.
+        bool leftReadable;
+    };
+    const Case cases[] = {{"new store", false}, {"store left readable", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_context.reset();
+        m_store.reset();
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(path() + QLatin1String(suffix));
+        if (c.leftReadable) {
+            openStore();
+            m_context.reset();
+            m_store.reset();
+            for (const char *suffix : {"", "-wal", "-shm"}) {
+                QFile file(path() + QLatin1String(suffix));
+                ASSERT_TRUE(file.open(QIODevice::Append));
+                ASSERT_TRUE(file.setPermissions(everyoneReads));
+            }
+        }
+        openStore();
+        Note note;
+        note.title = QStringLiteral("private");
+        m_context->insert(note);
+        ASSERT_EQ(m_context->save(), std::nullopt);
+        for (const char *suffix : {"", "-wal", "-shm"}) {
+            SCOPED_TRACE(suffix);
+            ASSERT_TRUE(QFile::exists(path() + QLatin1String(suffix)));
+            EXPECT_EQ(QFile::permissions(path() + QLatin1String(suffix)), ownerOnly);
+        }
+    }
+}
+
 TEST_F(PersistentStoreTest, RefusesFilesItCannotUse)
 {
     struct Case {
