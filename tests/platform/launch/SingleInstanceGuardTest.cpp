@@ -1,6 +1,6 @@
 #include "Quillbox/platform/launch/SingleInstanceGuard.h"
 
-#include "Quillbox/platform/concurrency/ManualScheduler.h"
+#include "support/ManualClock.h"
 #include "support/SpinUntil.h"
 
 #include <QDir>
@@ -158,8 +158,7 @@ TEST_F(SingleInstanceGuardTest, AnOversizedHandoverIsDroppedUnopened)
 
 TEST_F(SingleInstanceGuardTest, AHandoverThatStallsOrExceedsItsLimitsIsDroppedUnopened)
 {
-    ManualScheduler clock;
-    Scheduler::setShared(&clock);
+    test::ManualClock clock;
     SingleInstanceGuard running(m_socketPath);
     ASSERT_EQ(running.start({}), SingleInstanceGuard::Outcome::Running);
     QSignalSpy opened(&running, &SingleInstanceGuard::urlsOpened);
@@ -196,7 +195,6 @@ TEST_F(SingleInstanceGuardTest, AHandoverThatStallsOrExceedsItsLimitsIsDroppedUn
         EXPECT_TRUE(test::spinUntil([&]() { return peer.state() == QLocalSocket::UnconnectedState; }));
     }
     EXPECT_EQ(opened.count(), 0);
-    Scheduler::setShared(nullptr);
 }
 
 TEST_F(SingleInstanceGuardTest, IdleConnectionsGiveWayToALaterLaunch)
