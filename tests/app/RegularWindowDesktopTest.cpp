@@ -16,20 +16,31 @@ namespace {
 using namespace std::chrono_literals;
 using Policy = ApplicationActivation::Policy;
 
+QString xprop(const QStringList &arguments)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), arguments);
+    return xprop.waitForFinished(30'000) ? QString::fromLatin1(xprop.readAll()) : QString();
+}
+
 // The window the window manager names active on the root window.
 std::optional<WId> activeWindow()
 {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
-    if (!xprop.waitForFinished(30'000))
-        return std::nullopt;
     const QRegularExpressionMatch match
-        = QRegularExpression(QStringLiteral("window id # (0x[0-9a-f]+)")).match(QString::fromLatin1(xprop.readAll()));
+        = QRegularExpression(QStringLiteral("window id # (0x[0-9a-f]+)"))
+              .match(xprop({QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}));
     if (!match.hasMatch())
         return std::nullopt;
     bool ok = false;
     const WId id = match.captured(1).toULongLong(&ok, 16);
     return ok ? std::optional<WId>(id) : std::nullopt;
+}
+
+// Minimised as the window manager sees it.
+bool isHidden(const QWidget &window)
+{
+    return xprop({QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_WM_STATE")})
+        .contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
 }
 
 bool becomesActive(const QWidget &window)
@@ -85,19 +96,20 @@ TEST_F(RegularWindowDesktopTest, ThePolicyFollowsTheOpenWindowsAndEachOpeningCom
 
 TEST_F(RegularWindowDesktopTest, AMinimisedWindowOpenedAgainComesBackActive)
 {
-    open(library, Mac_RegularWindowID::library);
-    ASSERT_TRUE(becomesActive(library));
     open(settings, Mac_RegularWindowID::settings);
     ASSERT_TRUE(becomesActive(settings));
+    open(library, Mac_RegularWindowID::library);
+    ASSERT_TRUE(becomesActive(library));
 
+    // The user minimises the library, and the settings window takes the focus.
     library.showMinimized();
-    ASSERT_TRUE(test::spinUntil([&]() { return library.isMinimized(); }, 30s));
+    ASSERT_TRUE(test::spinUntil([&]() { return isHidden(library); }, 30s));
     // Minimising opens and closes nothing.
     EXPECT_EQ(registry.openRegularWindows().size(), 2);
 
     registry.bringRegularWindowToFront(Mac_RegularWindowID::library);
     ASSERT_TRUE(becomesActive(library));
-    EXPECT_TRUE(test::spinUntil([&]() { return !library.isMinimized(); }, 30s));
+    EXPECT_FALSE(isHidden(library));
     EXPECT_TRUE(registry.pendingFrontRequests().isEmpty());
 }
 

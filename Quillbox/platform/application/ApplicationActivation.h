@@ -30,9 +30,10 @@ public:
     Policy activationPolicy() const;
     void setActivationPolicy(Policy policy);
 
-    // Brings the program to the front even when another one is active: its most recently active
-    // window, which must be a shown, ordinary top-level window (not a tool window or popup).
-    // Does nothing while it has none.
+    // Brings the program to the front even when another one is active: at the next event-loop turn,
+    // unless one of its windows is active by then or was asked to be, it activates its most recently
+    // active window that is shown, not minimised and an ordinary top-level window (not a tool window
+    // or popup). Does nothing while it has none.
     void activateIgnoringOtherApps();
     // Restores a minimised window to its earlier state; others are left as they are.
     void deminiaturize(QWindow *window);
@@ -47,9 +48,13 @@ Q_SIGNALS:
 private:
     static bool isOrdinaryWindow(const QWindow *window);
     void remember(QWindow *window);
+    void activateFrontWindow();
+    // False where no X11 window manager can be asked directly.
+    static bool requestActivationFromWindowManager(QWindow *window);
 
     Policy m_policy = Policy::Accessory;
     QPointer<QWindow> m_lastActive;
+    quint64 m_windowActivations = 0;
 };
 
 } // namespace quillbox
