@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QGuiApplication>
+#include <QSystemTrayIcon>
 #include <QWidget>
 #include <QWindow>
 
@@ -47,4 +48,12 @@ TEST(HeadlessDesktop, AnXClientCanOpenAWindow)
     window.show();
     ASSERT_TRUE(quillbox::test::spinUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
     EXPECT_EQ(window.grab().size(), QSize(200, 120));
+}
+
+// The tray host, for the program's tray icon.
+TEST(HeadlessDesktop, TheTrayHostTakesIcons)
+{
+    if (!qEnvironmentVariableIsSet("QUILLBOX_TRAY"))
+        GTEST_SKIP() << "started without --tray";
+    EXPECT_TRUE(quillbox::test::spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
 }

@@ -39,7 +39,8 @@ const CodeText &textOf(URLError::Code code)
 }
 
 // Qt's transport failures and the URL-loading codes they stand for. Errors not listed (the
-// classifications of HTTP statuses among them) are not transport failures.
+// classifications of HTTP statuses among them) are not transport failures; Qt's "invalid
+// operation" is its classification of status 400.
 struct Mapping {
     QNetworkReply::NetworkError error;
     URLError::Code code;
@@ -65,7 +66,6 @@ constexpr Mapping mappings[] = {
     {QNetworkReply::ProxyAuthenticationRequiredError, URLError::UserAuthenticationRequired},
     {QNetworkReply::UnknownProxyError, URLError::Unknown},
     {QNetworkReply::ProtocolUnknownError, URLError::UnsupportedURL},
-    {QNetworkReply::ProtocolInvalidOperationError, URLError::BadServerResponse},
     {QNetworkReply::ProtocolFailure, URLError::BadServerResponse},
 };
 

@@ -31,7 +31,8 @@ TEST(URLError, TheClassificationOfAnHttpStatusIsNoTransportFailure)
 {
     for (const auto error : {QNetworkReply::NoError, QNetworkReply::ContentNotFoundError,
                              QNetworkReply::AuthenticationRequiredError, QNetworkReply::InternalServerError,
-                             QNetworkReply::ServiceUnavailableError, QNetworkReply::UnknownContentError}) {
+                             QNetworkReply::ServiceUnavailableError, QNetworkReply::UnknownContentError,
+                             QNetworkReply::ProtocolInvalidOperationError}) {
         SCOPED_TRACE(int(error));
         EXPECT_FALSE(URLError::isTransportFailure(error));
     }

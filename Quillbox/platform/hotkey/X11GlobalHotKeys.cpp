@@ -1,0 +1,305 @@
+#include "Quillbox/platform/hotkey/X11GlobalHotKeys.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMetaObject>
+
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace quillbox {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcHotKeys, "platform.hotkey")
+
+struct KeySymbol {
+    quint32 keyCode;
+    xcb_keysym_t keysym;
+};
+
+// The program's virtual key codes and the X key symbols of the same keys.
+constexpr KeySymbol keySymbols[] = {
+    {0, XK_a},    {11, XK_b},     {8, XK_c},       {2, XK_d},     {14, XK_e},         {3, XK_f},       {5, XK_g},
+    {4, XK_h},    {34, XK_i},     {38, XK_j},      {40, XK_k},    {37, XK_l},         {46, XK_m},      {45, XK_n},
+    {31, XK_o},   {35, XK_p},     {12, XK_q},      {15, XK_r},    {1, XK_s},          {17, XK_t},      {32, XK_u},
+    {9, XK_v},    {13, XK_w},     {7, XK_x},       {16, XK_y},    {6, XK_z},          {29, XK_0},      {18, XK_1},
+    {19, XK_2},   {20, XK_3},     {21, XK_4},      {23, XK_5},    {22, XK_6},         {26, XK_7},      {28, XK_8},
+    {25, XK_9},   {49, XK_space}, {36, XK_Return}, {48, XK_Tab},  {51, XK_BackSpace}, {53, XK_Escape}, {122, XK_F1},
+    {120, XK_F2}, {99, XK_F3},    {118, XK_F4},    {96, XK_F5},   {97, XK_F6},        {98, XK_F7},     {100, XK_F8},
+    {101, XK_F9}, {109, XK_F10},  {103, XK_F11},   {111, XK_F12},
+};
+
+xcb_keysym_t keysymFor(quint32 keyCode)
+{
+    for (const KeySymbol &symbol : keySymbols) {
+        if (symbol.keyCode == keyCode)
+            return symbol.keysym;
+    }
+    return XCB_NO_SYMBOL;
+}
+
+// command -> Mod4 (Super), option -> Mod1 (Alt), control -> Control, shift -> Shift.
+quint16 modifierMask(quint32 modifiers)
+{
+    quint16 mask = 0;
+    if (modifiers & 0x0100)
+        mask |= XCB_MOD_MASK_4;
+    if (modifiers & 0x0200)
+        mask |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & 0x0800)
+        mask |= XCB_MOD_MASK_1;
+    if (modifiers & 0x1000)
+        mask |= XCB_MOD_MASK_CONTROL;
+    return mask;
+}
+
+template<typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template<typename Reply>
+ReplyPtr<Reply> own(Reply *reply)
+{
+    return ReplyPtr<Reply>(reply, &std::free);
+}
+
+// Every key code that produces the symbol in any column of the current map.
+std::vector<xcb_keycode_t> keycodesFor(xcb_connection_t *connection, xcb_keysym_t keysym)
+{
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    const auto reply = own(xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr));
+    std::vector<xcb_keycode_t> keycodes;
+    if (!reply)
+        return keycodes;
+    const xcb_keysym_t *symbols = xcb_get_keyboard_mapping_keysyms(reply.get());
+    const int perKeycode = reply->keysyms_per_keycode;
+    for (int index = 0; index < count; ++index) {
+        for (int column = 0; column < perKeycode; ++column) {
+            if (symbols[index * perKeycode + column] == keysym) {
+                keycodes.push_back(static_cast<xcb_keycode_t>(setup->min_keycode + index));
+                break;
+            }
+        }
+    }
+    return keycodes;
+}
+
+// The modifier bit that the NumLock key sets under the current map; 0 when none does.
+quint16 numLockMask(xcb_connection_t *connection)
+{
+    const std::vector<xcb_keycode_t> numLockKeys = keycodesFor(connection, XK_Num_Lock);
+    const auto reply = own(xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
+    if (!reply || numLockKeys.empty())
+        return 0;
+    const xcb_keycode_t *keycodes = xcb_get_modifier_mapping_keycodes(reply.get());
+    const int perModifier = reply->keycodes_per_modifier;
+    for (int modifier = 0; modifier < 8; ++modifier) {
+        for (int slot = 0; slot < perModifier; ++slot) {
+            for (const xcb_keycode_t numLock : numLockKeys) {
+                if (keycodes[modifier * perModifier + slot] == numLock)
+                    return static_cast<quint16>(1u << modifier);
+            }
+        }
+    }
+    return 0;
+}
+
+std::vector<xcb_window_t> rootWindows(xcb_connection_t *connection)
+{
+    std::vector<xcb_window_t> roots;
+    for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection)); screens.rem; xcb_screen_next(&screens))
+        roots.push_back(screens.data->root);
+    return roots;
+}
+
+} // namespace
+
+X11GlobalHotKeys::X11GlobalHotKeys(QObject *parent)
+    : GlobalHotKeys(parent)
+{
+}
+
+X11GlobalHotKeys::~X11GlobalHotKeys()
+{
+    // The shared instance outlives the application, and with it the connection and the filter.
+    if (!QCoreApplication::instance())
+        return;
+    for (const auto &[ref, grab] : m_grabs)
+        ungrabKey(grab);
+    if (m_filterInstalled)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+xcb_connection_t *X11GlobalHotKeys::connection()
+{
+    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!application)
+        return nullptr;
+    auto *x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+bool X11GlobalHotKeys::isAvailable() const
+{
+    return connection() != nullptr;
+}
+
+GlobalHotKeys::Registration X11GlobalHotKeys::registerHotKey(Key key, quint32 id)
+{
+    xcb_connection_t *const x = connection();
+    if (!x)
+        return {.ref = 0, .status = unavailable};
+    installFilterOnce();
+    if (m_grabs.empty())
+        m_numLockMask = numLockMask(x);
+    Grab candidate{.key = key, .id = id};
+    if (const int status = grabKey(candidate); status != 0)
+        return {.ref = 0, .status = status};
+    const HotKeyRef ref = m_nextRef++;
+    m_grabs.emplace(ref, candidate);
+    return {.ref = ref, .status = 0};
+}
+
+void X11GlobalHotKeys::unregisterHotKey(HotKeyRef ref)
+{
+    const auto found = m_grabs.find(ref);
+    if (found == m_grabs.end())
+        return;
+    ungrabKey(found->second);
+    m_grabs.erase(found);
+}
+
+quint16 X11GlobalHotKeys::lockMask() const
+{
+    return static_cast<quint16>(m_numLockMask | XCB_MOD_MASK_LOCK);
+}
+
+int X11GlobalHotKeys::grabKey(Grab &grab)
+{
+    xcb_connection_t *const x = connection();
+    const xcb_keysym_t keysym = keysymFor(grab.key.keyCode);
+    const std::vector<xcb_keycode_t> keycodes
+        = keysym == XCB_NO_SYMBOL ? std::vector<xcb_keycode_t>{} : keycodesFor(x, keysym);
+    if (keycodes.empty())
+        return keyNotOnKeyboard;
+    grab.keycode = keycodes.front();
+    grab.modifiers = modifierMask(grab.key.modifiers);
+
+    const std::array<quint16, 4> lockVariants{0, m_numLockMask, XCB_MOD_MASK_LOCK, lockMask()};
+    std::vector<xcb_void_cookie_t> cookies;
+    for (const xcb_window_t root : rootWindows(x)) {
+        for (const quint16 locks : lockVariants)
+            cookies.push_back(xcb_grab_key_checked(x, 1, root, grab.modifiers | locks, grab.keycode,
+                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    }
+    // Every cookie is checked, so no error of these requests reaches the toolkit's error handler.
+    int status = 0;
+    for (const xcb_void_cookie_t cookie : cookies) {
+        if (const auto error = own(xcb_request_check(x, cookie)); error && status == 0)
+            status = error->error_code;
+    }
+    if (status != 0)
+        ungrabKey(grab);
+    return status;
+}
+
+void X11GlobalHotKeys::ungrabKey(const Grab &grab)
+{
+    xcb_connection_t *const x = connection();
+    if (!x || grab.keycode == 0)
+        return;
+    const std::array<quint16, 4> lockVariants{0, m_numLockMask, XCB_MOD_MASK_LOCK, lockMask()};
+    for (const xcb_window_t root : rootWindows(x)) {
+        for (const quint16 locks : lockVariants)
+            xcb_ungrab_key(x, grab.keycode, root, grab.modifiers | locks);
+    }
+    xcb_flush(x);
+}
+
+void X11GlobalHotKeys::regrabAll()
+{
+    m_regrabPending = false;
+    xcb_connection_t *const x = connection();
+    if (!x)
+        return;
+    for (auto &[ref, grab] : m_grabs)
+        ungrabKey(grab);
+    m_numLockMask = numLockMask(x);
+    for (auto &[ref, grab] : m_grabs) {
+        grab.held = false;
+        if (const int status = grabKey(grab); status != 0) {
+            grab.keycode = 0;
+            qCWarning(lcHotKeys) << "After a keyboard map change the hot key" << grab.key.keyCode << "with modifiers"
+                                 << grab.key.modifiers << "could not be grabbed again: status" << status;
+        }
+    }
+}
+
+void X11GlobalHotKeys::installFilterOnce()
+{
+    if (m_filterInstalled)
+        return;
+    m_filterInstalled = true;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    xcb_connection_t *const x = connection();
+    static constexpr char xkbName[] = "XKEYBOARD";
+    const auto reply = own(xcb_query_extension_reply(
+        x, xcb_query_extension(x, static_cast<quint16>(sizeof(xkbName) - 1), xkbName), nullptr));
+    if (reply && reply->present)
+        m_xkbFirstEvent = reply->first_event;
+}
+
+bool X11GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    const quint8 type = event->response_type & 0x7f;
+
+    if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+        const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
+        const quint16 relevant
+            = static_cast<quint16>((XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_2
+                                    | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5)
+                                   & ~m_numLockMask);
+        bool consumed = false;
+        for (auto &[ref, grab] : m_grabs) {
+            if (grab.keycode == 0 || key->detail != grab.keycode)
+                continue;
+            if (type == XCB_KEY_RELEASE) {
+                consumed = consumed || grab.held;
+                grab.held = false;
+                continue;
+            }
+            if ((key->state & relevant) != grab.modifiers)
+                continue;
+            consumed = true;
+            // A held key repeats its press; the hot key fires once per press.
+            if (std::exchange(grab.held, true))
+                continue;
+            Q_EMIT hotKeyPressed(grab.id);
+        }
+        return consumed;
+    }
+
+    // Core clients are told of a new map by MappingNotify, XKB clients (the toolkit is one) by
+    // XKB's new-keyboard and map notifications; one grab pass follows a burst of them.
+    const bool coreMapChange = type == XCB_MAPPING_NOTIFY
+        && reinterpret_cast<const xcb_mapping_notify_event_t *>(event)->request != XCB_MAPPING_POINTER;
+    const quint8 xkbType = reinterpret_cast<const quint8 *>(event)[1];
+    const bool xkbMapChange = m_xkbFirstEvent && type == *m_xkbFirstEvent && (xkbType == 0 || xkbType == 1);
+    if ((coreMapChange || xkbMapChange) && !m_grabs.empty() && !m_regrabPending) {
+        m_regrabPending = true;
+        QMetaObject::invokeMethod(this, &X11GlobalHotKeys::regrabAll, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+} // namespace quillbox
