@@ -22,24 +22,33 @@ QTextToSpeech *makeTextToSpeech(QObject *parent)
 
 TextToSpeechEngine::TextToSpeechEngine(QObject *parent)
     : SpeechEngine(parent)
-    , m_speech(makeTextToSpeech(this))
-    , m_defaultLocale(m_speech->locale())
-    , m_defaultVoice(m_speech->voice())
 {
-    connect(m_speech, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) { stateChanged(state); });
-    connect(m_speech, &QTextToSpeech::errorOccurred, this, [this](QTextToSpeech::ErrorReason, const QString &message) {
-        qCWarning(speechLog) << "Speech failed:" << message;
-        if (m_progress != Progress::idle)
-            finish();
-    });
 }
 
 TextToSpeechEngine::~TextToSpeechEngine() = default;
 
+QTextToSpeech &TextToSpeechEngine::speech() const
+{
+    if (m_speech)
+        return *m_speech;
+    auto *self = const_cast<TextToSpeechEngine *>(this);
+    m_speech = makeTextToSpeech(self);
+    m_defaultLocale = m_speech->locale();
+    m_defaultVoice = m_speech->voice();
+    connect(m_speech, &QTextToSpeech::stateChanged, self,
+            [self](QTextToSpeech::State state) { self->stateChanged(state); });
+    connect(m_speech, &QTextToSpeech::errorOccurred, self, [self](QTextToSpeech::ErrorReason, const QString &message) {
+        qCWarning(speechLog) << "Speech failed:" << message;
+        if (self->m_progress != Progress::idle)
+            self->finish();
+    });
+    return *m_speech;
+}
+
 QList<QString> TextToSpeechEngine::voiceLanguages() const
 {
     QList<QString> languages;
-    for (const QLocale &locale : m_speech->availableLocales()) {
+    for (const QLocale &locale : speech().availableLocales()) {
         const QString name = locale.bcp47Name();
         if (!languages.contains(name))
             languages.append(name);
@@ -49,30 +58,32 @@ QList<QString> TextToSpeechEngine::voiceLanguages() const
 
 void TextToSpeechEngine::say(const QString &text, const std::optional<QString> &voiceLanguage)
 {
-    if (m_speech->state() == QTextToSpeech::Error) {
-        qCWarning(speechLog) << "No speech service:" << m_speech->errorString();
+    QTextToSpeech &speech = this->speech();
+    if (speech.state() == QTextToSpeech::Error) {
+        qCWarning(speechLog) << "No speech service:" << speech.errorString();
         // Ends after the caller returns, as a spoken utterance would.
         QTimer::singleShot(0, this, [this] { Q_EMIT utteranceFinished(); });
         return;
     }
     if (voiceLanguage) {
-        const QList<QLocale> locales = m_speech->availableLocales();
+        const QList<QLocale> locales = speech.availableLocales();
         const auto found = std::find_if(locales.begin(), locales.end(),
                                         [&](const QLocale &locale) { return locale.bcp47Name() == *voiceLanguage; });
-        if (found != locales.end() && m_speech->locale() != *found)
-            m_speech->setLocale(*found);
-    } else if (m_speech->locale() != m_defaultLocale || m_speech->voice() != m_defaultVoice) {
-        m_speech->setLocale(m_defaultLocale);
-        m_speech->setVoice(m_defaultVoice);
+        if (found != locales.end() && speech.locale() != *found)
+            speech.setLocale(*found);
+    } else if (speech.locale() != m_defaultLocale || speech.voice() != m_defaultVoice) {
+        speech.setLocale(m_defaultLocale);
+        speech.setVoice(m_defaultVoice);
     }
     m_progress = Progress::requested;
-    m_speech->say(text);
+    speech.say(text);
 }
 
 void TextToSpeechEngine::stop()
 {
     m_progress = Progress::idle;
-    m_speech->stop();
+    if (m_speech)
+        m_speech->stop();
 }
 
 void TextToSpeechEngine::stateChanged(int state)

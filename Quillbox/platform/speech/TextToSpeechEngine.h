@@ -11,7 +11,8 @@ namespace quillbox {
 
 // The system's speech service through QTextToSpeech (speech-dispatcher where its plugin is
 // installed). QTextToSpeech has no queue: an utterance ends when the state returns to Ready
-// after speaking, or on an error.
+// after speaking, or on an error. The service is connected on first use, since connecting
+// waits for it.
 class TextToSpeechEngine : public SpeechEngine
 {
     Q_OBJECT
@@ -28,13 +29,14 @@ public:
 private:
     enum class Progress { idle, requested, speaking };
 
+    QTextToSpeech &speech() const;
     void stateChanged(int state);
     void finish();
 
-    QTextToSpeech *m_speech;
+    mutable QTextToSpeech *m_speech = nullptr;
     // The service's own choice, restored for texts without a voice of their language.
-    QLocale m_defaultLocale;
-    QVoice m_defaultVoice;
+    mutable QLocale m_defaultLocale;
+    mutable QVoice m_defaultVoice;
     Progress m_progress = Progress::idle;
 };
 
