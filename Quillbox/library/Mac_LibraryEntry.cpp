@@ -16,6 +16,22 @@ QString languageFacet(const QString &code)
     return canonicalForm(Language(code).localizedName().value_or(code.toUpper()));
 }
 
+// The entry's common part from a record that has all four texts and its id; none otherwise.
+template<typename StoredRecord>
+std::optional<Mac_LibraryEntry> entryOf(const StoredRecord &record, const QString &idPrefix)
+{
+    if (!record.sourceWord || !record.targetWord || !record.sourceCode || !record.targetCode || !record.id)
+        return std::nullopt;
+    Mac_LibraryEntry entry;
+    entry.id = idPrefix + Record::uuidText(*record.id);
+    entry.sourceWord = *record.sourceWord;
+    entry.targetWord = *record.targetWord;
+    entry.sourceCode = *record.sourceCode;
+    entry.targetCode = *record.targetCode;
+    entry.createdAt = record.createdAt.value_or(Scheduler::shared().now());
+    return entry;
+}
+
 } // namespace
 
 QString Mac_LibraryEntry::lookupKey(const RecentWord &recentWord)
@@ -27,16 +43,10 @@ QString Mac_LibraryEntry::lookupKey(const RecentWord &recentWord)
 std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromRecent(const RecentWord &recentWord,
                                                                  const std::optional<Word> &savedWord)
 {
-    if (!recentWord.sourceWord || !recentWord.targetWord || !recentWord.sourceCode || !recentWord.targetCode
-        || !recentWord.id)
+    std::optional<Mac_LibraryEntry> made = entryOf(recentWord, QStringLiteral("recent-"));
+    if (!made)
         return std::nullopt;
-    Mac_LibraryEntry entry;
-    entry.id = QStringLiteral("recent-") + Record::uuidText(*recentWord.id);
-    entry.sourceWord = *recentWord.sourceWord;
-    entry.targetWord = *recentWord.targetWord;
-    entry.sourceCode = *recentWord.sourceCode;
-    entry.targetCode = *recentWord.targetCode;
-    entry.createdAt = recentWord.createdAt.value_or(Scheduler::shared().now());
+    Mac_LibraryEntry &entry = *made;
     entry.pkey = lookupKey(recentWord);
     entry.recentWordId = recentWord.objectId;
     if (savedWord)
@@ -45,27 +55,22 @@ std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromRecent(const RecentWor
     entry.alternatives = decodeAlternativesJSON(savedWord);
     entry.userTags = LibraryTags::mergeTags(LibraryTags::decode(recentWord.userTagsJSON),
                                             LibraryTags::decode(savedWord ? savedWord->userTagsJSON : std::nullopt));
-    return entry;
+    return made;
 }
 
 std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromSaved(const Word &word)
 {
-    if (!word.sourceWord || !word.targetWord || !word.sourceCode || !word.targetCode || !word.id)
+    std::optional<Mac_LibraryEntry> made = entryOf(word, QStringLiteral("saved-"));
+    if (!made)
         return std::nullopt;
-    Mac_LibraryEntry entry;
-    entry.id = QStringLiteral("saved-") + Record::uuidText(*word.id);
-    entry.sourceWord = *word.sourceWord;
-    entry.targetWord = *word.targetWord;
-    entry.sourceCode = *word.sourceCode;
-    entry.targetCode = *word.targetCode;
-    entry.createdAt = word.createdAt.value_or(Scheduler::shared().now());
+    Mac_LibraryEntry &entry = *made;
     entry.pkey = word.pkey.value_or(
         TranslatedText::translationKey(word.sourceCode, *word.sourceWord, word.targetCode, *word.targetWord));
     entry.savedWordId = word.objectId;
     entry.wordAnalysis = decodeWordAnalysisJSON(word);
     entry.alternatives = decodeAlternativesJSON(word);
     entry.userTags = LibraryTags::decode(word.userTagsJSON);
-    return entry;
+    return made;
 }
 
 std::optional<WordAnalysis> Mac_LibraryEntry::decodeWordAnalysisJSON(const std::optional<Word> &word)

@@ -36,36 +36,38 @@ protected:
 
     static QDateTime at(int minute) { return QDateTime::fromSecsSinceEpoch(1'700'000'000 + minute * 60, Qt::UTC); }
 
+    // Inserts a record of the translation with the given date and tags and saves it at once.
+    template<typename StoredRecord>
+    static StoredRecord add(const Translation &translation, int minute, const std::optional<QString> &tags)
+    {
+        StoredRecord record;
+        context().insert(record);
+        record.sourceWord = translation.source;
+        record.targetWord = translation.target;
+        record.sourceCode = translation.sourceCode;
+        record.targetCode = translation.targetCode;
+        record.createdAt = at(minute);
+        record.userTagsJSON = tags;
+        context().update(record);
+        EXPECT_FALSE(context().save());
+        // As stored: the save hook of a saved word sets its key.
+        return context().fetch<StoredRecord>(FetchRequest().where(QStringLiteral("id"), *record.id)).objects.value(0);
+    }
     static RecentWord addRecent(const Translation &translation, int minute,
                                 const std::optional<QString> &tags = std::nullopt)
     {
-        RecentWord word;
-        context().insert(word);
-        word.sourceWord = translation.source;
-        word.targetWord = translation.target;
-        word.sourceCode = translation.sourceCode;
-        word.targetCode = translation.targetCode;
-        word.createdAt = at(minute);
-        word.userTagsJSON = tags;
-        context().update(word);
-        EXPECT_FALSE(context().save());
-        return word;
+        return add<RecentWord>(translation, minute, tags);
     }
     static Word addSaved(const Translation &translation, int minute, const std::optional<QString> &tags = std::nullopt,
                          const std::optional<QString> &analysis = std::nullopt)
     {
-        Word word;
-        context().insert(word);
-        word.sourceWord = translation.source;
-        word.targetWord = translation.target;
-        word.sourceCode = translation.sourceCode;
-        word.targetCode = translation.targetCode;
-        word.createdAt = at(minute);
-        word.userTagsJSON = tags;
-        word.wordAnalysisJSON = analysis;
-        context().update(word);
-        EXPECT_FALSE(context().save());
-        return context().fetch<Word>(FetchRequest().where(QStringLiteral("id"), *word.id)).objects.value(0);
+        Word word = add<Word>(translation, minute, tags);
+        if (analysis) {
+            word.wordAnalysisJSON = analysis;
+            context().update(word);
+            EXPECT_FALSE(context().save());
+        }
+        return word;
     }
 
     static LibraryData data() { return LibraryDataAssembly::makeLibraryData(LibraryRecords::fetch(context())); }
