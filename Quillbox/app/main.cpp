@@ -5,6 +5,8 @@
 #include "Quillbox/store/SessionService.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -14,6 +16,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setOrganizationName(QStringLiteral("Quillbox"));
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // English carries the plural forms; the user's language, when translated, goes over it.
+    const QString translations = QApplication::applicationDirPath() + QStringLiteral("/translations");
+    QTranslator english;
+    if (english.load(QStringLiteral("quillbox_en"), translations))
+        QApplication::installTranslator(&english);
+    QTranslator local;
+    if (local.load(QLocale(), QStringLiteral("quillbox"), QStringLiteral("_"), translations))
+        QApplication::installTranslator(&local);
 
     const Logger logger(QStringLiteral("AppDelegate"));
 

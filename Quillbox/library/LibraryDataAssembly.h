@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Quillbox/library/LibraryData.h"
+#include "Quillbox/library/LibraryFilter.h"
+#include "Quillbox/library/LibraryRecords.h"
+#include "Quillbox/library/Mac_LibrarySidebarTarget.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace quillbox {
+
+// The library's entries, counts, names, visible entries, selection and texts, each a pure
+// function of the two fetches and the view-model state it is given.
+class LibraryDataAssembly
+{
+    Q_DECLARE_TR_FUNCTIONS(LibraryDataAssembly)
+
+public:
+    static LibraryData makeLibraryData(const LibraryRecords &records);
+    // Stable, newest first: an entry moves ahead only when its date is strictly later.
+    static void sortEntries(QList<Mac_LibraryEntry> &entries);
+    // Every saved word that makes an entry, in the order given, not re-sorted.
+    static QList<Mac_LibraryEntry> savedEntries(const QList<Word> &savedWords);
+
+    static QList<Mac_LibraryEntry> filteredEntries(const LibraryData &data, const LibraryFilter &filter);
+    // The visible entry of the id, else the first visible entry, else none.
+    static std::optional<Mac_LibraryEntry> selectedEntry(const QList<Mac_LibraryEntry> &visible,
+                                                         const std::optional<QString> &selectedEntryId);
+    // The id kept when a visible entry has it, else the first visible entry's, else none.
+    static std::optional<QString> reconciledSelection(const QList<Mac_LibraryEntry> &visible,
+                                                      const std::optional<QString> &selectedEntryId);
+
+    static QString tagFilterLabel(const QSet<QString> &selectedTags);
+    static QString deleteDialogTitle(const std::optional<Mac_LibrarySidebarTarget> &pending);
+    // Says what a confirmed deletion takes away; for a tag that includes the words in a language
+    // of that name, since a language name is a facet like a tag.
+    static QString deleteDialogMessage(const std::optional<Mac_LibrarySidebarTarget> &pending);
+};
+
+} // namespace quillbox

@@ -1,0 +1,100 @@
+#include "Quillbox/library/Mac_LibraryEntry.h"
+
+#include "Quillbox/core/Language.h"
+#include "Quillbox/core/TranslatedText.h"
+#include "Quillbox/core/UnicodeText.h"
+#include "Quillbox/library/LibraryTags.h"
+#include "Quillbox/platform/concurrency/Scheduler.h"
+#include "Quillbox/platform/network/JsonDecoder.h"
+
+namespace quillbox {
+
+namespace {
+
+QString languageFacet(const QString &code)
+{
+    return canonicalForm(Language(code).localizedName().value_or(code.toUpper()));
+}
+
+// The entry's common part from a record that has all four texts and its id; none otherwise.
+template<typename StoredRecord>
+std::optional<Mac_LibraryEntry> entryOf(const StoredRecord &record, const QString &idPrefix)
+{
+    if (!record.sourceWord || !record.targetWord || !record.sourceCode || !record.targetCode || !record.id)
+        return std::nullopt;
+    Mac_LibraryEntry entry;
+    entry.id = idPrefix + Record::uuidText(*record.id);
+    entry.sourceWord = *record.sourceWord;
+    entry.targetWord = *record.targetWord;
+    entry.sourceCode = *record.sourceCode;
+    entry.targetCode = *record.targetCode;
+    entry.createdAt = record.createdAt.value_or(Scheduler::shared().now());
+    return entry;
+}
+
+} // namespace
+
+QString Mac_LibraryEntry::lookupKey(const RecentWord &recentWord)
+{
+    return TranslatedText::translationKey(recentWord.sourceCode, recentWord.sourceWord.value_or(QString()),
+                                          recentWord.targetCode, recentWord.targetWord.value_or(QString()));
+}
+
+std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromRecent(const RecentWord &recentWord,
+                                                                 const std::optional<Word> &savedWord)
+{
+    std::optional<Mac_LibraryEntry> made = entryOf(recentWord, QStringLiteral("recent-"));
+    if (!made)
+        return std::nullopt;
+    Mac_LibraryEntry &entry = *made;
+    entry.pkey = lookupKey(recentWord);
+    entry.recentWordId = recentWord.objectId;
+    if (savedWord)
+        entry.savedWordId = savedWord->objectId;
+    entry.wordAnalysis = decodeWordAnalysisJSON(savedWord);
+    entry.alternatives = decodeAlternativesJSON(savedWord);
+    entry.userTags = LibraryTags::mergeTags(LibraryTags::decode(recentWord.userTagsJSON),
+                                            LibraryTags::decode(savedWord ? savedWord->userTagsJSON : std::nullopt));
+    return made;
+}
+
+std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromSaved(const Word &word)
+{
+    std::optional<Mac_LibraryEntry> made = entryOf(word, QStringLiteral("saved-"));
+    if (!made)
+        return std::nullopt;
+    Mac_LibraryEntry &entry = *made;
+    entry.pkey = word.pkey.value_or(
+        TranslatedText::translationKey(word.sourceCode, *word.sourceWord, word.targetCode, *word.targetWord));
+    entry.savedWordId = word.objectId;
+    entry.wordAnalysis = decodeWordAnalysisJSON(word);
+    entry.alternatives = decodeAlternativesJSON(word);
+    entry.userTags = LibraryTags::decode(word.userTagsJSON);
+    return made;
+}
+
+std::optional<WordAnalysis> Mac_LibraryEntry::decodeWordAnalysisJSON(const std::optional<Word> &word)
+{
+    return word ? WordAnalysis::fromStoredText(word->wordAnalysisJSON) : std::nullopt;
+}
+
+QList<MsftAlternative> Mac_LibraryEntry::decodeAlternativesJSON(const std::optional<Word> &word)
+{
+    if (!word || !word->alternativesJSON)
+        return {};
+    try {
+        return JsonDecoder::decode<QList<MsftAlternative>>(word->alternativesJSON->toUtf8());
+    } catch (const JsonDecodingError &) {
+        return {};
+    }
+}
+
+QSet<QString> Mac_LibraryEntry::facets() const
+{
+    QSet<QString> facets{languageFacet(sourceCode), languageFacet(targetCode)};
+    for (const QString &tag : userTags)
+        facets.insert(canonicalForm(tag));
+    return facets;
+}
+
+} // namespace quillbox

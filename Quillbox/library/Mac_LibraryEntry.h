@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Quillbox/core/MsftAlternative.h"
+#include "Quillbox/core/WordAnalysis.h"
+#include "Quillbox/platform/persistence/Record.h"
+#include "Quillbox/store/RecentWord.h"
+#include "Quillbox/store/Word.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace quillbox {
+
+// One listed translation, built afresh from the stored records at every rebuild. It names its
+// records by their object ids, so an action always works on what the store holds then.
+struct Mac_LibraryEntry {
+    // "recent-" or "saved-" followed by the record's upper-case UUID text.
+    QString id;
+    QString sourceWord;
+    QString targetWord;
+    QString sourceCode;
+    QString targetCode;
+    // The record's creation date, or the moment of building when it has none.
+    QDateTime createdAt;
+    // The translation key, the same text as a TranslatedText's key and a Word's pkey.
+    QString pkey;
+    // The history record behind the entry; none for an entry of a saved word alone.
+    std::optional<ObjectId> recentWordId;
+    // The saved word of the translation, when the library holds one.
+    std::optional<ObjectId> savedWordId;
+    // Decoded from the saved word only: a recent word carries neither.
+    std::optional<WordAnalysis> wordAnalysis;
+    QList<MsftAlternative> alternatives;
+    // For a recent word the merge of both records' tags, recent first; else the word's own list.
+    QList<QString> userTags;
+
+    // The recent word's key, a missing text or code counting as empty.
+    static QString lookupKey(const RecentWord &recentWord);
+    // None when the recent word lacks a text, a code or its id.
+    static std::optional<Mac_LibraryEntry> makeFromRecent(const RecentWord &recentWord,
+                                                          const std::optional<Word> &savedWord);
+    // None when the word lacks a text, a code or its id.
+    static std::optional<Mac_LibraryEntry> makeFromSaved(const Word &word);
+
+    static std::optional<WordAnalysis> decodeWordAnalysisJSON(const std::optional<Word> &word);
+    static QList<MsftAlternative> decodeAlternativesJSON(const std::optional<Word> &word);
+
+    // The display names of both languages (the code upper-cased when the table lacks it) and
+    // every user tag, composed; language names and tags share one namespace.
+    QSet<QString> facets() const;
+};
+
+} // namespace quillbox

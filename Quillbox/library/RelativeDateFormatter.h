@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QString>
+
+namespace quillbox {
+
+// Full-style relative dates ("3 minutes ago") in the largest calendar unit that fits, with the
+// plural forms of the installed translation. The clock is the shared scheduler's.
+class RelativeDateFormatter
+{
+    Q_DECLARE_TR_FUNCTIONS(RelativeDateFormatter)
+
+public:
+    // A date in the future reads as now.
+    static QString relativeDateText(const QDateTime &date);
+    static QString relativeDateText(const QDateTime &date, const QDateTime &now);
+};
+
+// The same as RelativeDateFormatter::relativeDateText.
+QString relativeDateText(const QDateTime &date);
+
+} // namespace quillbox
