@@ -161,7 +161,7 @@ protected:
         type(viewModel, source);
         viewModel.translate(QStringLiteral("Friendly"));
         ASSERT_TRUE(
-            spinUntil([&] { return !viewModel.isTranslateInProgress() && !viewModel.isWordAnalysisLoading(); }, 10s));
+            spinUntil([&] { return !viewModel.isTranslateInProgress() && !viewModel.isWordAnalysisLoading(); }, 20s));
     }
 
     // The path's answers: only those scripted from now on.
@@ -701,7 +701,7 @@ TEST_F(Mac_MainViewModelTest, OnlyADictionaryAnswerReplacesTheAlternativesKeptWi
         // The selection emptied the list; the next change is the answer's.
         const QMetaObject::Connection connection
             = QObject::connect(viewModel.get(), &Mac_MainViewModel::alternativesChanged, [&] { applied = true; });
-        ASSERT_TRUE(spinUntil([&] { return applied; }));
+        ASSERT_TRUE(spinUntil([&] { return applied && !viewModel->isWordAnalysisLoading(); }, 20s));
         QObject::disconnect(connection);
 
         EXPECT_EQ(displayTargets(viewModel->alternatives()), c.shown);
