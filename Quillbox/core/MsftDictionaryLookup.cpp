@@ -124,7 +124,7 @@ QCoro::Task<MsftDictionaryLookup::Result> MsftDictionaryLookup::lookup(QString t
         co_return Result{};
 
     try {
-        co_return Result{JsonDecoder::decode<QList<MsftAlternative>>(response.body), {}};
+        co_return Result{JsonDecoder::decode<QList<MsftAlternative>>(response.body), {}, true};
     } catch (const JsonDecodingError &error) {
         m_logger.logAndReport(error);
         failure = std::current_exception();

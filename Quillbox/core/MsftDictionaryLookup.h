@@ -27,6 +27,9 @@ public:
         // Transport, encoding and decoding failures, and an address that cannot be built; empty
         // for a successful answer and for the quiet outcomes (no service key, a status outside 2xx).
         std::exception_ptr error;
+        // True only for a successful answer (its list may be empty): every other outcome, quiet or
+        // not, says nothing about the text's alternatives.
+        bool answered = false;
     };
 
     static constexpr auto keyName = "MSFT_API_KEY";

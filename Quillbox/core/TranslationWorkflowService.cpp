@@ -7,6 +7,7 @@
 #include "Quillbox/core/InstallationIdentity.h"
 #include "Quillbox/core/Language.h"
 #include "Quillbox/core/UnicodeText.h"
+#include "Quillbox/platform/concurrency/CancellationLink.h"
 
 #include <QLocale>
 #include <QTextBoundaryFinder>
@@ -14,25 +15,6 @@
 namespace quillbox {
 
 namespace {
-
-// While it lives, a cancellation of the producer's token stops its iteration of the delta stream,
-// whose own end then cancels the reader.
-class DeltaStreamLink
-{
-public:
-    DeltaStreamLink(const CancellationToken &token, AIGatewaySSEStream::DeltaStream &deltas)
-        : m_token(token)
-        , m_callback(token.onCancelled([&deltas]() { deltas.cancel(); }))
-    {
-    }
-    ~DeltaStreamLink() { m_token.removeCallback(m_callback); }
-    DeltaStreamLink(const DeltaStreamLink &) = delete;
-    DeltaStreamLink &operator=(const DeltaStreamLink &) = delete;
-
-private:
-    CancellationToken m_token;
-    CancellationToken::CallbackId m_callback;
-};
 
 using TranslationUpdates = AsyncStream<TranslationWorkflowService::TranslationStreamUpdate>;
 using AnalysisUpdates = AsyncStream<TranslationWorkflowService::AnalysisStreamUpdate>;
@@ -52,7 +34,8 @@ QCoro::Task<> produceTranslation(TranslationUpdates::Continuation continuation, 
     job.body.installationId = identity->installationId();
     AIGatewaySSEStream::DeltaStream deltas
         = AIGatewaySSEStream::start([client, body = job.body, idToken]() { return client.makeRequest(body, idToken); });
-    const DeltaStreamLink link(token, deltas);
+    // A cancellation of the producer stops its iteration of the deltas, whose end cancels the reader.
+    const CancellationLink link(token, [&deltas] { deltas.cancel(); });
     QString accumulated;
     while (const std::optional<QString> delta = co_await deltas.next()) {
         token.throwIfCancelled();
@@ -73,7 +56,7 @@ QCoro::Task<> produceAnalysis(AnalysisUpdates::Continuation continuation, Cancel
     token.throwIfCancelled();
     AIGatewaySSEStream::DeltaStream deltas
         = AIGatewaySSEStream::start([client, body, idToken]() { return client.makeRequest(body, idToken); });
-    const DeltaStreamLink link(token, deltas);
+    const CancellationLink link(token, [&deltas] { deltas.cancel(); });
     QString rawText;
     while (const std::optional<QString> delta = co_await deltas.next()) {
         token.throwIfCancelled();

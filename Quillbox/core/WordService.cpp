@@ -9,10 +9,9 @@ namespace quillbox {
 
 namespace {
 
-void complete(WordService::Completion completion, QList<MsftAlternative> alternatives)
+void complete(WordService::Completion completion, WordService::Lookup lookup)
 {
-    MainQueue::post(
-        [completion = std::move(completion), alternatives = std::move(alternatives)] { completion(alternatives); });
+    MainQueue::post([completion = std::move(completion), lookup = std::move(lookup)] { completion(lookup); });
 }
 
 QCoro::Task<> lookUpAndComplete(MsftDictionaryLookup &lookup, QString text, QString targetCode,
@@ -20,7 +19,7 @@ QCoro::Task<> lookUpAndComplete(MsftDictionaryLookup &lookup, QString text, QStr
 {
     auto running = lookup.lookup(std::move(text), std::move(targetCode), std::move(sourceCode));
     MsftDictionaryLookup::Result result = co_await running;
-    complete(std::move(completion), std::move(result.alternatives));
+    complete(std::move(completion), {std::move(result.alternatives), !result.answered});
 }
 
 } // namespace

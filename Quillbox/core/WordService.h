@@ -18,7 +18,13 @@ struct TranslatedText;
 class WordService
 {
 public:
-    using Completion = std::function<void(QList<MsftAlternative>)>;
+    struct Lookup {
+        QList<MsftAlternative> alternatives;
+        // A lookup was due but brought no answer (no service key, a transport, encoding or decoding
+        // failure, a status outside 2xx): the empty list says nothing about the text.
+        bool failed = false;
+    };
+    using Completion = std::function<void(Lookup)>;
 
     static constexpr int maximumLookupLength = 50;
 
@@ -30,8 +36,8 @@ public:
     static WordService &shared();
 
     // The completion runs exactly once, always at a later turn of the GUI thread's event loop:
-    // with the lookup's list, or with an empty list and no request when the translation does not
-    // qualify.
+    // with the lookup's outcome, or with an empty list and no request when the translation does
+    // not qualify (which is no failure).
     void lookupAlternatives(const TranslatedText &text, Completion completion);
 
     // A target code is present and not empty, and the trimmed source has at most 50 user-perceived

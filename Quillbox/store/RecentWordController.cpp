@@ -8,6 +8,7 @@
 #include "Quillbox/store/CloudRecentWord.h"
 #include "Quillbox/store/CoreDataController.h"
 #include "Quillbox/store/RecentWordCloudRepository.h"
+#include "Quillbox/store/WordController.h"
 
 namespace quillbox {
 
@@ -89,12 +90,12 @@ void RecentWordController::deleteRecentWord(const RecentWord &word, StoreContext
         recordLogger().logAndReport(QStringLiteral("Delete context ") + error->fullDescription());
 }
 
-QList<RecentWord> RecentWordController::newestRecentWords(const StoreContext &context)
+QList<RecentWord> RecentWordController::newestRecentWords(const StoreContext &context, const Logger &logger)
 {
-    FetchResult<RecentWord> found
-        = context.fetch<RecentWord>(FetchRequest().sortedBy(QStringLiteral("createdAt"), false).limitedTo(newestCount));
+    QList<RecentWord> found = WordController::fetchObjects<RecentWord>(
+        context, FetchRequest().sortedBy(QStringLiteral("createdAt"), false).limitedTo(newestCount), logger);
     QList<RecentWord> words;
-    for (RecentWord &word : found.objects) {
+    for (RecentWord &word : found) {
         if (isShowable(word))
             words.append(std::move(word));
     }

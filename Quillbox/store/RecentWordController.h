@@ -50,8 +50,8 @@ public:
     static void deleteRecentWord(const RecentWord &word, StoreContext &context);
 
     // The newest rows by createdAt, at most newestCount, leaving out rows without an id, a text or
-    // a code. A failed fetch gives none.
-    static QList<RecentWord> newestRecentWords(const StoreContext &context);
+    // a code. A failed fetch is logged and reported through the logger and gives none.
+    static QList<RecentWord> newestRecentWords(const StoreContext &context, const Logger &logger);
 
     // One step of the pull each; failures are logged with the given logger and rolled back.
     static void upsertLocalRecentWord(const QUuid &id, StoreContext &context, const CloudRecentWord &record,

@@ -181,7 +181,7 @@ bool WordController::isSyncing() const
     return m_isSyncing;
 }
 
-void WordController::saveWord(const TranslatedText &text, const std::optional<WordAnalysis> &analysis,
+bool WordController::saveWord(const TranslatedText &text, const std::optional<WordAnalysis> &analysis,
                               const QList<MsftAlternative> &alternatives, const QList<QString> &tags)
 {
     Word word;
@@ -195,7 +195,7 @@ void WordController::saveWord(const TranslatedText &text, const std::optional<Wo
     word.userTagsJSON = UserTagsJSON::encode(tags);
     m_context.update(word);
     StoreContext &context = m_context;
-    save(context, [&context, word] { sendToCloud(context, word); });
+    return save(context, [&context, word] { sendToCloud(context, word); });
 }
 
 void WordController::updateWordDetails(const TranslatedText &text, const std::optional<WordAnalysis> &analysis,
@@ -212,6 +212,11 @@ std::optional<Word> WordController::fetchWord(const QString &attribute, const QV
     return words.first();
 }
 
+bool WordController::removeWord(const Word &word)
+{
+    return remove(CoreDataController::shared().cacheContext(), word);
+}
+
 bool WordController::save(StoreContext &context, const std::function<void()> &completion)
 {
     if (const std::optional<StoreError> error = context.save()) {
@@ -225,12 +230,12 @@ bool WordController::save(StoreContext &context, const std::function<void()> &co
     return true;
 }
 
-void WordController::remove(StoreContext &context, const Word &word)
+bool WordController::remove(StoreContext &context, const Word &word)
 {
     if (word.pkey)
         WordCloudRepository::deleteWordInBackground(*word.pkey, word.id);
     context.remove(word);
-    save(context);
+    return save(context);
 }
 
 void WordController::sendToCloud(StoreContext &context, const Word &word)

@@ -37,7 +37,8 @@ public:
     bool isSyncing() const;
 
     // Stores a new word for the translation and pushes it once saved. Empty lists store no text.
-    virtual void saveWord(const TranslatedText &text, const std::optional<WordAnalysis> &analysis,
+    // False when the word could not be saved (the failure is logged and reported).
+    virtual bool saveWord(const TranslatedText &text, const std::optional<WordAnalysis> &analysis,
                           const QList<MsftAlternative> &alternatives, const QList<QString> &tags);
     // Attaches what arrived after the save to the saved word with the translation's key; saves and
     // pushes only when a stored text changes. An empty list clears.
@@ -45,6 +46,9 @@ public:
                                    const std::optional<QList<MsftAlternative>> &alternatives);
     // The first word whose attribute equals the value, or none.
     virtual std::optional<Word> fetchWord(const QString &attribute, const QVariant &value);
+    // Deletes a word that fetchWord gave, as remove() does, in the context it came from. False when
+    // the deletion could not be saved.
+    virtual bool removeWord(const Word &word);
     // The pull: cloud words overwrite the local ones with their pkey, local words the cloud
     // lacks are deleted, legacy words are copied into the library while their migration is due.
     virtual QCoro::Task<> syncWordsWithCloud();
@@ -52,8 +56,9 @@ public:
     // Saves the word's context (a word's changes are recorded there first). On success the widget
     // timelines reload and the completion runs; a failure is logged and reported.
     static bool save(StoreContext &context, const std::function<void()> &completion = {});
-    // Starts the cloud deletion when the word has a pkey, then deletes it locally and saves.
-    static void remove(StoreContext &context, const Word &word);
+    // Starts the cloud deletion when the word has a pkey, then deletes it locally and saves; false
+    // when the save failed.
+    static bool remove(StoreContext &context, const Word &word);
     // Pushes the word as saved in the context.
     static void sendToCloud(StoreContext &context, const Word &word);
 

@@ -160,6 +160,7 @@ TEST_F(DictionaryLookupTest, DecodesTheAnswerAndKeepsItsStoredFormEqual)
     console = consoleOf([&] { result = lookUp(QStringLiteral("hello"), QStringLiteral("de"), QStringLiteral("en")); });
 
     EXPECT_FALSE(result.error);
+    EXPECT_TRUE(result.answered);
     ASSERT_EQ(result.alternatives.size(), 1);
     const QList<MsftAlternativeItem> &items = result.alternatives.constFirst().translations;
     ASSERT_EQ(items.size(), 2);
@@ -181,11 +182,12 @@ TEST_F(DictionaryLookupTest, FailedAnswersGiveNoAlternativesAndOnlyUndecodableOn
         int status;
         QByteArray body;
         bool logged;
+        bool answered = false;
     };
     const Case cases[] = {
         {"refused key", 401, R"({"error":{"code":401000,"message":"invalid key"}})", false},
         {"server failure", 500, "oops", false},
-        {"empty list", 200, "[]", false},
+        {"empty list", 200, "[]", false, true},
         {"not JSON", 200, "<html>busy</html>", true},
         {"item without posTag", 200,
          R"([{"translations":[{"normalizedTarget":"a","displayTarget":"a","backTranslations":[]}]}])", true},
@@ -199,6 +201,7 @@ TEST_F(DictionaryLookupTest, FailedAnswersGiveNoAlternativesAndOnlyUndecodableOn
             = consoleOf([&] { result = lookUp(QStringLiteral("hello"), QStringLiteral("de"), QStringLiteral("en")); });
         EXPECT_TRUE(result.alternatives.isEmpty());
         EXPECT_EQ(bool(result.error), c.logged);
+        EXPECT_EQ(result.answered, c.answered);
         if (c.logged) {
             EXPECT_TRUE(console.startsWith(QStringLiteral("BX: [MsftDictionaryLookup] - ERROR: ")))
                 << console.toStdString();
@@ -222,6 +225,7 @@ TEST_F(DictionaryLookupTest, ADroppedConnectionIsATransportErrorLoggedWithoutThe
         = consoleOf([&] { result = lookUp(QStringLiteral("hello"), QStringLiteral("de"), QStringLiteral("en")); });
 
     EXPECT_TRUE(result.alternatives.isEmpty());
+    EXPECT_FALSE(result.answered);
     ASSERT_TRUE(result.error);
     EXPECT_THROW(std::rethrow_exception(result.error), URLError);
     EXPECT_TRUE(console.startsWith(QStringLiteral("BX: [MsftDictionaryLookup] - ERROR: "))) << console.toStdString();
@@ -255,6 +259,7 @@ TEST_F(DictionaryLookupTest, WithoutAServiceKeyNoRequestIsSent)
             = lookUp(QStringLiteral("hello"), QStringLiteral("de"), QStringLiteral("en"));
         EXPECT_TRUE(result.alternatives.isEmpty());
         EXPECT_FALSE(result.error);
+        EXPECT_FALSE(result.answered);
     }
     test::spinOnce();
     EXPECT_TRUE(gateway.requests().isEmpty());
@@ -284,6 +289,8 @@ TEST_F(DictionaryLookupTest, WordServiceLooksUpOnlyShortSingleLineTranslationsWi
         QString source;
         std::optional<QString> target;
         bool looksUp;
+        int status = 200;
+        bool failed = false;
     };
     const Case cases[] = {
         {"fifty perceived characters, blanks around", QStringLiteral(" \n\t") + fifty + QStringLiteral("\r\n "),
@@ -292,27 +299,30 @@ TEST_F(DictionaryLookupTest, WordServiceLooksUpOnlyShortSingleLineTranslationsWi
         {"line feed inside", QStringLiteral("two\nwords"), QStringLiteral("de"), false},
         {"no target code", QStringLiteral("hello"), std::nullopt, false},
         {"empty target code", QStringLiteral("hello"), QString(), false},
+        {"a lookup the service fails", QStringLiteral("hello"), QStringLiteral("de"), true, 503, true},
     };
     WordService service(lookup());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString trimmed = c.source.trimmed();
-        gateway.on(lookupTarget("de", "en")).respond(200, answerBody);
+        gateway.on(lookupTarget("de", "en")) = {};
+        gateway.on(lookupTarget("de", "en")).respond(c.status, answerBody);
         const qsizetype before = gateway.requests().size();
         const TranslatedText text(TranslatedText::SourceWord(c.source, QStringLiteral("en")),
                                   TranslatedText::TargetWord(QStringLiteral("x"), c.target));
         int calls = 0;
-        QList<MsftAlternative> received;
-        service.lookupAlternatives(text, [&](QList<MsftAlternative> alternatives) {
+        WordService::Lookup received;
+        service.lookupAlternatives(text, [&](WordService::Lookup lookup) {
             ++calls;
-            received = std::move(alternatives);
+            received = std::move(lookup);
         });
         EXPECT_EQ(calls, 0) << "the completion never runs inline";
         ASSERT_TRUE(test::spinUntil([&] { return calls > 0; }));
         test::spinOnce();
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(gateway.requests().size(), before + (c.looksUp ? 1 : 0));
-        EXPECT_EQ(received.size(), c.looksUp ? 1 : 0);
+        EXPECT_EQ(received.alternatives.size(), c.looksUp && !c.failed ? 1 : 0);
+        EXPECT_EQ(received.failed, c.failed);
         if (c.looksUp) {
             EXPECT_EQ(gateway.requests().constLast().body,
                       QJsonDocument(QJsonArray{QJsonObject{{"Text", trimmed}}}).toJson(QJsonDocument::Compact));

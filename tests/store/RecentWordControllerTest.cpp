@@ -187,7 +187,7 @@ TEST_F(RecentWordControllerTest, TheSamePairTwiceGivesTwoRecordsAndWithoutCodesT
     EXPECT_FALSE(rows[2].targetCode);
     EXPECT_EQ(cloudWords(history()).size(), 3u);
     // The translator's menu leaves out a row without codes.
-    EXPECT_EQ(RecentWordController::newestRecentWords(context).size(), 2);
+    EXPECT_EQ(RecentWordController::newestRecentWords(context, controller.logger()).size(), 2);
 }
 
 TEST_F(RecentWordControllerTest, SignedOutTheHistoryStaysLocalAndThePullChangesNothing)
@@ -382,7 +382,7 @@ TEST_F(RecentWordControllerTest, TheMenuShowsTheTwentyNewestCompleteRows)
     context.update(incomplete);
     ASSERT_EQ(context.save(), std::nullopt);
 
-    const QList<RecentWord> newest = RecentWordController::newestRecentWords(context);
+    const QList<RecentWord> newest = RecentWordController::newestRecentWords(context, controller.logger());
     ASSERT_EQ(newest.size(), 19);
     EXPECT_EQ(newest.constFirst().sourceWord, QStringLiteral("20"));
     EXPECT_EQ(newest.constLast().sourceWord, QStringLiteral("2"));

@@ -208,6 +208,8 @@ void LoopbackGateway::installAsGateway()
     const QJsonObject deployment{
         {QStringLiteral("gatewayHost"), QStringLiteral("127.0.0.1:%1").arg(m_server->serverPort())},
         {QStringLiteral("gatewayBaseAddress"), baseAddress().toString()},
+        {QStringLiteral("dictionaryHost"), QStringLiteral("127.0.0.1:%1").arg(m_server->serverPort())},
+        {QStringLiteral("dictionaryBaseAddress"), baseAddress().toString()},
     };
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)

@@ -21,7 +21,7 @@ namespace quillbox::test {
 // and records every request. Runs on the GUI thread: tests spin the event loop while it answers.
 //
 //   LoopbackGateway gateway;
-//   gateway.installAsGateway();                       // the gateway base address points here
+//   gateway.installAsGateway();                       // the gateway and dictionary addresses point here
 //   gateway.on("/v3/grammar").respond(200, R"({"text":"","errors":[]})");
 //   gateway.on("/v1/chat").stream({Chunk("event: chunk\n"), Delay{50ms}, Drop{}});
 //   ... gateway.requests(), gateway.waitForDisconnect()
@@ -101,8 +101,9 @@ public:
 
     // "http://127.0.0.1:<port>"
     QUrl baseAddress() const;
-    // Writes an Info.json whose gateway base address is this server, points QUILLBOX_INFO at it and
-    // reloads the information dictionary; the destructor restores the previous QUILLBOX_INFO.
+    // Writes an Info.json whose gateway and dictionary base addresses are this server, points
+    // QUILLBOX_INFO at it and reloads the information dictionary; the destructor restores the
+    // previous QUILLBOX_INFO.
     void installAsGateway();
 
     Route &on(const QByteArray &path);
