@@ -1,15 +1,25 @@
 include(GoogleTest)
 
-# quillbox_add_test(<name> LABEL unit|gui|desktop SOURCES ... [LIBS ...] [RESOURCE_LOCK ...])
+# quillbox_add_test(<name> LABEL unit|gui|desktop|cloud SOURCES ... [LIBS ...] [RESOURCE_LOCK ...])
 # unit tests run without a display, gui tests on the offscreen platform, desktop tests inside
 # the headless desktop that scripts/test starts. Desktop tests that press keys, change the keyboard
 # map or activate windows take the lock "desktop-input", so they never run alongside each other.
+# cloud tests run without a display against the official Firebase emulators (their cloud suites are
+# built with QUILLBOX_TEST_FIRESTORE_EMULATOR); each binary is one test, so the emulators start once
+# for all of its cases.
 function(quillbox_add_test name)
     cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;RESOURCE_LOCK" ${ARGN})
-    if(NOT ARG_LABEL MATCHES "^(unit|gui|desktop)$")
-        message(FATAL_ERROR "quillbox_add_test(${name}): LABEL must be unit, gui or desktop")
+    if(NOT ARG_LABEL MATCHES "^(unit|gui|desktop|cloud)$")
+        message(FATAL_ERROR "quillbox_add_test(${name}): LABEL must be unit, gui, desktop or cloud")
     endif()
     add_executable(${name} ${ARG_SOURCES})
+    if(ARG_LABEL STREQUAL "cloud")
+        target_link_libraries(${name} PRIVATE quillbox_test_main_unit ${ARG_LIBS})
+        target_compile_definitions(${name} PRIVATE QUILLBOX_TEST_FIRESTORE_EMULATOR)
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES LABELS cloud TIMEOUT 900)
+        return()
+    endif()
     target_link_libraries(${name} PRIVATE quillbox_test_main_${ARG_LABEL})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     # Screenshot tests write their PNGs here for reviewers.

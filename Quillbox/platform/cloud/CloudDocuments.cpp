@@ -3,12 +3,26 @@
 #include "Quillbox/platform/cloud/EmbeddedCloudDocuments.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 namespace quillbox {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDocuments, "platform.cloud")
+
 CloudDocuments *s_shared = nullptr;
+
+QCoro::Task<> unobserved(QCoro::Task<> write, QString path)
+{
+    try {
+        co_await std::move(write);
+    } catch (const CloudDocumentsError &error) {
+        qCDebug(lcDocuments) << "A write nobody waits for failed:" << path << error.description();
+    }
 }
+
+} // namespace
 
 CloudDocuments::~CloudDocuments()
 {
@@ -73,6 +87,11 @@ CloudDocuments &CloudDocuments::shared()
     if (!s_shared)
         s_shared = new EmbeddedCloudDocuments(EmbeddedCloudDocuments::defaultPath(), QCoreApplication::instance());
     return *s_shared;
+}
+
+void CloudDocuments::runUnobserved(QCoro::Task<> write, QString path)
+{
+    unobserved(std::move(write), std::move(path));
 }
 
 void CloudDocuments::setShared(CloudDocuments *documents)

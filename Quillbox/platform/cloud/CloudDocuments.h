@@ -68,6 +68,9 @@ protected:
     virtual QCoro::Task<> commitBatch(CloudWriteBatch batch) = 0;
     virtual CloudListenerRegistration listenToDocument(CloudDocumentReference reference, DocumentListener listener) = 0;
     virtual CloudListenerRegistration listenToQuery(CloudQuery query, QueryListener listener) = 0;
+
+    // Runs a write nobody waits for; its failure goes to the debug log only.
+    static void runUnobserved(QCoro::Task<> write, QString path);
 };
 
 } // namespace quillbox

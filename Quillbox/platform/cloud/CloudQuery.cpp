@@ -31,4 +31,10 @@ bool CloudQuery::matches(const CloudFields &fields) const
     return found != fields.constEnd() && found.value() == m_filter->value;
 }
 
+bool CloudQuery::isInCollection(const QStringList &documentSegments) const
+{
+    return documentSegments.size() == m_collection.size() + 1
+        && documentSegments.mid(0, m_collection.size()) == m_collection;
+}
+
 } // namespace quillbox

@@ -27,6 +27,8 @@ public:
     QString collectionPath() const;
     const std::optional<EqualityFilter> &filter() const;
     bool matches(const CloudFields &fields) const;
+    // Whether the document at that path is one of the queried collection's.
+    bool isInCollection(const QStringList &documentSegments) const;
 
     bool operator==(const CloudQuery &other) const = default;
 

@@ -4,16 +4,15 @@
 #include "Quillbox/platform/concurrency/MainQueue.h"
 
 #include <QCoroFuture>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace quillbox {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDocuments, "platform.cloud")
 
 template<typename T>
 struct Outcome {
@@ -44,16 +43,6 @@ T valueOf(Outcome<T> outcome)
     if (outcome.error)
         throw *outcome.error;
     return std::move(*outcome.value);
-}
-
-// Runs a write nobody waits for; its failure goes to the debug log only.
-QCoro::Task<> detached(QCoro::Task<> write, QString path)
-{
-    try {
-        co_await std::move(write);
-    } catch (const CloudDocumentsError &error) {
-        qCDebug(lcDocuments) << "A write nobody waits for failed:" << path << error.description();
-    }
 }
 
 CloudDocumentsError invalidPath(const QString &path)
@@ -138,7 +127,7 @@ QCoro::Task<> EmbeddedCloudDocuments::writeMerge(CloudDocumentReference referenc
 void EmbeddedCloudDocuments::writeMergeWithoutWaiting(CloudDocumentReference reference, CloudFields fields)
 {
     const QString path = reference.path();
-    detached(setMerge(std::move(reference), std::move(fields)), path);
+    runUnobserved(setMerge(std::move(reference), std::move(fields)), path);
 }
 
 QCoro::Task<> EmbeddedCloudDocuments::removeDocument(CloudDocumentReference reference)
@@ -150,7 +139,7 @@ QCoro::Task<> EmbeddedCloudDocuments::removeDocument(CloudDocumentReference refe
 void EmbeddedCloudDocuments::removeDocumentWithoutWaiting(CloudDocumentReference reference)
 {
     const QString path = reference.path();
-    detached(deleteDocument(std::move(reference)), path);
+    runUnobserved(deleteDocument(std::move(reference)), path);
 }
 
 QCoro::Task<> EmbeddedCloudDocuments::commitBatch(CloudWriteBatch batch)
@@ -289,13 +278,9 @@ void EmbeddedCloudDocuments::notifyChanged(const QList<QStringList> &documents)
         if (const auto *reference = std::get_if<CloudDocumentReference>(&listener.target)) {
             touched = documents.contains(reference->segments());
         } else {
-            const QStringList &collection = std::get<CloudQuery>(listener.target).collectionSegments();
-            for (const QStringList &document : documents) {
-                if (document.size() == collection.size() + 1 && document.mid(0, collection.size()) == collection) {
-                    touched = true;
-                    break;
-                }
-            }
+            const CloudQuery &query = std::get<CloudQuery>(listener.target);
+            touched = std::any_of(documents.begin(), documents.end(),
+                                  [&](const QStringList &document) { return query.isInCollection(document); });
         }
         if (touched)
             affected.append(id);

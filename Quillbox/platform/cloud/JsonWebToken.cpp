@@ -81,4 +81,12 @@ JsonWebToken::Verification JsonWebToken::verify(const QString &token, const QByt
     return {Status::Valid, *claims};
 }
 
+std::optional<QJsonObject> JsonWebToken::unverifiedClaims(const QString &token)
+{
+    const QList<QByteArray> parts = token.toLatin1().split('.');
+    if (parts.size() != 3)
+        return std::nullopt;
+    return decodeObject(parts[1]);
+}
+
 } // namespace quillbox

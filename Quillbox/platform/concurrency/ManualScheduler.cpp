@@ -48,4 +48,11 @@ int ManualScheduler::pendingCount() const
     return static_cast<int>(m_timers.size());
 }
 
+std::optional<std::chrono::milliseconds> ManualScheduler::nextDue() const
+{
+    if (m_timers.empty())
+        return std::nullopt;
+    return std::chrono::milliseconds(m_timers.begin()->first.first - m_now.toMSecsSinceEpoch());
+}
+
 } // namespace quillbox

@@ -3,6 +3,7 @@
 #include "Quillbox/platform/concurrency/Scheduler.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace quillbox {
@@ -21,6 +22,8 @@ public:
     // set to its due time. Timers scheduled by a callback run too when they fall inside the step.
     void advance(std::chrono::milliseconds step);
     int pendingCount() const;
+    // The time until the earliest pending timer falls due; none without timers.
+    std::optional<std::chrono::milliseconds> nextDue() const;
 
 private:
     QDateTime m_now;

@@ -72,8 +72,12 @@ public:
     void throwIfFailed() const
     {
         throwIfStopped();
-        if (m_reply->isFinished() && URLError::isTransportFailure(m_reply->error()))
-            throw URLError(URLError::codeFor(m_reply->error()), m_url);
+        const QNetworkReply::NetworkError error = m_reply->error();
+        // Qt files a 400 answer under an invalid operation, which also names protocol failures:
+        // with a status, it is the answer.
+        const bool classifiesStatus = error == QNetworkReply::ProtocolInvalidOperationError && hasHeaders();
+        if (m_reply->isFinished() && !classifiesStatus && URLError::isTransportFailure(error))
+            throw URLError(URLError::codeFor(error), m_url);
     }
 
     struct Activity {

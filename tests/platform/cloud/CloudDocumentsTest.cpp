@@ -1,6 +1,7 @@
 #include "Quillbox/platform/cloud/CloudFieldReader.h"
 #include "Quillbox/platform/cloud/EmbeddedCloudDocuments.h"
 #include "support/CloudAwait.h"
+#include "support/CloudTestBackend.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FaultInjectingCloudDocuments.h"
 #include "support/SpinUntil.h"
@@ -18,10 +19,13 @@ using quillbox::test::FaultInjectingCloudDocuments;
 
 namespace {
 
-class CloudDocumentsTest : public ::testing::Test
+// Every case runs on each backend of the binary: the embedded one, or the Firestore emulator.
+class CloudDocumentsTest : public ::testing::TestWithParam<test::CloudBackendKind>
 {
 protected:
     CloudDocumentsTest() { signIn("alice"); }
+
+    void SetUp() override { QUILLBOX_SKIP_UNAVAILABLE_CLOUD_BACKEND(GetParam()); }
 
     void signIn(const QString &uid) { auth.setCurrentUser(CloudUser(uid, std::nullopt, false)); }
 
@@ -48,17 +52,20 @@ protected:
     }
 
     FakeCloudAuth auth;
-    EmbeddedCloudDocuments documents;
+    std::unique_ptr<test::CloudTestBackend> backend = test::CloudTestBackend::create(GetParam());
+    CloudDocuments &documents = backend->documents();
 };
 
-CloudFields everyType()
+// Firestore keeps timestamps to the microsecond; the embedded backend keeps nanoseconds.
+CloudFields everyType(test::CloudBackendKind backend)
 {
+    const qint64 nanoseconds = backend == test::CloudBackendKind::Embedded ? 123456789 : 123456000;
     return CloudFields{
         {"null", CloudValue()},
         {"boolean", true},
         {"integer", qint64(9007199254740993)},
         {"double", 2.5},
-        {"timestamp", CloudTimestamp(1700000000, 123456789)},
+        {"timestamp", CloudTimestamp(1700000000, nanoseconds)},
         {"string", "héllo"},
         {"bytes", CloudValue::bytes(QByteArray("\x00\xff", 2))},
         {"map", CloudValue::Map{{"nested", CloudValue::Array{1, "two", CloudValue::Map{{"deep", false}}}}}},
@@ -67,15 +74,15 @@ CloudFields everyType()
     };
 }
 
-TEST_F(CloudDocumentsTest, StoresEveryTypeAndReadsItBackAfterReopening)
+TEST_P(CloudDocumentsTest, StoresEveryTypeAndReadsItBackAfterReopening)
 {
     const auto reference = library().document("A");
-    await(documents.setMerge(reference, everyType()));
+    await(documents.setMerge(reference, everyType(GetParam())));
 
-    EmbeddedCloudDocuments reopened;
-    const CloudDocumentSnapshot snapshot = await(reopened.getDocument(reference));
+    const std::unique_ptr<CloudDocuments> reopened = backend->connect();
+    const CloudDocumentSnapshot snapshot = await(reopened->getDocument(reference));
     ASSERT_TRUE(snapshot.exists());
-    EXPECT_EQ(snapshot.fields(), everyType());
+    EXPECT_EQ(snapshot.fields(), everyType(GetParam()));
     EXPECT_EQ(snapshot.fields().value("wholeDouble").type(), CloudValue::Type::Double);
     EXPECT_EQ(snapshot.documentId(), "A");
 
@@ -84,7 +91,7 @@ TEST_F(CloudDocumentsTest, StoresEveryTypeAndReadsItBackAfterReopening)
     EXPECT_FALSE(missing.data().has_value());
 }
 
-TEST_F(CloudDocumentsTest, MergeReplacesOnlyTheGivenFieldsAndKeepsNulls)
+TEST_P(CloudDocumentsTest, MergeReplacesOnlyTheGivenFieldsAndKeepsNulls)
 {
     const auto reference = library().document("A");
     await(documents.setMerge(reference, {{"pkey", "k"}, {"createdAt", CloudTimestamp(5, 0)}, {"kept", 1}}));
@@ -96,7 +103,7 @@ TEST_F(CloudDocumentsTest, MergeReplacesOnlyTheGivenFieldsAndKeepsNulls)
     EXPECT_TRUE(fields.contains("createdAt"));
 }
 
-TEST_F(CloudDocumentsTest, ServerTimestampsTakeTheCommitTimeAndIncrementsAdd)
+TEST_P(CloudDocumentsTest, ServerTimestampsTakeTheCommitTimeAndIncrementsAdd)
 {
     const auto reference = userDocument();
     const QDateTime before = QDateTime::currentDateTimeUtc();
@@ -115,14 +122,14 @@ TEST_F(CloudDocumentsTest, ServerTimestampsTakeTheCommitTimeAndIncrementsAdd)
     EXPECT_EQ(fields.value("text"), CloudValue(1));
 }
 
-TEST_F(CloudDocumentsTest, TwoWritersNeverLoseAnIncrement)
+TEST_P(CloudDocumentsTest, TwoWritersNeverLoseAnIncrement)
 {
-    EmbeddedCloudDocuments second;
+    const std::unique_ptr<CloudDocuments> second = backend->connect();
     const auto reference = userDocument().collection("translationActivity").document("2024-01-02_13");
     constexpr int perWriter = 40;
     for (int i = 0; i < perWriter; ++i) {
         documents.setMergeWithoutWaiting(reference, {{"count", CloudValue::increment()}});
-        second.setMergeWithoutWaiting(reference, {{"count", CloudValue::increment()}});
+        second->setMergeWithoutWaiting(reference, {{"count", CloudValue::increment()}});
     }
     // Generous: on a loaded machine the two writers take turns at the write lock for a while.
     ASSERT_TRUE(test::spinUntil(
@@ -130,7 +137,7 @@ TEST_F(CloudDocumentsTest, TwoWritersNeverLoseAnIncrement)
         std::chrono::seconds(60)));
 }
 
-TEST_F(CloudDocumentsTest, QueriesMatchOneFieldAndListInIdOrder)
+TEST_P(CloudDocumentsTest, QueriesMatchOneFieldAndListInIdOrder)
 {
     await(documents.setMerge(library().document("C"), {{"pkey", "same"}}));
     await(documents.setMerge(library().document("A"), {{"pkey", "same"}}));
@@ -150,7 +157,7 @@ TEST_F(CloudDocumentsTest, QueriesMatchOneFieldAndListInIdOrder)
     EXPECT_FALSE(await(documents.getDocument(library().document("A"))).exists());
 }
 
-TEST_F(CloudDocumentsTest, ABatchIsWrittenWholeOrNotAtAll)
+TEST_P(CloudDocumentsTest, ABatchIsWrittenWholeOrNotAtAll)
 {
     CloudWriteBatch batch;
     batch.setMerge(library().document("A"), {{"n", 1}});
@@ -168,13 +175,13 @@ TEST_F(CloudDocumentsTest, ABatchIsWrittenWholeOrNotAtAll)
     EXPECT_FALSE(await(documents.getDocument(library().document("C"))).exists());
 }
 
-TEST_F(CloudDocumentsTest, AUserReachesOnlyTheirOwnAreaAndReadsSettings)
+TEST_P(CloudDocumentsTest, AUserReachesOnlyTheirOwnAreaAndReadsSettings)
 {
     // Bob's document exists; Alice must not see or change it.
     signIn("bob");
     await(documents.setMerge(library("bob").document("B1"), {{"pkey", "secret"}}));
-    await(documents.setMergeAsAdministrator(CloudDocuments::collection("settings").document("keys"),
-                                            {{"MSFT_API_KEY", "k"}}));
+    await(backend->setMergeAsAdministrator(CloudDocuments::collection("settings").document("keys"),
+                                           {{"MSFT_API_KEY", "k"}}));
     signIn("alice");
 
     struct Case {
@@ -227,10 +234,13 @@ TEST_F(CloudDocumentsTest, AUserReachesOnlyTheirOwnAreaAndReadsSettings)
     auth.setCurrentUser(std::nullopt);
     const auto signedOut = failure(documents.getDocument(userDocument()));
     ASSERT_TRUE(signedOut);
-    EXPECT_TRUE(signedOut->description().contains("no user is signed in"));
+    EXPECT_EQ(signedOut->code(), CloudDocumentsError::Code::PermissionDenied);
+    if (GetParam() == test::CloudBackendKind::Embedded) {
+        EXPECT_TRUE(signedOut->description().contains("no user is signed in"));
+    }
 }
 
-TEST_F(CloudDocumentsTest, ListenersFollowCommittedChangesUntilRemoved)
+TEST_P(CloudDocumentsTest, ListenersFollowCommittedChangesUntilRemoved)
 {
     const auto reference = userDocument().collection("checkerSettings").document("main");
     QList<std::optional<CloudDocumentSnapshot>> documentEvents;
@@ -272,7 +282,7 @@ TEST_F(CloudDocumentsTest, ListenersFollowCommittedChangesUntilRemoved)
     EXPECT_EQ(collectionEvents.size(), 2);
 }
 
-TEST_F(CloudDocumentsTest, AListenerOnAnotherUsersAreaGetsOneError)
+TEST_P(CloudDocumentsTest, AListenerOnAnotherUsersAreaGetsOneError)
 {
     int calls = 0;
     std::optional<CloudDocumentsError> reported;
@@ -291,7 +301,7 @@ TEST_F(CloudDocumentsTest, AListenerOnAnotherUsersAreaGetsOneError)
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(CloudDocumentsTest, FieldReaderTellsAbsentFromMistyped)
+TEST_P(CloudDocumentsTest, FieldReaderTellsAbsentFromMistyped)
 {
     const CloudFields fields{{"text", "a"},
                              {"null", CloudValue()},
@@ -331,7 +341,7 @@ TEST_F(CloudDocumentsTest, FieldReaderTellsAbsentFromMistyped)
     }
 }
 
-TEST_F(CloudDocumentsTest, FaultInjectionFailsDelaysAndDrops)
+TEST_P(CloudDocumentsTest, FaultInjectionFailsDelaysAndDrops)
 {
     FaultInjectingCloudDocuments faults(documents);
     EXPECT_EQ(&CloudDocuments::shared(), &faults);
@@ -361,5 +371,8 @@ TEST_F(CloudDocumentsTest, FaultInjectionFailsDelaysAndDrops)
     await(faults.getDocument(library().document("A")));
     EXPECT_GE(timer.elapsed(), 140);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, CloudDocumentsTest, ::testing::ValuesIn(test::cloudBackendsOfThisBinary()),
+                         test::cloudBackendName);
 
 } // namespace

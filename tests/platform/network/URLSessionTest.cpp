@@ -57,6 +57,17 @@ TEST_F(URLSessionTest, AnyHttpStatusIsAnAnswerWithItsBody)
     for (const auto &header : recorded.headers)
         names.append(header.first);
     EXPECT_LT(names.indexOf("Content-Type"), names.indexOf("X-Custom"));
+
+    // Qt files these statuses under error kinds that also name transport failures.
+    for (const int status : {400, 401, 403, 409, 500, 503}) {
+        SCOPED_TRACE(status);
+        m_gateway.on("/status").respond(status, R"({"error":{}})", "application/json");
+        const std::optional<URLError> failure = failureOf(URLSession::shared().data(request("/status")));
+        ASSERT_FALSE(failure) << failure->description().toStdString();
+        const URLSession::Response answer = QCoro::waitFor(URLSession::shared().data(request("/status")));
+        EXPECT_EQ(answer.statusCode, status);
+        EXPECT_EQ(answer.body, QByteArray(R"({"error":{}})"));
+    }
 }
 
 TEST_F(URLSessionTest, TheIdleTimeoutIsOurOwnTimerAndGivesTimedOut)

@@ -1,0 +1,86 @@
+#include "Quillbox/platform/cloud/FirebaseRest.h"
+
+#include "Quillbox/platform/concurrency/SleepAwaiter.h"
+#include "Quillbox/platform/network/URLError.h"
+#include "Quillbox/platform/network/URLSession.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QUrl>
+
+namespace quillbox {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcFirebase, "platform.cloud")
+
+bool isRetriableTransportFailure(URLError::Code code)
+{
+    return code != URLError::Cancelled && code != URLError::BadURL && code != URLError::UnsupportedURL;
+}
+
+} // namespace
+
+QCoro::Task<FirebaseRest::Reply> FirebaseRest::send(URLRequest request, bool idempotent)
+{
+    for (int attempt = 0;; ++attempt) {
+        const bool mayRetry = idempotent && attempt < maximumRetries;
+        std::optional<URLSession::Response> response;
+        try {
+            auto transfer = URLSession::shared().data(request);
+            response = co_await transfer;
+        } catch (const URLError &error) {
+            if (!mayRetry || !isRetriableTransportFailure(error.code()))
+                throw;
+            qCDebug(lcFirebase) << "Retrying" << request.url.path() << "after" << error.description();
+        }
+        if (response && !(mayRetry && response->statusCode == 503)) {
+            Reply reply;
+            reply.statusCode = response->statusCode.value_or(0);
+            const QJsonDocument document = QJsonDocument::fromJson(response->body);
+            reply.body = document.object();
+            reply.array = document.array();
+            if (!reply.isSuccess()) {
+                const QJsonObject error = reply.body.value(QLatin1String("error")).toObject();
+                reply.errorStatus = error.value(QLatin1String("status")).toString();
+                reply.errorMessage = error.value(QLatin1String("message")).toString();
+                if (reply.errorMessage.isEmpty())
+                    reply.errorMessage = QString::fromUtf8(response->body.left(200));
+            }
+            co_return reply;
+        }
+        co_await sleep(std::chrono::milliseconds(500) * (1 << attempt));
+    }
+}
+
+URLRequest FirebaseRest::jsonRequest(const QUrl &url, const QJsonObject &body)
+{
+    URLRequest request;
+    request.url = url;
+    request.method = "POST";
+    request.setHeader("Content-Type", "application/json");
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return request;
+}
+
+std::optional<QString> FirebaseRest::emulatorHost(const char *variable)
+{
+    const QString value = qEnvironmentVariable(variable);
+    if (value.isEmpty())
+        return std::nullopt;
+    const QUrl url(QStringLiteral("http://") + value);
+    const QString host = url.host();
+    const QHostAddress address(host);
+    // Nothing but host and port: a path or user part would change where requests go.
+    const bool bare = url.isValid() && url.port() > 0 && url.path().isEmpty() && url.userInfo().isEmpty()
+        && !url.hasQuery() && !url.hasFragment();
+    const bool loopback = bare && (host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback()));
+    if (!loopback) {
+        qCWarning(lcFirebase) << variable << "is ignored: an emulator is used only on a loopback host and port";
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace quillbox
