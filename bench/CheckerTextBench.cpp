@@ -37,14 +37,45 @@ QString englishField()
     return words.join(u' ') + u'.';
 }
 
+// A field scanned again after one keystroke: the words are those of the last scan, with one
+// new misspelling whose guesses Hunspell works out afresh.
 void LocalSpelling2000Words(benchmark::State &state)
 {
     const QString text = englishField();
-    Mac_LocalSpellChecker::scan(text, QStringLiteral("en"), {QStringLiteral("en")}); // loads the dictionary
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Mac_LocalSpellChecker::scan(text, QStringLiteral("en"), {QStringLiteral("en")}));
+    const QSet<QString> user{QStringLiteral("en")};
+    Mac_LocalSpellChecker::scan(text, QStringLiteral("en"), user); // loads the dictionary and its guesses
+    // Misspellings the dictionary has not been asked about: letters of longer words swapped.
+    QStringList fresh;
+    for (const QString &word : QStringLiteral("yesterday beautiful different important remember tomorrow "
+                                              "restaurant character question business together interesting")
+                                   .split(u' ')) {
+        for (qsizetype i = 1; i + 1 < word.size(); ++i) {
+            QString misspelled = word;
+            std::swap(misspelled[i], misspelled[i + 1]);
+            if (misspelled != word)
+                fresh.append(misspelled);
+        }
+    }
+    static qsizetype keystroke = 0; // across repetitions too: every scan meets a new word
+    for (auto _ : state) {
+        const QString typed = QString(text).insert(0, fresh.at(keystroke++ % fresh.size()) + u' ');
+        benchmark::DoNotOptimize(Mac_LocalSpellChecker::scan(typed, QStringLiteral("en"), user));
+    }
 }
 BENCHMARK(LocalSpelling2000Words)->Unit(benchmark::kMillisecond);
+
+// The same walk over a field without misspellings: what the scan costs beside Hunspell's guesses.
+void LocalSpelling2000CorrectWords(benchmark::State &state)
+{
+    QStringList words;
+    for (int i = 0; i < 2000; ++i)
+        words.append(vocabulary.at((i * 7) % vocabulary.size()));
+    const QString correct = words.join(u' ') + u'.';
+    const QSet<QString> user{QStringLiteral("en")};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Mac_LocalSpellChecker::scan(correct, QStringLiteral("en"), user));
+}
+BENCHMARK(LocalSpelling2000CorrectWords)->Unit(benchmark::kMillisecond);
 
 void HunspellSpellLoop2000Words(benchmark::State &state)
 {

@@ -75,12 +75,21 @@ public:
 
     QStringList suggest(QStringView word)
     {
+        // Hunspell takes 25 to 70 ms per word for its guesses, and a field is scanned again on
+        // every keystroke: the guesses of words seen before are kept. They depend on the word
+        // alone, since nothing is ever learnt.
+        const QString key = word.toString();
+        if (const auto found = m_guesses.constFind(key); found != m_guesses.constEnd())
+            return *found;
         QStringList result;
         const std::optional<std::string> bytes = encode(word);
         if (!bytes)
             return result;
         for (const std::string &suggestion : m_hunspell.suggest(*bytes))
             result.append(decode(suggestion));
+        if (m_guesses.size() >= maximumKeptGuesses)
+            m_guesses.clear();
+        m_guesses.insert(key, result);
         return result;
     }
 
@@ -118,7 +127,10 @@ private:
         return text;
     }
 
+    static constexpr qsizetype maximumKeptGuesses = 2000;
+
     Hunspell m_hunspell;
+    QHash<QString, QStringList> m_guesses;
     bool m_utf8 = true;
     UConverter *m_converter = nullptr;
 };
