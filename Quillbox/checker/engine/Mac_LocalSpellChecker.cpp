@@ -1,0 +1,250 @@
+#include "Quillbox/checker/engine/Mac_LocalSpellChecker.h"
+
+#include "Quillbox/checker/engine/LooksLikeURL.h"
+#include "Quillbox/core/UnicodeText.h"
+#include "Quillbox/platform/spelling/SpellChecker.h"
+
+#include <QCoro/QCoroFuture>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace quillbox {
+
+namespace {
+
+Q_LOGGING_CATEGORY(checkerLog, "checker.Checker")
+
+std::optional<QString> matchAvailable(const QString &code, const QStringList &available)
+{
+    if (available.contains(code))
+        return code;
+    const QString prefix = code + u'_';
+    for (const QString &language : available) {
+        if (language.startsWith(prefix))
+            return language;
+    }
+    return std::nullopt;
+}
+
+void logMissingDictionaryOnce(const QString &code)
+{
+    static QMutex mutex;
+    static QSet<QString> logged;
+    QMutexLocker locker(&mutex);
+    if (logged.contains(code))
+        return;
+    logged.insert(code);
+    qCDebug(checkerLog) << "No spelling dictionary for" << code << "- its words are not checked on the device";
+}
+
+bool isSpaceUnit(QChar unit)
+{
+    return isWhiteSpace(unit.unicode()) || isLineBreak(unit.unicode());
+}
+
+} // namespace
+
+QThreadPool *Mac_LocalSpellChecker::queue()
+{
+    // One thread that never expires, so its dictionaries stay loaded between scans.
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setObjectName(QStringLiteral("com.quillbox.checker.localspell"));
+        made->setMaxThreadCount(1);
+        made->setExpiryTimeout(-1);
+        made->setThreadPriority(QThread::HighPriority);
+        return made;
+    }();
+    return pool;
+}
+
+QCoro::Task<QList<ResolvedGrammarSpan>> Mac_LocalSpellChecker::spans(QString text, std::optional<QString> language,
+                                                                     QSet<QString> userLanguages)
+{
+    co_return co_await QtConcurrent::run(
+        queue(), [text = std::move(text), language = std::move(language), userLanguages = std::move(userLanguages)] {
+            return scan(text, language, userLanguages);
+        });
+}
+
+std::optional<QString> Mac_LocalSpellChecker::spellCheckerLanguage(const std::optional<QString> &code)
+{
+    if (!code || code->isEmpty())
+        return std::nullopt;
+    std::optional<QString> language = matchAvailable(*code, SpellChecker::availableLanguages());
+    if (!language)
+        logMissingDictionaryOnce(*code);
+    return language;
+}
+
+QStringList Mac_LocalSpellChecker::userSpellCheckerLanguages(const QSet<QString> &userLanguages,
+                                                             const QStringList &available)
+{
+    QStringList codes(userLanguages.begin(), userLanguages.end());
+    codes.sort();
+    QStringList languages;
+    for (const QString &code : codes) {
+        if (code.isEmpty())
+            continue;
+        const std::optional<QString> language = matchAvailable(code, available);
+        if (!language)
+            logMissingDictionaryOnce(code);
+        else if (!languages.contains(*language))
+            languages.append(*language);
+    }
+    return languages;
+}
+
+Mac_LocalSpellChecker::TextScript Mac_LocalSpellChecker::scalarScript(char32_t s)
+{
+    if ((s >= 0x41 && s <= 0x5A) || (s >= 0x61 && s <= 0x7A) || (s >= 0xC0 && s <= 0x24F)
+        || (s >= 0x1E00 && s <= 0x1EFF))
+        return TextScript::latin;
+    if (s >= 0x400 && s <= 0x52F)
+        return TextScript::cyrillic;
+    if (s >= 0x370 && s <= 0x3FF)
+        return TextScript::greek;
+    if ((s >= 0x1100 && s <= 0x11FF) || (s >= 0xAC00 && s <= 0xD7AF))
+        return TextScript::hangul;
+    if ((s >= 0x600 && s <= 0x6FF) || (s >= 0x750 && s <= 0x77F))
+        return TextScript::arabic;
+    if (s >= 0x590 && s <= 0x5FF)
+        return TextScript::hebrew;
+    if (s >= 0x900 && s <= 0x97F)
+        return TextScript::devanagari;
+    if (s >= 0xA00 && s <= 0xA7F)
+        return TextScript::gurmukhi;
+    if (s >= 0xC00 && s <= 0xC7F)
+        return TextScript::telugu;
+    return TextScript::other;
+}
+
+Mac_LocalSpellChecker::TextScript Mac_LocalSpellChecker::dominantScript(const QString &word)
+{
+    int counts[int(TextScript::other) + 1] = {};
+    bool anyLetter = false;
+    for (const char32_t scalar : word.toUcs4()) {
+        // The letters set: every letter and mark category.
+        if (QChar::isLetter(scalar) || QChar::isMark(scalar)) {
+            ++counts[int(scalarScript(scalar))];
+            anyLetter = true;
+        }
+    }
+    if (!anyLetter)
+        return TextScript::other;
+    // On equal counts the listed script wins over other.
+    return TextScript(std::max_element(std::begin(counts), std::end(counts)) - std::begin(counts));
+}
+
+Mac_LocalSpellChecker::TextScript Mac_LocalSpellChecker::languageScript(const QString &language)
+{
+    // QLocale fills in the likely script of a language, as the maximal identifier does.
+    switch (QLocale(language).script()) {
+    case QLocale::LatinScript:
+        return TextScript::latin;
+    case QLocale::CyrillicScript:
+        return TextScript::cyrillic;
+    case QLocale::GreekScript:
+        return TextScript::greek;
+    case QLocale::HangulScript:
+    case QLocale::KoreanScript:
+        return TextScript::hangul;
+    case QLocale::ArabicScript:
+        return TextScript::arabic;
+    case QLocale::HebrewScript:
+        return TextScript::hebrew;
+    case QLocale::DevanagariScript:
+        return TextScript::devanagari;
+    case QLocale::GurmukhiScript:
+        return TextScript::gurmukhi;
+    case QLocale::TeluguScript:
+        return TextScript::telugu;
+    default:
+        return TextScript::other;
+    }
+}
+
+bool Mac_LocalSpellChecker::isCorrectInAny(const QString &word, const QStringList &languages)
+{
+    return std::any_of(languages.begin(), languages.end(),
+                       [&](const QString &language) { return !SpellChecker::checkSpelling(word, 0, language); });
+}
+
+QString Mac_LocalSpellChecker::surroundingToken(TextRange range, const QString &text)
+{
+    qsizetype start = qBound<qsizetype>(0, range.location, text.size());
+    qsizetype end = qBound<qsizetype>(start, range.end(), text.size());
+    while (start > 0 && !isSpaceUnit(text.at(start - 1)))
+        --start;
+    while (end < text.size() && !isSpaceUnit(text.at(end)))
+        ++end;
+    return text.mid(start, end - start);
+}
+
+QList<ResolvedGrammarSpan> Mac_LocalSpellChecker::scan(const QString &text, const std::optional<QString> &language,
+                                                       const QSet<QString> &userLanguages)
+{
+    QList<ResolvedGrammarSpan> findings;
+    const std::optional<QString> primary = spellCheckerLanguage(language);
+    if (!primary)
+        return findings;
+    const TextScript primaryScript = languageScript(*primary);
+    QList<std::pair<QString, TextScript>> others;
+    for (const QString &other : userSpellCheckerLanguages(userLanguages, SpellChecker::availableLanguages())) {
+        if (other != *primary)
+            others.append({other, languageScript(other)});
+    }
+    qsizetype offset = 0;
+    while (offset < text.size()) {
+        const std::optional<TextRange> range = SpellChecker::checkSpelling(text, offset, *primary);
+        if (!range || range->length == 0)
+            break;
+        offset = range->end();
+        if (looksLikeURL(surroundingToken(*range, text)))
+            continue;
+        const QString word = text.mid(range->location, range->length);
+        const TextScript script = dominantScript(word);
+        QStringList sameScript;
+        if (script != TextScript::other) {
+            for (const auto &[other, otherScript] : others) {
+                if (otherScript == script)
+                    sameScript.append(other);
+            }
+        }
+        if (isCorrectInAny(word, sameScript))
+            continue;
+        const QString guessLanguage = !sameScript.isEmpty() && primaryScript != script ? sameScript.first() : *primary;
+        const QStringList guesses = SpellChecker::guesses(text, *range, guessLanguage);
+        if (guesses.isEmpty() || guesses.first().isEmpty())
+            continue;
+        findings.append({*range, QStringLiteral("Spelling"), QString(), word, guesses.first()});
+        if (findings.size() == maximumFindings)
+            break;
+    }
+    return findings;
+}
+
+bool Mac_LocalSpellChecker::isMisspelled(const QString &word, const std::optional<QString> &language,
+                                         const QSet<QString> &userLanguages)
+{
+    const QString trimmed = trimmedWhiteSpaceAndLineBreaks(word);
+    if (trimmed.isEmpty())
+        return false;
+    const std::optional<QString> primary = spellCheckerLanguage(language);
+    if (!primary)
+        return false;
+    const TextScript script = dominantScript(trimmed);
+    QStringList candidates{*primary};
+    for (const QString &other : userSpellCheckerLanguages(userLanguages, SpellChecker::availableLanguages())) {
+        if (languageScript(other) == script && !candidates.contains(other))
+            candidates.append(other);
+    }
+    return !isCorrectInAny(trimmed, candidates);
+}
+
+} // namespace quillbox

@@ -1,0 +1,10 @@
+#include "Quillbox/checker/engine/Mac_SentenceSpanCache.h"
+
+namespace quillbox {
+
+Mac_SentenceSpanCache::Mac_SentenceSpanCache()
+    : SpanCache(128)
+{
+}
+
+} // namespace quillbox

@@ -1,0 +1,129 @@
+// The checker's text work on one keystroke's worth of input: local spelling of a long field
+// beside Hunspell's own loop over the same words, segmentation with the sentence cache, and the
+// card's diff of two long texts.
+#include "Quillbox/checker/engine/Mac_CheckerEngine.h"
+#include "Quillbox/checker/engine/Mac_LocalSpellChecker.h"
+#include "Quillbox/checker/engine/Mac_SentenceSegmenter.h"
+#include "Quillbox/checker/engine/Mac_SentenceSpanCache.h"
+#include "Quillbox/checker/overlay/Mac_TextDiff.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+#include <hunspell/hunspell.hxx>
+
+using namespace quillbox;
+
+namespace {
+
+const QStringList vocabulary
+    = QStringLiteral(
+          "the people would like to know which house was built near the river while their children played "
+          "outside with friends after school every afternoon because weather stayed warm during summer and "
+          "everyone agreed that small towns offer quiet streets good neighbours fresh bread simple pleasures")
+          .split(u' ');
+
+// 2,000 words, every 33rd misspelled by swapping two letters (3 %).
+QString englishField()
+{
+    QStringList words;
+    for (int i = 0; i < 2000; ++i) {
+        QString word = vocabulary.at((i * 7) % vocabulary.size());
+        if (i % 33 == 32 && word.size() > 3)
+            std::swap(word[1], word[2]);
+        words.append(word);
+    }
+    return words.join(u' ') + u'.';
+}
+
+// A field scanned again after one keystroke: the words are those of the last scan, with one
+// new misspelling whose guesses Hunspell works out afresh.
+void LocalSpelling2000Words(benchmark::State &state)
+{
+    const QString text = englishField();
+    const QSet<QString> user{QStringLiteral("en")};
+    Mac_LocalSpellChecker::scan(text, QStringLiteral("en"), user); // loads the dictionary and its guesses
+    // Misspellings the dictionary has not been asked about: letters of longer words swapped.
+    QStringList fresh;
+    for (const QString &word : QStringLiteral("yesterday beautiful different important remember tomorrow "
+                                              "restaurant character question business together interesting")
+                                   .split(u' ')) {
+        for (qsizetype i = 1; i + 1 < word.size(); ++i) {
+            QString misspelled = word;
+            std::swap(misspelled[i], misspelled[i + 1]);
+            if (misspelled != word)
+                fresh.append(misspelled);
+        }
+    }
+    static qsizetype keystroke = 0; // across repetitions too: every scan meets a new word
+    for (auto _ : state) {
+        const QString typed = QString(text).insert(0, fresh.at(keystroke++ % fresh.size()) + u' ');
+        benchmark::DoNotOptimize(Mac_LocalSpellChecker::scan(typed, QStringLiteral("en"), user));
+    }
+}
+BENCHMARK(LocalSpelling2000Words)->Unit(benchmark::kMillisecond);
+
+// The same walk over a field without misspellings: what the scan costs beside Hunspell's guesses.
+void LocalSpelling2000CorrectWords(benchmark::State &state)
+{
+    QStringList words;
+    for (int i = 0; i < 2000; ++i)
+        words.append(vocabulary.at((i * 7) % vocabulary.size()));
+    const QString correct = words.join(u' ') + u'.';
+    const QSet<QString> user{QStringLiteral("en")};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Mac_LocalSpellChecker::scan(correct, QStringLiteral("en"), user));
+}
+BENCHMARK(LocalSpelling2000CorrectWords)->Unit(benchmark::kMillisecond);
+
+void HunspellSpellLoop2000Words(benchmark::State &state)
+{
+    Hunspell hunspell("/usr/share/hunspell/en_US.aff", "/usr/share/hunspell/en_US.dic");
+    std::vector<std::string> words;
+    for (const QString &word : englishField().split(QRegularExpression(QStringLiteral("[ .]")), Qt::SkipEmptyParts))
+        words.push_back(word.toStdString());
+    for (auto _ : state) {
+        int wrong = 0;
+        for (const std::string &word : words)
+            wrong += hunspell.spell(word) ? 0 : 1;
+        benchmark::DoNotOptimize(wrong);
+    }
+}
+BENCHMARK(HunspellSpellLoop2000Words)->Unit(benchmark::kMillisecond);
+
+void SegmentationAndCacheAfterKeystroke(benchmark::State &state)
+{
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("This is sentence number %1, and it says something about the weather today. ").arg(i);
+    Mac_SentenceSpanCache cache;
+    for (const Mac_SentenceSegmenter::Segment &segment : Mac_SentenceSegmenter::segments(text))
+        cache.insert({ResolvedGrammarSpan{{5, 2}, "Grammar", "", "is", "was"}}, segment.text);
+    // One keystroke in the sixth sentence.
+    const QString typed = QString(text).insert(text.indexOf(QStringLiteral("number 5")) + 8, u'x');
+    for (auto _ : state) {
+        const QList<Mac_SentenceSegmenter::Segment> segments = Mac_SentenceSegmenter::segments(typed);
+        benchmark::DoNotOptimize(Mac_CheckerEngine::cachedSpans(segments, cache));
+    }
+}
+BENCHMARK(SegmentationAndCacheAfterKeystroke)->Unit(benchmark::kMicrosecond);
+
+void Diff10000Characters(benchmark::State &state)
+{
+    QString oldText;
+    while (oldText.size() < 10000)
+        oldText += vocabulary.at(oldText.size() % vocabulary.size()) + u' ';
+    oldText.truncate(10000);
+    // A hundred scattered one-letter edits.
+    QString newText = oldText;
+    for (int i = 50; i < newText.size(); i += 100)
+        newText[i] = newText.at(i) == u'e' ? u'a' : u'e';
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Mac_TextDiff::diff(oldText, newText));
+}
+BENCHMARK(Diff10000Characters)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
