@@ -10,6 +10,9 @@
 #include "Quillbox/store/WordCloudSyncOperation.h"
 #include "Quillbox/store/WordCloudSyncStatus.h"
 
+#include <QHash>
+#include <QScopeGuard>
+
 #include <functional>
 
 namespace quillbox {
@@ -109,9 +112,21 @@ QCoro::Task<> WordCloudRepository::uploadLibraryWord(CloudWord word)
     if (!uid || !word.id)
         co_return;
     word.authorId = uid;
+    // Pushes of one word overlap when it changes quickly; only the newest writes, so an older one
+    // whose look-up comes back late never lands its text over the newer.
+    static quint64 pushCount = 0;
+    static QHash<QString, quint64> newestPush;
+    const quint64 push = ++pushCount;
+    newestPush.insert(word.pkey, push);
+    const auto forget = qScopeGuard([pkey = word.pkey, push] {
+        if (newestPush.value(pkey) == push)
+            newestPush.remove(pkey);
+    });
     const CloudCollectionReference library = libraryCollection(*uid);
     const CloudQuerySnapshot matching
         = co_await CloudDocuments::shared().getDocuments(library.whereEqualTo(QStringLiteral("pkey"), word.pkey));
+    if (newestPush.value(word.pkey) != push)
+        co_return;
     const CloudFields fields = word.toFields();
     // The writes are awaited, so a rejected one fails the push instead of passing for synced.
     if (matching.documents.isEmpty()) {

@@ -73,7 +73,9 @@ TEST(WordCloudSyncStatusTest, TransitionsMoveCountAndState)
 TEST_F(WordCloudRepositoryTest, ThreeSendsWhoseFirstFailsEndSyncedAndTheFailureIsShownMeanwhile)
 {
     QList<WordCloudSyncState> shown;
-    QObject::connect(&WordCloudSyncStatus::shared(), &WordCloudSyncStatus::stateChanged,
+    // The receiver ends the connection with the test; the status outlives it.
+    const QObject receiver;
+    QObject::connect(&WordCloudSyncStatus::shared(), &WordCloudSyncStatus::stateChanged, &receiver,
                      [&] { shown.append(WordCloudSyncStatus::shared().state()); });
     faults.failNext(Op::SetMerge);
     // The first write fails while the other two are still reading.
@@ -96,6 +98,23 @@ TEST_F(WordCloudRepositoryTest, ThreeSendsWhoseFirstFailsEndSyncedAndTheFailureI
     ASSERT_EQ(reporter.reports().size(), 1);
     EXPECT_TRUE(
         reporter.reports().first().message.contains("sendLibraryWordInBackground: The service is unavailable."));
+}
+
+TEST_F(WordCloudRepositoryTest, PushesOfOneWordLandInTheOrderTheyWereMade)
+{
+    CloudWord older = cloudWord("hello");
+    older.checkedTimes = 1;
+    CloudWord newer = older;
+    newer.checkedTimes = 2;
+    // The older push's look-up is slow, so the newer one would write first if they overlapped.
+    faults.delayNext(Op::GetDocuments, std::chrono::milliseconds(100));
+    WordCloudRepository::sendLibraryWordInBackground(older);
+    WordCloudRepository::sendLibraryWordInBackground(newer);
+    EXPECT_EQ(WordCloudSyncStatus::shared().activeOperations(), 2);
+    ASSERT_TRUE(waitUntilIdle());
+    const auto found = documentsOf(library());
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().fields().value("checkedTimes"), CloudValue(2));
 }
 
 TEST_F(WordCloudRepositoryTest, APushWhoseWriteFailsIsNeverShownAsSynced)

@@ -53,7 +53,8 @@ TEST_F(WordControllerTest, APullReplacesTheLocalLibraryWithTheCloudOne)
     awaitCloud(documents.setMerge(library().document("TOMB"),
                                   {{"pkey", "en#buried#de#begraben"}, {"deletedAt", CloudTimestamp(5, 0)}}));
     int changes = 0;
-    QObject::connect(&CoreDataController::persistentContainer(), &PersistentStore::changed,
+    const QObject receiver;
+    QObject::connect(&CoreDataController::persistentContainer(), &PersistentStore::changed, &receiver,
                      [&](const QString &entity) { changes += entity == QLatin1String("Word"); });
 
     pull();
