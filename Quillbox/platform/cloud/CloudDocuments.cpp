@@ -89,9 +89,16 @@ CloudDocuments &CloudDocuments::shared()
     return *s_shared;
 }
 
-void CloudDocuments::runUnobserved(QCoro::Task<> write, QString path)
+void CloudDocuments::writeMergeWithoutWaiting(CloudDocumentReference reference, CloudFields fields)
 {
-    unobserved(std::move(write), std::move(path));
+    const QString path = reference.path();
+    unobserved(setMerge(std::move(reference), std::move(fields)), path);
+}
+
+void CloudDocuments::removeDocumentWithoutWaiting(CloudDocumentReference reference)
+{
+    const QString path = reference.path();
+    unobserved(deleteDocument(std::move(reference)), path);
 }
 
 void CloudDocuments::setShared(CloudDocuments *documents)

@@ -62,15 +62,13 @@ protected:
     virtual QCoro::Task<CloudDocumentSnapshot> readDocument(CloudDocumentReference reference) = 0;
     virtual QCoro::Task<CloudQuerySnapshot> readDocuments(CloudQuery query) = 0;
     virtual QCoro::Task<> writeMerge(CloudDocumentReference reference, CloudFields fields) = 0;
-    virtual void writeMergeWithoutWaiting(CloudDocumentReference reference, CloudFields fields) = 0;
+    // A write nobody waits for is the awaited one run unobserved, unless a backend knows better.
+    virtual void writeMergeWithoutWaiting(CloudDocumentReference reference, CloudFields fields);
     virtual QCoro::Task<> removeDocument(CloudDocumentReference reference) = 0;
-    virtual void removeDocumentWithoutWaiting(CloudDocumentReference reference) = 0;
+    virtual void removeDocumentWithoutWaiting(CloudDocumentReference reference);
     virtual QCoro::Task<> commitBatch(CloudWriteBatch batch) = 0;
     virtual CloudListenerRegistration listenToDocument(CloudDocumentReference reference, DocumentListener listener) = 0;
     virtual CloudListenerRegistration listenToQuery(CloudQuery query, QueryListener listener) = 0;
-
-    // Runs a write nobody waits for; its failure goes to the debug log only.
-    static void runUnobserved(QCoro::Task<> write, QString path);
 };
 
 } // namespace quillbox

@@ -124,22 +124,10 @@ QCoro::Task<> EmbeddedCloudDocuments::writeMerge(CloudDocumentReference referenc
     return write(std::move(operations), true);
 }
 
-void EmbeddedCloudDocuments::writeMergeWithoutWaiting(CloudDocumentReference reference, CloudFields fields)
-{
-    const QString path = reference.path();
-    runUnobserved(setMerge(std::move(reference), std::move(fields)), path);
-}
-
 QCoro::Task<> EmbeddedCloudDocuments::removeDocument(CloudDocumentReference reference)
 {
     QList<Operation> operations{Operation{Operation::Kind::Delete, std::move(reference), {}}};
     return write(std::move(operations), true);
-}
-
-void EmbeddedCloudDocuments::removeDocumentWithoutWaiting(CloudDocumentReference reference)
-{
-    const QString path = reference.path();
-    runUnobserved(deleteDocument(std::move(reference)), path);
 }
 
 QCoro::Task<> EmbeddedCloudDocuments::commitBatch(CloudWriteBatch batch)

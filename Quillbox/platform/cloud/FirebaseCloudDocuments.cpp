@@ -226,22 +226,10 @@ QCoro::Task<> FirebaseCloudDocuments::writeMerge(CloudDocumentReference referenc
     return commitWrites(std::move(writes));
 }
 
-void FirebaseCloudDocuments::writeMergeWithoutWaiting(CloudDocumentReference reference, CloudFields fields)
-{
-    const QString path = reference.path();
-    runUnobserved(setMerge(std::move(reference), std::move(fields)), path);
-}
-
 QCoro::Task<> FirebaseCloudDocuments::removeDocument(CloudDocumentReference reference)
 {
     QList<PendingWrite> writes{PendingWrite{std::move(reference), std::nullopt}};
     return commitWrites(std::move(writes));
-}
-
-void FirebaseCloudDocuments::removeDocumentWithoutWaiting(CloudDocumentReference reference)
-{
-    const QString path = reference.path();
-    runUnobserved(deleteDocument(std::move(reference)), path);
 }
 
 QCoro::Task<> FirebaseCloudDocuments::commitBatch(CloudWriteBatch batch)

@@ -50,9 +50,7 @@ protected:
     QCoro::Task<CloudDocumentSnapshot> readDocument(CloudDocumentReference reference) override;
     QCoro::Task<CloudQuerySnapshot> readDocuments(CloudQuery query) override;
     QCoro::Task<> writeMerge(CloudDocumentReference reference, CloudFields fields) override;
-    void writeMergeWithoutWaiting(CloudDocumentReference reference, CloudFields fields) override;
     QCoro::Task<> removeDocument(CloudDocumentReference reference) override;
-    void removeDocumentWithoutWaiting(CloudDocumentReference reference) override;
     QCoro::Task<> commitBatch(CloudWriteBatch batch) override;
     CloudListenerRegistration listenToDocument(CloudDocumentReference reference, DocumentListener listener) override;
     CloudListenerRegistration listenToQuery(CloudQuery query, QueryListener listener) override;
