@@ -32,11 +32,39 @@ std::optional<QString> takeString(gchar *value)
     return result;
 }
 
+// A name or description; an empty one counts as none.
+std::optional<QString> readLabel(AtspiAccessible *object, gchar *(*read)(AtspiAccessible *, GError **))
+{
+    if (!object)
+        return std::nullopt;
+    Failure failure;
+    std::optional<QString> value = takeString(read(object, &failure));
+    if (failure.failed() || (value && value->isEmpty()))
+        return std::nullopt;
+    return value;
+}
+
 struct GObjectDeleter {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
 template<typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
+
+GObjectPtr<AtspiText> textInterface(AtspiAccessible *object)
+{
+    return GObjectPtr<AtspiText>(object ? atspi_accessible_get_text_iface(object) : nullptr);
+}
+
+std::optional<QRect> takeRect(AtspiRect *extents, const Failure &failure)
+{
+    if (!extents)
+        return std::nullopt;
+    const QRect rect(extents->x, extents->y, extents->width, extents->height);
+    g_free(extents);
+    if (failure.failed())
+        return std::nullopt;
+    return rect;
+}
 
 } // namespace
 
@@ -134,24 +162,12 @@ Mac_AXElement::States Mac_AXElement::states() const
 
 std::optional<QString> Mac_AXElement::name() const
 {
-    if (!m_object)
-        return std::nullopt;
-    Failure failure;
-    std::optional<QString> value = takeString(atspi_accessible_get_name(m_object, &failure));
-    if (failure.failed() || (value && value->isEmpty()))
-        return std::nullopt;
-    return value;
+    return readLabel(m_object, &atspi_accessible_get_name);
 }
 
 std::optional<QString> Mac_AXElement::description() const
 {
-    if (!m_object)
-        return std::nullopt;
-    Failure failure;
-    std::optional<QString> value = takeString(atspi_accessible_get_description(m_object, &failure));
-    if (failure.failed() || (value && value->isEmpty()))
-        return std::nullopt;
-    return value;
+    return readLabel(m_object, &atspi_accessible_get_description);
 }
 
 std::optional<QString> Mac_AXElement::placeholder() const
@@ -219,9 +235,7 @@ std::optional<QString> Mac_AXElement::applicationName() const
 
 std::optional<int> Mac_AXElement::characterCount() const
 {
-    if (!m_object)
-        return std::nullopt;
-    GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(m_object));
+    GObjectPtr<AtspiText> text = textInterface(m_object);
     if (!text)
         return std::nullopt;
     Failure failure;
@@ -233,9 +247,7 @@ std::optional<int> Mac_AXElement::characterCount() const
 
 std::optional<QString> Mac_AXElement::text() const
 {
-    if (!m_object)
-        return std::nullopt;
-    GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(m_object));
+    GObjectPtr<AtspiText> text = textInterface(m_object);
     if (!text)
         return std::nullopt;
     Failure failure;
@@ -248,9 +260,7 @@ std::optional<QString> Mac_AXElement::text() const
 
 std::optional<TextRange> Mac_AXElement::selectedRange(const QString &value) const
 {
-    if (!m_object)
-        return std::nullopt;
-    GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(m_object));
+    GObjectPtr<AtspiText> text = textInterface(m_object);
     if (!text)
         return std::nullopt;
     Failure failure;
@@ -275,22 +285,14 @@ std::optional<TextRange> Mac_AXElement::selectedRange(const QString &value) cons
 
 std::optional<QRect> Mac_AXElement::boundsForRange(TextRange range, const QString &value) const
 {
-    if (!m_object || range.location < 0 || range.length < 0)
-        return std::nullopt;
-    GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(m_object));
-    if (!text)
+    GObjectPtr<AtspiText> text = textInterface(m_object);
+    if (!text || range.location < 0 || range.length < 0)
         return std::nullopt;
     Failure failure;
     AtspiRect *extents
         = atspi_text_get_range_extents(text.get(), codePointOffset(value, range.location),
                                        codePointOffset(value, range.end()), ATSPI_COORD_TYPE_SCREEN, &failure);
-    if (!extents)
-        return std::nullopt;
-    const QRect rect(extents->x, extents->y, extents->width, extents->height);
-    g_free(extents);
-    if (failure.failed())
-        return std::nullopt;
-    return rect;
+    return takeRect(extents, failure);
 }
 
 QList<Mac_AXElement> Mac_AXElement::children() const
@@ -318,11 +320,8 @@ std::optional<QRect> Mac_AXElement::frame() const
         return std::nullopt;
     Failure failure;
     AtspiRect *extents = atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, &failure);
-    if (!extents)
-        return std::nullopt;
-    const QRect rect(extents->x, extents->y, extents->width, extents->height);
-    g_free(extents);
-    if (failure.failed() || rect.width() <= 0 || rect.height() <= 0)
+    std::optional<QRect> rect = takeRect(extents, failure);
+    if (rect && (rect->width() <= 0 || rect->height() <= 0))
         return std::nullopt;
     return rect;
 }

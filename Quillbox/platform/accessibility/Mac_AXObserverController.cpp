@@ -90,7 +90,7 @@ void Mac_AXObserverController::handle(const QByteArray &type, const Mac_AXElemen
     if (type.startsWith("object:state-changed:focused")) {
         m_focused = source;
         report(ChangeKind::Focus);
-    } else if (type.startsWith("object:bounds-changed") || type.startsWith("window:")) {
+    } else if (type.startsWith("object:bounds-changed")) {
         const std::optional<QString> role = source.roleName();
         if (role && (*role == u"frame" || *role == u"window" || *role == u"dialog"))
             report(ChangeKind::Geometry);

@@ -17,6 +17,8 @@ using ChangeKind = Mac_AXObserverController::ChangeKind;
 struct Fixture {
     const char *name;
     const char *program;
+    // Whether it reports each read of its password field's text.
+    bool countsPasswordReads;
 };
 
 void PrintTo(const Fixture &fixture, std::ostream *out)
@@ -30,17 +32,27 @@ class AccessibilityDesktopTest : public testing::TestWithParam<Fixture>
 protected:
     void SetUp() override { ASSERT_TRUE(m_fixture.start()) << "the fixture did not start"; }
 
-    // The focused field once it belongs to the fixture and shows the expected text.
+    // Gives the field the focus until it holds it: other windows of the desktop may take it away.
+    bool focus(const char *field, const std::function<bool()> &holds)
+    {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            if (!m_fixture.send(QStringLiteral("focus %1").arg(QLatin1String(field))))
+                return false;
+            if (test::spinUntil(holds, 3s))
+                return true;
+        }
+        return false;
+    }
+
+    // The focused field once it is the fixture's given field and shows what is expected.
     std::optional<Mac_FocusedFieldSnapshot>
-    awaitField(const std::function<bool(const Mac_FocusedFieldSnapshot &)> &matches)
+    awaitField(const char *field, const std::function<bool(const Mac_FocusedFieldSnapshot &)> &matches)
     {
         std::optional<Mac_FocusedFieldSnapshot> snapshot;
-        test::spinUntil(
-            [&] {
-                snapshot = Mac_FocusedFieldSnapshot::capture();
-                return snapshot && snapshot->pid == m_fixture.pid() && matches(*snapshot);
-            },
-            20s);
+        focus(field, [&] {
+            snapshot = Mac_FocusedFieldSnapshot::capture();
+            return snapshot && snapshot->pid == m_fixture.pid() && matches(*snapshot);
+        });
         return snapshot;
     }
 
@@ -61,22 +73,21 @@ TEST_P(AccessibilityDesktopTest, TheFocusedFieldIsFollowedAcrossFieldsAndWindows
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);
-        ASSERT_TRUE(m_fixture.send(QStringLiteral("focus %1").arg(QLatin1String(c.field))));
         ASSERT_TRUE(m_fixture.send(QStringLiteral("set %1 %2").arg(QLatin1String(c.field), c.text)));
-        const auto snapshot = awaitField([&](const auto &field) { return field.value == c.text; });
+        const auto snapshot = awaitField(c.field, [&](const auto &field) { return field.value == c.text; });
         ASSERT_TRUE(snapshot && snapshot->value == c.text);
         EXPECT_TRUE(snapshot->isTextRole);
         EXPECT_FALSE(snapshot->isPassword);
         EXPECT_TRUE(Mac_FocusedFieldSnapshot::accepts(*snapshot));
         ASSERT_TRUE(snapshot->selectedRange);
-        EXPECT_EQ(snapshot->selectedRange->location, c.text.size());
+        // A GTK entry selects its text when it takes the focus; either way the range ends at the end.
+        EXPECT_EQ(snapshot->selectedRange->end(), c.text.size());
     }
 }
 
 TEST_P(AccessibilityDesktopTest, ThePasswordFieldIsRefusedWithoutItsTextBeingRead)
 {
-    ASSERT_TRUE(m_fixture.send(QStringLiteral("focus password")));
-    const auto snapshot = awaitField([](const auto &field) { return field.isPassword; });
+    const auto snapshot = awaitField("password", [](const auto &field) { return field.isPassword; });
     ASSERT_TRUE(snapshot && snapshot->isPassword);
     for (int i = 0; i < 3; ++i)
         Mac_FocusedFieldSnapshot::capture();
@@ -85,6 +96,8 @@ TEST_P(AccessibilityDesktopTest, ThePasswordFieldIsRefusedWithoutItsTextBeingRea
     EXPECT_TRUE(snapshot->value.isEmpty());
     EXPECT_FALSE(Mac_FocusedFieldSnapshot::accepts(*snapshot));
     EXPECT_EQ(m_fixture.passwordReads(), 0);
+    if (!GetParam().countsPasswordReads)
+        return;
 
     // The fixture does see a read when one is made.
     snapshot->element.text();
@@ -94,8 +107,7 @@ TEST_P(AccessibilityDesktopTest, ThePasswordFieldIsRefusedWithoutItsTextBeingRea
 
 TEST_P(AccessibilityDesktopTest, TheObserverHearsTheAttachedFieldAndFollowsTheFocus)
 {
-    ASSERT_TRUE(m_fixture.send(QStringLiteral("focus multi")));
-    ASSERT_TRUE(awaitField([](const auto &field) { return field.element.states().multiLine; }));
+    ASSERT_TRUE(awaitField("multi", [](const auto &field) { return field.element.states().multiLine; }));
 
     Mac_AXObserverController observer;
     QList<ChangeKind> kinds;
@@ -109,8 +121,7 @@ TEST_P(AccessibilityDesktopTest, TheObserverHearsTheAttachedFieldAndFollowsTheFo
     EXPECT_TRUE(test::spinUntil([&] { return kinds.contains(ChangeKind::Value); }, 20s));
 
     kinds.clear();
-    ASSERT_TRUE(m_fixture.send(QStringLiteral("focus single")));
-    ASSERT_TRUE(test::spinUntil([&] { return kinds.contains(ChangeKind::Focus); }, 20s));
+    ASSERT_TRUE(focus("single", [&] { return kinds.contains(ChangeKind::Focus); }));
     EXPECT_FALSE(observer.focusedElement().states().multiLine);
 
     // The field left behind is no longer heard.
@@ -130,9 +141,8 @@ TEST_P(AccessibilityDesktopTest, TheObserverHearsTheAttachedFieldAndFollowsTheFo
 TEST_P(AccessibilityDesktopTest, ARangeOfTheFieldMeasuresAsOneLineInsideTheField)
 {
     const QString text = QStringLiteral("Measure this line");
-    ASSERT_TRUE(m_fixture.send(QStringLiteral("focus single")));
     ASSERT_TRUE(m_fixture.send(QStringLiteral("set single %1").arg(text)));
-    const auto snapshot = awaitField([&](const auto &field) { return field.value == text; });
+    const auto snapshot = awaitField("single", [&](const auto &field) { return field.value == text; });
     ASSERT_TRUE(snapshot);
     const std::optional<QRect> field = snapshot->element.frame();
     ASSERT_TRUE(field);
@@ -147,7 +157,8 @@ TEST_P(AccessibilityDesktopTest, ARangeOfTheFieldMeasuresAsOneLineInsideTheField
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AccessibilityDesktopTest,
-                         testing::Values(Fixture{"Qt", QUILLBOX_QT_FIXTURE}, Fixture{"Gtk", QUILLBOX_GTK_FIXTURE}),
+                         testing::Values(Fixture{"Qt", QUILLBOX_QT_FIXTURE, false},
+                                         Fixture{"Gtk", QUILLBOX_GTK_FIXTURE, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

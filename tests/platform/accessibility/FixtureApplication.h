@@ -6,7 +6,7 @@
 namespace quillbox::test {
 
 // A fixture application started for one test: commands go to its stdin, one per line, and each is
-// answered "ok"; it reports each read of its password field's text with a "password-read" line.
+// answered "ok"; one that counts reads of its password field reports each with a "password-read" line.
 class FixtureApplication
 {
 public:

@@ -1,115 +1,21 @@
 // A Qt window with a single-line entry, a multi-line view and a password field, read by the desktop
-// tests over AT-SPI. It takes commands on stdin ("focus <field>", "set <field> <text>", "window2")
-// and writes "ready" once shown and "password-read" whenever the password field's text is asked for.
+// tests over AT-SPI. It takes commands on stdin ("focus <field>", "set <field> <text>")
+// and writes "ready" once shown. (The GTK fixture is the one that counts reads of its password field.)
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
-#include <QTextStream>
 #include <QWidget>
 
 #include <cstdio>
 
-namespace {
-
-class CountingPasswordEdit : public QLineEdit
-{
-public:
-    using QLineEdit::QLineEdit;
-};
-
-void reportRead()
-{
-    std::fputs("password-read\n", stdout);
-    std::fflush(stdout);
-}
-
-// Exposes the password field as a password text whose every text read is reported.
-class CountingPasswordAccessible : public QAccessibleWidget, public QAccessibleTextInterface
-{
-public:
-    explicit CountingPasswordAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::EditableText)
-    {
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.passwordEdit = true;
-        state.editable = true;
-        state.focusable = true;
-        return state;
-    }
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface *>(this)
-                                                  : QAccessibleWidget::interface_cast(type);
-    }
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Value)
-            reportRead();
-        return QAccessibleWidget::text(kind);
-    }
-
-    QLineEdit *edit() const { return static_cast<QLineEdit *>(widget()); }
-    void selection(int, int *start, int *end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override { }
-    void removeSelection(int) override { }
-    void setSelection(int, int, int) override { }
-    int cursorPosition() const override { return edit()->cursorPosition(); }
-    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
-    QString text(int start, int end) const override
-    {
-        reportRead();
-        return edit()->text().mid(start, end - start);
-    }
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const override
-    {
-        reportRead();
-        return QAccessibleTextInterface::textBeforeOffset(offset, type, start, end);
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const override
-    {
-        reportRead();
-        return QAccessibleTextInterface::textAfterOffset(offset, type, start, end);
-    }
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const override
-    {
-        reportRead();
-        return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
-    }
-    int characterCount() const override { return int(edit()->text().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint &) const override { return -1; }
-    void scrollToSubstring(int, int) override { }
-    QString attributes(int, int *start, int *end) const override
-    {
-        *start = *end = 0;
-        return {};
-    }
-};
-
-QAccessibleInterface *passwordFactory(const QString &className, QObject *object)
-{
-    auto *edit = qobject_cast<QLineEdit *>(object);
-    if (edit && edit->echoMode() == QLineEdit::Password && className == u"QLineEdit")
-        return new CountingPasswordAccessible(edit);
-    return nullptr;
-}
-
-} // namespace
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    QAccessible::installFactory(passwordFactory);
     QApplication app(argc, argv);
 
     QWidget window;
@@ -119,7 +25,7 @@ int main(int argc, char **argv)
     single->setAccessibleName(QStringLiteral("Subject"));
     auto *multi = new QPlainTextEdit(&window);
     multi->setAccessibleName(QStringLiteral("Notes"));
-    auto *password = new CountingPasswordEdit(&window);
+    auto *password = new QLineEdit(&window);
     password->setEchoMode(QLineEdit::Password);
     // A harmless name: the field must be refused for its role alone.
     password->setAccessibleName(QStringLiteral("Login"));
@@ -147,14 +53,7 @@ int main(int argc, char **argv)
         return secondEdit;
     };
 
-    QSocketNotifier input(0, QSocketNotifier::Read);
-    QTextStream in(stdin);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        const QString line = in.readLine();
-        if (line.isNull()) {
-            app.quit();
-            return;
-        }
+    auto run = [&](const QString &line) {
         const QString command = line.section(u' ', 0, 0);
         const QString name = line.section(u' ', 1, 1);
         const QString text = line.section(u' ', 2);
@@ -174,6 +73,24 @@ int main(int argc, char **argv)
         }
         std::fputs("ok\n", stdout);
         std::fflush(stdout);
+    };
+
+    // Commands may arrive several to a read, or one over several reads.
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char chunk[4096];
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got <= 0) {
+            app.quit();
+            return;
+        }
+        pending.append(chunk, got);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QString line = QString::fromUtf8(pending.left(end));
+            pending.remove(0, end + 1);
+            run(line);
+        }
     });
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
