@@ -75,8 +75,7 @@ bool Mac_FocusedFieldSnapshot::accepts(const Mac_FocusedFieldSnapshot &snapshot)
 {
     if (snapshot.refusedUnread || snapshot.isPassword || !snapshot.isTextRole || !snapshot.role)
         return false;
-    if (Mac_SensitiveFieldGuard::isSensitiveValue(snapshot.value)
-        || Mac_SensitiveFieldGuard::looksLikeURL(snapshot.value))
+    if (Mac_SensitiveFieldGuard::isSensitiveValue(snapshot.value))
         return false;
     return snapshot.selectedRange.has_value();
 }

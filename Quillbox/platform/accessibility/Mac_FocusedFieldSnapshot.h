@@ -33,8 +33,8 @@ struct Mac_FocusedFieldSnapshot {
 
     // Nothing when no element holds the focus.
     static std::optional<Mac_FocusedFieldSnapshot> capture(const QSet<QString> &excluded = excludedApps());
-    // Whether the field may be checked: refuses what the guard refused unread, then sensitive values,
-    // addresses and fields without a selection.
+    // Whether the field may be checked: refuses what the guard refused unread, then sensitive values
+    // and fields without a selection. (The checker refuses a value that reads as an address.)
     static bool accepts(const Mac_FocusedFieldSnapshot &snapshot);
 };
 

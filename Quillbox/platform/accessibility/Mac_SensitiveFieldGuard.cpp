@@ -98,15 +98,4 @@ bool Mac_SensitiveFieldGuard::passesLuhn(const QString &digits)
     return sum % 10 == 0;
 }
 
-bool Mac_SensitiveFieldGuard::looksLikeURL(const QString &text)
-{
-    static const QRegularExpression dottedName(QStringLiteral("^[^\\s/]+\\.[a-zA-Z]{2,}([/:?#].*)?$"));
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || trimmed.contains(u' ') || trimmed.contains(u'\n'))
-        return false;
-    if (trimmed.contains(QStringLiteral("://")) || trimmed.startsWith(QStringLiteral("www.")))
-        return true;
-    return dottedName.match(trimmed).hasMatch();
-}
-
 } // namespace quillbox

@@ -16,8 +16,6 @@ public:
     static bool isSensitiveValue(const QString &value);
     // The Luhn check over a string of digits; an empty string passes, a non-digit fails.
     static bool passesLuhn(const QString &digits);
-    // A single token that reads as a web address.
-    static bool looksLikeURL(const QString &text);
 };
 
 } // namespace quillbox

@@ -64,19 +64,6 @@ TEST(SensitiveFieldGuard, LuhnRejectsNonDigitsAndPassesTheEmptyString)
     EXPECT_FALSE(Mac_SensitiveFieldGuard::passesLuhn(QStringLiteral("7992739871x")));
 }
 
-TEST(SensitiveFieldGuard, SingleTokensThatReadAsAddressesAreRefused)
-{
-    const TextCase cases[] = {
-        {"ftp://host", true},           {"www.example", true},     {"example.com", true},
-        {"example.com/path?q=1", true}, {"localhost:8080", false}, {"example.c", false},
-        {"see example.com", false},     {"a/b.com", false},        {"   ", false},
-    };
-    for (const TextCase &c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(Mac_SensitiveFieldGuard::looksLikeURL(QString::fromUtf8(c.text)), c.expected);
-    }
-}
-
 // AT-SPI counts code points; a field with emoji before the caret must map to the right UTF-16 unit.
 TEST(AXElementOffsets, CodePointsAndUtf16UnitsConvertBothWaysAroundSurrogatePairs)
 {
