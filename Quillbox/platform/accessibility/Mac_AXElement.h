@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Quillbox/platform/language/TextRange.h"
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct _AtspiAccessible;
+
+namespace quillbox {
+
+// One accessible object of another application, over AT-SPI. Copied freely; each copy holds a
+// reference. Every reader answers none on any failure (no answer within the time-out, a missing
+// interface, a process that is gone); none of them throws. Text offsets are UTF-16 units of the
+// element's text: AT-SPI counts code points, so readers convert against the text they are given.
+// GUI thread only.
+class Mac_AXElement
+{
+public:
+    struct States {
+        bool focused = false;
+        bool editable = false;
+        bool active = false;
+        bool multiLine = false;
+    };
+
+    Mac_AXElement() = default;
+    // Takes a new reference on the object (nullptr gives a null element).
+    explicit Mac_AXElement(_AtspiAccessible *object);
+    Mac_AXElement(const Mac_AXElement &other);
+    Mac_AXElement(Mac_AXElement &&other) noexcept;
+    Mac_AXElement &operator=(Mac_AXElement other) noexcept;
+    ~Mac_AXElement();
+
+    bool isNull() const { return m_object == nullptr; }
+    _AtspiAccessible *object() const { return m_object; }
+    bool operator==(const Mac_AXElement &other) const { return m_object == other.m_object; }
+
+    // The desktop: its children are the applications on the accessibility bus.
+    static Mac_AXElement desktop();
+
+    // AT-SPI's role name, e.g. "entry", "password text", "paragraph", "document web".
+    std::optional<QString> roleName() const;
+    bool isPasswordRole() const;
+    // Entry, text, paragraph and document roles: the roles a checked field may have.
+    bool isTextRole() const;
+    States states() const;
+
+    std::optional<QString> name() const;
+    std::optional<QString> description() const;
+    std::optional<QString> placeholder() const;
+    // The names of the elements that label this one.
+    QStringList labelledByNames() const;
+
+    std::optional<qint64> processId() const;
+    std::optional<QString> applicationName() const;
+
+    // In code points, as AT-SPI reports it.
+    std::optional<int> characterCount() const;
+    std::optional<QString> text() const;
+    // The first selection, else the caret as an empty range; in UTF-16 units of text.
+    std::optional<TextRange> selectedRange(const QString &text) const;
+    // The screen rectangle of a range of text, in device pixels.
+    std::optional<QRect> boundsForRange(TextRange range, const QString &text) const;
+
+    QList<Mac_AXElement> children() const;
+    // The element's screen rectangle in device pixels; none when it has no size.
+    std::optional<QRect> frame() const;
+
+    // Offsets between UTF-16 units and code points of a text, clamped to the text.
+    static int codePointOffset(const QString &text, qsizetype utf16Offset);
+    static qsizetype utf16Offset(const QString &text, int codePointOffset);
+
+private:
+    _AtspiAccessible *m_object = nullptr;
+};
+
+} // namespace quillbox

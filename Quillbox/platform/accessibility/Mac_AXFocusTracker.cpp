@@ -1,0 +1,83 @@
+#include "Quillbox/platform/accessibility/Mac_AXFocusTracker.h"
+
+#include "Quillbox/platform/accessibility/AtspiSession.h"
+
+#include <QMetaObject>
+
+#include <atspi/atspi.h>
+
+namespace quillbox {
+
+namespace {
+// Deep enough for web documents inside a browser's frame, bounded for huge trees.
+constexpr int kMaxWalkDepth = 24;
+} // namespace
+
+Mac_AXFocusTracker &Mac_AXFocusTracker::shared()
+{
+    static Mac_AXFocusTracker *tracker = new Mac_AXFocusTracker;
+    return *tracker;
+}
+
+Mac_AXFocusTracker::Mac_AXFocusTracker()
+{
+    if (!AtspiSession::ensure())
+        return;
+    m_listener = atspi_event_listener_new(&Mac_AXFocusTracker::onFocusEvent, this, nullptr);
+    atspi_event_listener_register(m_listener, "object:state-changed:focused", nullptr);
+}
+
+Mac_AXFocusTracker::~Mac_AXFocusTracker()
+{
+    if (m_listener) {
+        atspi_event_listener_deregister(m_listener, "object:state-changed:focused", nullptr);
+        g_object_unref(m_listener);
+    }
+}
+
+void Mac_AXFocusTracker::onFocusEvent(_AtspiEvent *event, void *self)
+{
+    auto *tracker = static_cast<Mac_AXFocusTracker *>(self);
+    if (event->detail1 == 1 && event->source) {
+        Mac_AXElement source(event->source);
+        if (!(source == tracker->m_focused)) {
+            tracker->m_focused = source;
+            QMetaObject::invokeMethod(tracker, &Mac_AXFocusTracker::focusChanged, Qt::QueuedConnection);
+        }
+    }
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+Mac_AXElement Mac_AXFocusTracker::focusedElement()
+{
+    if (!m_focused.isNull() && m_focused.states().focused)
+        return m_focused;
+    // No event heard yet (the field had the focus before we started), or the element lost it.
+    m_focused = {};
+    for (const Mac_AXElement &application : Mac_AXElement::desktop().children()) {
+        for (const Mac_AXElement &window : application.children()) {
+            if (!window.states().active)
+                continue;
+            m_focused = findFocused(window, 0);
+            if (!m_focused.isNull())
+                return m_focused;
+        }
+    }
+    return m_focused;
+}
+
+Mac_AXElement Mac_AXFocusTracker::findFocused(const Mac_AXElement &element, int depth)
+{
+    if (depth > kMaxWalkDepth)
+        return {};
+    if (element.states().focused)
+        return element;
+    for (const Mac_AXElement &child : element.children()) {
+        Mac_AXElement found = findFocused(child, depth + 1);
+        if (!found.isNull())
+            return found;
+    }
+    return {};
+}
+
+} // namespace quillbox

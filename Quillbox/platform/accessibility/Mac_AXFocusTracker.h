@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Quillbox/platform/accessibility/Mac_AXElement.h"
+
+#include <QObject>
+
+struct _AtspiEvent;
+struct _AtspiEventListener;
+
+namespace quillbox {
+
+// AT-SPI has no system-wide focused element: this follows "object:state-changed:focused" and
+// confirms the focused state when asked, walking the active window's tree when no event was heard.
+// GUI thread only.
+class Mac_AXFocusTracker : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(Mac_AXFocusTracker)
+
+public:
+    static Mac_AXFocusTracker &shared();
+    ~Mac_AXFocusTracker() override;
+
+    // The element that holds the focus now; a null element when none does.
+    Mac_AXElement focusedElement();
+
+Q_SIGNALS:
+    // After the focus moved to another element (delivered on its own turn of the event loop).
+    void focusChanged();
+
+private:
+    Mac_AXFocusTracker();
+    static void onFocusEvent(_AtspiEvent *event, void *self);
+    static Mac_AXElement findFocused(const Mac_AXElement &element, int depth);
+
+    _AtspiEventListener *m_listener = nullptr;
+    Mac_AXElement m_focused;
+};
+
+} // namespace quillbox

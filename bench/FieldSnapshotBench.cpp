@@ -1,0 +1,98 @@
+// Run inside scripts/headless-desktop: times one snapshot of a 2,000-word field of the Qt fixture
+// window over AT-SPI, beside a single read of the same text (the least any snapshot can cost).
+
+#include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
+#include "Quillbox/platform/workspace/ApplicationIdResolver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace quillbox;
+
+namespace {
+
+bool awaitLine(QProcess &process, const QByteArray &expected)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        while (process.canReadLine()) {
+            if (process.readLine().trimmed() == expected)
+                return true;
+        }
+        process.waitForReadyRead(100);
+    }
+    return false;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QProcess fixture;
+    fixture.start(QStringLiteral(QUILLBOX_QT_FIXTURE), {});
+    if (!awaitLine(fixture, "ready"))
+        return 1;
+    QString text;
+    const int words = qEnvironmentVariableIntValue("WORDS") > 0 ? qEnvironmentVariableIntValue("WORDS") : 2000;
+    for (int word = 0; word < words; ++word)
+        text += (word % 12 == 11) ? QStringLiteral("sentence. ") : QStringLiteral("word ");
+    fixture.write("focus multi\n");
+    fixture.write(("set multi " + text.trimmed() + "\n").toUtf8());
+    awaitLine(fixture, "ok");
+    awaitLine(fixture, "ok");
+
+    std::optional<Mac_FocusedFieldSnapshot> snapshot;
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 30000) {
+        QCoreApplication::processEvents();
+        snapshot = Mac_FocusedFieldSnapshot::capture();
+        if (snapshot && snapshot->value.size() >= text.trimmed().size())
+            break;
+    }
+    if (!snapshot || snapshot->value.size() < text.trimmed().size()) {
+        std::fprintf(stderr, "the fixture's field was not found (%s, %lld units)\n",
+                     snapshot && snapshot->role ? qPrintable(*snapshot->role) : "none",
+                     snapshot ? qlonglong(snapshot->value.size()) : -1LL);
+        return 1;
+    }
+
+    constexpr int kRounds = 50;
+    std::vector<double> snapshots;
+    std::vector<double> reads;
+    std::vector<double> owners;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        Mac_FocusedFieldSnapshot::capture();
+        snapshots.push_back(clock.nsecsElapsed() / 1e6);
+        clock.restart();
+        snapshot->element.text();
+        reads.push_back(clock.nsecsElapsed() / 1e6);
+        clock.restart();
+        ApplicationIdResolver::shared().applicationId({*snapshot->pid, {}});
+        owners.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::printf("2,000-word field (%lld UTF-16 units), median of %d rounds:\n", qlonglong(snapshot->value.size()),
+                kRounds);
+    std::printf("  snapshot (focus, owner, role, states, labels, text, selection): %.2f ms\n", median(snapshots));
+    std::printf("  of which naming the owning application: %.2f ms\n", median(owners));
+    std::printf("  one bare text read: %.2f ms\n", median(reads));
+    fixture.closeWriteChannel();
+    fixture.waitForFinished(5000);
+    return 0;
+}

@@ -1,0 +1,70 @@
+#include "FixtureApplication.h"
+
+#include "support/SpinUntil.h"
+
+using namespace std::chrono_literals;
+
+namespace quillbox::test {
+
+FixtureApplication::FixtureApplication(const QString &program)
+    : m_program(program)
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+FixtureApplication::~FixtureApplication()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+}
+
+bool FixtureApplication::start()
+{
+    m_process.start(m_program, {});
+    if (!m_process.waitForStarted(20000))
+        return false;
+    return spinUntil(
+        [&] {
+            drain();
+            return m_ready;
+        },
+        30s);
+}
+
+bool FixtureApplication::send(const QString &command)
+{
+    const int expected = m_oks + 1;
+    m_process.write((command + u'\n').toUtf8());
+    return spinUntil(
+        [&] {
+            drain();
+            return m_oks >= expected;
+        },
+        20s);
+}
+
+int FixtureApplication::passwordReads()
+{
+    drain();
+    return m_passwordReads;
+}
+
+void FixtureApplication::drain()
+{
+    while (m_process.canReadLine()) {
+        const QByteArray line = m_process.readLine().trimmed();
+        if (line == "ready")
+            m_ready = true;
+        else if (line == "ok")
+            ++m_oks;
+        else if (line == "password-read")
+            ++m_passwordReads;
+    }
+}
+
+} // namespace quillbox::test

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+namespace quillbox::test {
+
+// A fixture application started for one test: commands go to its stdin, one per line, and each is
+// answered "ok"; one that counts reads of its password field reports each with a "password-read" line.
+class FixtureApplication
+{
+public:
+    explicit FixtureApplication(const QString &program);
+    ~FixtureApplication();
+
+    // False when it did not come up in time.
+    bool start();
+    bool send(const QString &command);
+    qint64 pid() const { return m_process.processId(); }
+    int passwordReads();
+
+private:
+    void drain();
+
+    QProcess m_process;
+    QString m_program;
+    int m_oks = 0;
+    int m_passwordReads = 0;
+    bool m_ready = false;
+};
+
+} // namespace quillbox::test

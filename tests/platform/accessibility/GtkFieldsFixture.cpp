@@ -1,0 +1,163 @@
+// A GTK 3 window with a single-line entry, a multi-line view and a password field, read by the
+// desktop tests over AT-SPI. Same protocol as the Qt fixture: commands on stdin ("focus <field>",
+// "set <field> <text>"), each answered "ok"; "ready" once shown; "password-read" on every read of
+// the password field's text.
+
+#include <gtk/gtk.h>
+
+#include <atk/atk.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+GtkWidget *single = nullptr;
+GtkWidget *multi = nullptr;
+GtkWidget *password = nullptr;
+GtkWidget *second = nullptr;
+
+AtkTextIface original;
+
+void say(const char *line)
+{
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+bool isPassword(AtkText *text)
+{
+    return gtk_accessible_get_widget(GTK_ACCESSIBLE(text)) == password;
+}
+
+gchar *countedGetText(AtkText *text, gint start, gint end)
+{
+    if (isPassword(text))
+        say("password-read");
+    return original.get_text(text, start, end);
+}
+
+gchar *countedGetStringAtOffset(AtkText *text, gint offset, AtkTextGranularity granularity, gint *start, gint *end)
+{
+    if (isPassword(text))
+        say("password-read");
+    return original.get_string_at_offset(text, offset, granularity, start, end);
+}
+
+gchar *countedGetTextAtOffset(AtkText *text, gint offset, AtkTextBoundary boundary, gint *start, gint *end)
+{
+    if (isPassword(text))
+        say("password-read");
+    return original.get_text_at_offset(text, offset, boundary, start, end);
+}
+
+// Every read of an entry's text passes through these, so the password field's reads are counted.
+void countEntryReads(GtkWidget *entry)
+{
+    AtkObject *accessible = gtk_widget_get_accessible(entry);
+    auto *iface = static_cast<AtkTextIface *>(g_type_interface_peek(G_OBJECT_GET_CLASS(accessible), ATK_TYPE_TEXT));
+    original = *iface;
+    iface->get_text = countedGetText;
+    if (iface->get_string_at_offset)
+        iface->get_string_at_offset = countedGetStringAtOffset;
+    if (iface->get_text_at_offset)
+        iface->get_text_at_offset = countedGetTextAtOffset;
+}
+
+GtkWidget *field(const std::string &name)
+{
+    if (name == "single")
+        return single;
+    if (name == "multi")
+        return multi;
+    if (name == "password")
+        return password;
+    return second;
+}
+
+gboolean onInput(GIOChannel *channel, GIOCondition, gpointer)
+{
+    gchar *raw = nullptr;
+    gsize length = 0;
+    if (g_io_channel_read_line(channel, &raw, &length, nullptr, nullptr) != G_IO_STATUS_NORMAL) {
+        gtk_main_quit();
+        return FALSE;
+    }
+    std::string line(raw, length);
+    g_free(raw);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    const std::string command = line.substr(0, line.find(' '));
+    const std::string rest = line.find(' ') == std::string::npos ? std::string() : line.substr(line.find(' ') + 1);
+    const std::string name = rest.substr(0, rest.find(' '));
+    const std::string text = rest.find(' ') == std::string::npos ? std::string() : rest.substr(rest.find(' ') + 1);
+    if (command == "focus") {
+        GtkWidget *target = field(name);
+        GtkWidget *window = gtk_widget_get_toplevel(target);
+        gtk_widget_show_all(window);
+        gtk_window_present(GTK_WINDOW(window));
+        gtk_widget_grab_focus(target);
+    } else if (command == "set") {
+        GtkWidget *target = field(name);
+        if (target == multi) {
+            GtkTextBuffer *buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(multi));
+            gtk_text_buffer_set_text(buffer, text.c_str(), -1);
+            GtkTextIter end;
+            gtk_text_buffer_get_end_iter(buffer, &end);
+            gtk_text_buffer_place_cursor(buffer, &end);
+        } else {
+            gtk_entry_set_text(GTK_ENTRY(target), text.c_str());
+            gtk_editable_set_position(GTK_EDITABLE(target), -1);
+        }
+    }
+    say("ok");
+    return TRUE;
+}
+
+GtkWidget *labelled(GtkWidget *grid, int row, const char *label, GtkWidget *widget)
+{
+    GtkWidget *caption = gtk_label_new(label);
+    gtk_grid_attach(GTK_GRID(grid), caption, 0, row, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), widget, 1, row, 1, 1);
+    gtk_widget_set_hexpand(widget, TRUE);
+    return widget;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    g_setenv("NO_AT_BRIDGE", "0", TRUE);
+    gtk_init(&argc, &argv);
+
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "GTK fields");
+    gtk_window_set_default_size(GTK_WINDOW(window), 480, 320);
+    GtkWidget *grid = gtk_grid_new();
+    gtk_container_add(GTK_CONTAINER(window), grid);
+    single = labelled(grid, 0, "Subject", gtk_entry_new());
+    multi = labelled(grid, 1, "Notes", gtk_text_view_new());
+    gtk_widget_set_size_request(multi, -1, 160);
+    password = labelled(grid, 2, "Login", gtk_entry_new());
+    gtk_entry_set_visibility(GTK_ENTRY(password), FALSE);
+    gtk_entry_set_text(GTK_ENTRY(password), "hunter2 hunter2");
+    // A harmless label: the field must be refused for its role alone.
+    atk_object_set_name(gtk_widget_get_accessible(password), "Login");
+    countEntryReads(password);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_widget_show_all(window);
+
+    GtkWidget *secondWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(secondWindow), "GTK second window");
+    gtk_window_move(GTK_WINDOW(secondWindow), 600, 400);
+    second = gtk_entry_new();
+    gtk_container_add(GTK_CONTAINER(secondWindow), second);
+
+    GIOChannel *input = g_io_channel_unix_new(0);
+    g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP), onInput, nullptr);
+    say("ready");
+    gtk_main();
+    return 0;
+}

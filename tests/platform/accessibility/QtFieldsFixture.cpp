@@ -1,0 +1,98 @@
+// A Qt window with a single-line entry, a multi-line view and a password field, read by the desktop
+// tests over AT-SPI. It takes commands on stdin ("focus <field>", "set <field> <text>")
+// and writes "ready" once shown. (The GTK fixture is the one that counts reads of its password field.)
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    QApplication app(argc, argv);
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Qt fields"));
+    auto *layout = new QFormLayout(&window);
+    auto *single = new QLineEdit(&window);
+    single->setAccessibleName(QStringLiteral("Subject"));
+    auto *multi = new QPlainTextEdit(&window);
+    multi->setAccessibleName(QStringLiteral("Notes"));
+    auto *password = new QLineEdit(&window);
+    password->setEchoMode(QLineEdit::Password);
+    // A harmless name: the field must be refused for its role alone.
+    password->setAccessibleName(QStringLiteral("Login"));
+    password->setText(QStringLiteral("hunter2 hunter2"));
+    layout->addRow(QStringLiteral("Subject"), single);
+    layout->addRow(QStringLiteral("Notes"), multi);
+    layout->addRow(QStringLiteral("Login"), password);
+    window.resize(480, 320);
+    window.show();
+
+    QWidget second;
+    second.setWindowTitle(QStringLiteral("Qt second window"));
+    auto *secondEdit = new QLineEdit(&second);
+    secondEdit->setAccessibleName(QStringLiteral("Second"));
+    second.resize(300, 80);
+    second.move(600, 400);
+
+    auto field = [&](const QString &name) -> QWidget * {
+        if (name == u"single")
+            return single;
+        if (name == u"multi")
+            return multi;
+        if (name == u"password")
+            return password;
+        return secondEdit;
+    };
+
+    auto run = [&](const QString &line) {
+        const QString command = line.section(u' ', 0, 0);
+        const QString name = line.section(u' ', 1, 1);
+        const QString text = line.section(u' ', 2);
+        if (command == u"focus") {
+            QWidget *target = field(name);
+            target->window()->show();
+            target->window()->activateWindow();
+            target->window()->raise();
+            target->setFocus();
+        } else if (command == u"set") {
+            if (name == u"multi") {
+                multi->setPlainText(text);
+                multi->moveCursor(QTextCursor::End);
+            } else if (auto *edit = qobject_cast<QLineEdit *>(field(name))) {
+                edit->setText(text);
+            }
+        }
+        std::fputs("ok\n", stdout);
+        std::fflush(stdout);
+    };
+
+    // Commands may arrive several to a read, or one over several reads.
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char chunk[4096];
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got <= 0) {
+            app.quit();
+            return;
+        }
+        pending.append(chunk, got);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QString line = QString::fromUtf8(pending.left(end));
+            pending.remove(0, end + 1);
+            run(line);
+        }
+    });
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    return app.exec();
+}

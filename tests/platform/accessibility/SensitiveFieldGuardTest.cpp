@@ -1,0 +1,85 @@
+#include "Quillbox/platform/accessibility/Mac_AXElement.h"
+#include "Quillbox/platform/accessibility/Mac_SensitiveFieldGuard.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillbox;
+
+namespace {
+
+struct TextCase {
+    const char *text;
+    bool expected;
+};
+
+TEST(SensitiveFieldGuard, LabelsNamingPaymentsSecretsOrCodesAreSensitive)
+{
+    const TextCase cases[] = {
+        {"Card number", true},
+        {"One-time code", true},
+        {"CVV", true},
+        {"Enter your PASSWORD", true},
+        {"IBAN (optional)", true},
+        {"Exp. date", true},
+        {"Comment", false},
+        {"Subject", false},
+        {"", false},
+    };
+    for (const TextCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Mac_SensitiveFieldGuard::isSensitiveLabel({QStringLiteral("Notes"), QString::fromUtf8(c.text)}),
+                  c.expected);
+    }
+    EXPECT_FALSE(Mac_SensitiveFieldGuard::isSensitiveLabel({}));
+}
+
+TEST(SensitiveFieldGuard, ExpiriesCodesAndCardNumbersAreSensitiveValues)
+{
+    const TextCase cases[] = {
+        {"04/27", true},
+        {" 12 / 31\n", true},
+        {"12/2031", true},
+        {"13/27", false},
+        {"123", true},
+        {"1234", true},
+        {"12345", false},
+        {"4111 1111 1111 1111", true},
+        {"4111-1111-1111-1111", true},
+        {"4111 1111 1111 1112", false},
+        {"4111 1111 1111 1111a", false},
+        {"123456789012", false},
+        {"Hello there", false},
+    };
+    for (const TextCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Mac_SensitiveFieldGuard::isSensitiveValue(QString::fromUtf8(c.text)), c.expected);
+    }
+}
+
+TEST(SensitiveFieldGuard, LuhnRejectsNonDigitsAndPassesTheEmptyString)
+{
+    EXPECT_TRUE(Mac_SensitiveFieldGuard::passesLuhn(QString()));
+    EXPECT_TRUE(Mac_SensitiveFieldGuard::passesLuhn(QStringLiteral("79927398713")));
+    EXPECT_FALSE(Mac_SensitiveFieldGuard::passesLuhn(QStringLiteral("79927398710")));
+    EXPECT_FALSE(Mac_SensitiveFieldGuard::passesLuhn(QStringLiteral("7992739871x")));
+}
+
+// AT-SPI counts code points; a field with emoji before the caret must map to the right UTF-16 unit.
+TEST(AXElementOffsets, CodePointsAndUtf16UnitsConvertBothWaysAroundSurrogatePairs)
+{
+    const QString text = QStringLiteral("a\U0001F600b\U0001F600");
+    struct Case {
+        qsizetype utf16;
+        int codePoints;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {3, 2}, {4, 3}, {6, 4}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.utf16);
+        EXPECT_EQ(Mac_AXElement::codePointOffset(text, c.utf16), c.codePoints);
+        EXPECT_EQ(Mac_AXElement::utf16Offset(text, c.codePoints), c.utf16);
+    }
+    EXPECT_EQ(Mac_AXElement::utf16Offset(text, 99), text.size());
+    EXPECT_EQ(Mac_AXElement::codePointOffset(text, 99), 4);
+}
+
+} // namespace
