@@ -340,6 +340,8 @@ TEST_F(Mac_MainViewModelTest, AFailedTranslationShowsWhatWentWrongInWordsUntilTh
     ASSERT_TRUE(gateway.waitForRequests(int(gateway.requests().size()) + 1));
     viewModel.reset();
     EXPECT_TRUE(gateway.waitForDisconnect());
+    // The cancelled stream's coroutines end over the next turns of the event loop; let them.
+    test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
 }
 
 TEST_F(Mac_MainViewModelTest, ABlankSourceOrAnUnknownTargetClosesThePanelsAndSendsNothing)
