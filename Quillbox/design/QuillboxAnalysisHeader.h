@@ -12,8 +12,14 @@ class QuillboxAnalysisHeader : public QWidget
     Q_DISABLE_COPY(QuillboxAnalysisHeader)
 
 public:
-    QuillboxAnalysisHeader(QColor foregroundColor, qreal badgeHeight, qreal badgeLeadingOffset, qreal labelFontSize,
-                           qreal spacing, QWidget *parent = nullptr);
+    struct Measures {
+        qreal badgeHeight;
+        qreal badgeLeadingOffset;
+        qreal labelFontSize;
+        qreal spacing;
+    };
+
+    QuillboxAnalysisHeader(QColor foregroundColor, Measures measures, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
 
@@ -25,10 +31,7 @@ private:
     QString title() const;
 
     QColor m_foregroundColor;
-    qreal m_badgeHeight;
-    qreal m_badgeLeadingOffset;
-    qreal m_labelFontSize;
-    qreal m_spacing;
+    Measures m_measures;
 };
 
 } // namespace quillbox

@@ -189,7 +189,10 @@ TEST(DesignContactSheets, BrandMarksAndFocusRing)
         }
         const QColor accent = Palette::accent().resolve(scheme);
         for (const qreal offset : {0.0, 4.0}) {
-            auto header = std::make_unique<QuillboxAnalysisHeader>(accent, 16, offset, 11, 6);
+            auto header = std::make_unique<QuillboxAnalysisHeader>(
+                accent,
+                QuillboxAnalysisHeader::Measures{
+                    .badgeHeight = 16, .badgeLeadingOffset = offset, .labelFontSize = 11, .spacing = 6});
             const QSize size = header->sizeHint();
             sheet.addWidget(QStringLiteral("header offset %1").arg(offset), scheme, QSizeF(size), *header);
             widgets.push_back(std::move(header));
