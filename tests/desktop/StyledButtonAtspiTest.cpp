@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// AT-SPI's numbers, from its specification.
+// AT-SPI's role and state numbers, as its D-Bus interface defines them.
 constexpr uint pushButtonRole = 43;
 constexpr uint focusableState = 11;
 
