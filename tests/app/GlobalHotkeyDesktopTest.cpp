@@ -1,5 +1,5 @@
 #include "Quillbox/app/Mac_GlobalHotkeyService.h"
-#include "support/LogCapture.h"
+#include "support/MessageRecorder.h"
 #include "support/SpinUntil.h"
 
 #include <QProcess>
@@ -77,7 +77,7 @@ protected:
     }
 
     Mac_GlobalHotkeyService service;
-    test::LogCapture log{"QuillboxMac.GlobalHotkey"};
+    test::MessageRecorder log{"QuillboxMac.GlobalHotkey"};
     int presses = 0;
     QList<int> pressesAtDelivery;
 };

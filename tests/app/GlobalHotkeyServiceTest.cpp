@@ -1,5 +1,5 @@
 #include "Quillbox/app/Mac_GlobalHotkeyService.h"
-#include "support/LogCapture.h"
+#include "support/MessageRecorder.h"
 #include "support/SpinUntil.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ class GlobalHotkeyServiceTest : public testing::Test
 protected:
     FakeGlobalHotKeys hotKeys;
     Mac_GlobalHotkeyService service{&hotKeys};
-    test::LogCapture log{"QuillboxMac.GlobalHotkey"};
+    test::MessageRecorder log{"QuillboxMac.GlobalHotkey"};
     int presses = 0;
 };
 
@@ -130,9 +130,9 @@ TEST_F(GlobalHotkeyServiceTest, FailuresAreLoggedAndLeaveNoHotKey)
         service.registerHotkey(testCase.combo);
         EXPECT_FALSE(service.hotKeyRef());
         EXPECT_TRUE(hotKeys.registered.empty());
-        ASSERT_EQ(log.messages().size(), 1);
-        EXPECT_EQ(log.messages().first().type, QtCriticalMsg);
-        EXPECT_EQ(log.messages().first().text, QString::fromUtf8(testCase.line));
+        ASSERT_EQ(log.records().size(), 1);
+        EXPECT_EQ(log.records().first().type, QtCriticalMsg);
+        EXPECT_EQ(log.records().first().text, QString::fromUtf8(testCase.line));
     }
 }
 
