@@ -1,0 +1,8 @@
+#pragma once
+
+namespace quillbox {
+
+// The three buttons at the left of our title bars, in their order.
+enum class Mac_LibraryTrafficLightRole { Close, Minimize, Zoom };
+
+} // namespace quillbox

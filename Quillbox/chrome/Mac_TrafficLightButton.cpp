@@ -1,0 +1,105 @@
+#include "Quillbox/chrome/Mac_TrafficLightButton.h"
+
+#include "Quillbox/design/AdaptiveColor.h"
+#include "Quillbox/design/SymbolIcon.h"
+
+#include <QPainter>
+
+namespace quillbox {
+
+namespace {
+
+QString accessibleNameOf(Mac_LibraryTrafficLightRole role)
+{
+    switch (role) {
+    case Mac_LibraryTrafficLightRole::Close:
+        return Mac_TrafficLightButton::tr("Close");
+    case Mac_LibraryTrafficLightRole::Minimize:
+        return Mac_TrafficLightButton::tr("Minimise");
+    case Mac_LibraryTrafficLightRole::Zoom:
+        return Mac_TrafficLightButton::tr("Zoom");
+    }
+    return {};
+}
+
+} // namespace
+
+Mac_TrafficLightButton::Mac_TrafficLightButton(Mac_LibraryTrafficLightRole role, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_role(role)
+{
+    setFixedSize(side, side);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+    setAccessibleName(accessibleNameOf(role));
+}
+
+void Mac_TrafficLightButton::setGlyphShown(bool shown)
+{
+    if (m_glyphShown == shown)
+        return;
+    m_glyphShown = shown;
+    update();
+}
+
+QColor Mac_TrafficLightButton::fill(Mac_LibraryTrafficLightRole role)
+{
+    switch (role) {
+    case Mac_LibraryTrafficLightRole::Close:
+        return QColor::fromRgbF(1.0F, 0.37F, 0.34F);
+    case Mac_LibraryTrafficLightRole::Minimize:
+        return QColor::fromRgbF(1.0F, 0.73F, 0.18F);
+    case Mac_LibraryTrafficLightRole::Zoom:
+        return QColor::fromRgbF(0.16F, 0.78F, 0.25F);
+    }
+    return {};
+}
+
+QString Mac_TrafficLightButton::glyph(Mac_LibraryTrafficLightRole role)
+{
+    switch (role) {
+    case Mac_LibraryTrafficLightRole::Close:
+        return QStringLiteral("xmark");
+    case Mac_LibraryTrafficLightRole::Minimize:
+        return QStringLiteral("minus");
+    case Mac_LibraryTrafficLightRole::Zoom:
+        return QStringLiteral("plus");
+    }
+    return {};
+}
+
+QSize Mac_TrafficLightButton::sizeHint() const
+{
+    return {side, side};
+}
+
+void Mac_TrafficLightButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF center = QRectF(rect()).center();
+    constexpr qreal diameter = 12;
+    constexpr qreal strokeWidth = 0.5;
+    QPen outline(withOpacity(Qt::black, 0.12), strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    outline.setMiterLimit(10);
+    painter.setPen(outline);
+    painter.setBrush(fill(m_role));
+    // The stroke is centred on the circle's edge, as a stroked shape is.
+    painter.drawEllipse(center, diameter / 2, diameter / 2);
+    if (m_glyphShown)
+        SymbolIcon::paintAt(painter, glyph(m_role), center, 6.5, withOpacity(Qt::black, 0.62), FontWeight::bold);
+}
+
+void Mac_TrafficLightButton::enterEvent(QEnterEvent *event)
+{
+    QAbstractButton::enterEvent(event);
+    Q_EMIT hoverChanged(true);
+}
+
+void Mac_TrafficLightButton::leaveEvent(QEvent *event)
+{
+    QAbstractButton::leaveEvent(event);
+    Q_EMIT hoverChanged(false);
+}
+
+} // namespace quillbox

@@ -1,0 +1,128 @@
+// Our frameless windows under a real window manager: the title bar moves them, the edges resize them.
+#include "Quillbox/chrome/Mac_WindowChromeConfigurator.h"
+#include "Quillbox/chrome/Mac_WindowTitleBar.h"
+#include "Quillbox/design/Fonts.h"
+#include "support/SpinUntil.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace quillbox {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs xdotool while the event loop goes on, so the window sees each press and move as it happens.
+bool xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return test::spinUntil([&] { return process.state() == QProcess::NotRunning; }, 30s)
+        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Counts the presses the program has been handed.
+class PressCounter : public QObject
+{
+public:
+    PressCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        return false;
+    }
+};
+
+// Presses at one screen point, moves the pointer in steps and releases at another.
+void drag(QPoint from, QPoint to)
+{
+    const PressCounter counter;
+    auto move = [](QPoint at) {
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+    };
+    move(from);
+    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    // The window manager takes the pointer over once the press has reached the window and it has asked.
+    ASSERT_TRUE(test::spinUntil([&] { return counter.presses > 0; }, 30s));
+    ASSERT_TRUE(xdotool({QStringLiteral("sleep"), QStringLiteral("0.2")}));
+    for (int step = 1; step <= 5; ++step)
+        move(from + (to - from) * step / 5);
+    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+}
+
+class WindowChromeDesktopTest : public testing::Test
+{
+protected:
+    void build(Mac_WindowChromeSizeMode mode)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        bar = new Mac_WindowTitleBar({.title = QStringLiteral("Library"), .font = Fonts::system(13)}, &window);
+        layout->addWidget(bar);
+        layout->addStretch(1);
+        new Mac_WindowChromeConfigurator(mode, &window);
+        window.move(100, 100);
+        window.show();
+        ASSERT_TRUE(test::spinUntil([&] { return window.isVisible() && window.isActiveWindow(); }, 30s));
+        settled = window.frameGeometry();
+    }
+
+    QWidget window;
+    Mac_WindowTitleBar *bar = nullptr;
+    QRect settled;
+};
+
+TEST_F(WindowChromeDesktopTest, DraggingTheTitleMovesTheWindow)
+{
+    build(Mac_WindowChromeSizeMode::minimum({400, 240}));
+    const QPoint title = bar->mapToGlobal(bar->rect().center());
+    drag(title, title + QPoint(120, 60));
+    EXPECT_TRUE(test::spinUntil([&] { return window.pos() == settled.topLeft() + QPoint(120, 60); }, 10s))
+        << window.pos().x() << "," << window.pos().y();
+    EXPECT_EQ(window.size(), settled.size());
+}
+
+TEST_F(WindowChromeDesktopTest, TheEdgesResizeOnlyAResizableWindow)
+{
+    struct Case {
+        const char *name;
+        Mac_WindowChromeSizeMode mode;
+        int growth;
+    };
+    const Case cases[] = {
+        {"minimum", Mac_WindowChromeSizeMode::minimum({400, 240}), 80},
+        {"fixed", Mac_WindowChromeSizeMode::fixed({400, 240}), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addStretch(1);
+        new Mac_WindowChromeConfigurator(c.mode, &window);
+        window.move(100, 100);
+        window.show();
+        ASSERT_TRUE(test::spinUntil([&] { return window.isVisible() && window.isActiveWindow(); }, 30s));
+        const QRect before = window.geometry();
+        const QPoint rightEdge(before.right() - 2, before.center().y());
+        drag(rightEdge, rightEdge + QPoint(80, 0));
+        if (c.growth > 0) {
+            EXPECT_TRUE(test::spinUntil([&] { return window.width() == before.width() + c.growth; }, 10s))
+                << window.width();
+        } else {
+            // Nothing to wait for: give the window manager a round trip, then the size must be unchanged.
+            ASSERT_TRUE(xdotool({QStringLiteral("sleep"), QStringLiteral("0.3")}));
+            EXPECT_EQ(window.size(), before.size());
+        }
+    }
+}
+
+} // namespace
+} // namespace quillbox

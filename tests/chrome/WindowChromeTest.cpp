@@ -1,0 +1,261 @@
+#include "Quillbox/chrome/Mac_TrafficLightButton.h"
+#include "Quillbox/chrome/Mac_WindowChromeConfigurator.h"
+#include "Quillbox/chrome/Mac_WindowTitleBar.h"
+#include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/Fonts.h"
+#include "Quillbox/design/Palette.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QTranslator>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace quillbox {
+namespace {
+
+using Role = Mac_LibraryTrafficLightRole;
+
+TEST(WindowChromeTest, TheSizeModeSetsTheWindowsSizeAndWhetherItResizes)
+{
+    struct Case {
+        const char *name;
+        Mac_WindowChromeSizeMode mode;
+        QSize before;
+        QSize after;
+        bool resizable;
+    };
+    const Case cases[] = {
+        {"minimum wider than the window", Mac_WindowChromeSizeMode::minimum({800, 500}), {700, 600}, {800, 600}, true},
+        {"minimum the window already meets",
+         Mac_WindowChromeSizeMode::minimum({800, 500}),
+         {900, 650},
+         {900, 650},
+         true},
+        {"fixed at the window's size", Mac_WindowChromeSizeMode::fixed({720, 560}), {720, 560}, {720, 560}, false},
+        {"fixed wider than the window", Mac_WindowChromeSizeMode::fixed({720, 560}), {700, 560}, {720, 560}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(c.before);
+        applyWindowChrome(&window, c.mode);
+        EXPECT_EQ(window.size(), c.after);
+        EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_EQ(window.minimumSize(), c.mode.size);
+        EXPECT_EQ(window.maximumSize() != window.minimumSize(), c.resizable);
+    }
+    applyWindowChrome(nullptr, Mac_WindowChromeSizeMode::fixed({1, 1}));
+}
+
+TEST(WindowChromeTest, TheConfiguratorChromesTheWindowItIsPutIn)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto *content = new QWidget(&window);
+    new Mac_WindowChromeConfigurator(Mac_WindowChromeSizeMode::minimum({640, 480}), content);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(window.size(), QSize(640, 480));
+
+    // Content built on its own and put into a window later is chromed once it is shown there.
+    QWidget later;
+    auto *orphan = new QWidget;
+    new Mac_WindowChromeConfigurator(Mac_WindowChromeSizeMode::fixed({500, 300}), orphan);
+    (new QVBoxLayout(&later))->addWidget(orphan);
+    later.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(later.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(later.isVisible());
+    EXPECT_EQ(later.size(), QSize(500, 300));
+}
+
+TEST(WindowChromeTest, OnlyPressesWithinTheBorderResize)
+{
+    const QSize size(400, 300);
+    const int border = Mac_WindowChromeConfigurator::resizeBorder;
+    struct Case {
+        QPoint at;
+        Qt::Edges edges;
+    };
+    const Case cases[] = {
+        {{200, 150}, {}},
+        {{0, 150}, Qt::LeftEdge},
+        {{border - 1, 150}, Qt::LeftEdge},
+        {{border, 150}, {}},
+        {{399, 150}, Qt::RightEdge},
+        {{400 - border, 150}, Qt::RightEdge},
+        {{401 - border - 2, 150}, {}},
+        {{200, 0}, Qt::TopEdge},
+        {{200, 299}, Qt::BottomEdge},
+        {{0, 0}, Qt::LeftEdge | Qt::TopEdge},
+        {{399, 299}, Qt::RightEdge | Qt::BottomEdge},
+        {{399, 0}, Qt::RightEdge | Qt::TopEdge},
+        {{-1, 150}, {}},
+        {{400, 150}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x() << "," << c.at.y());
+        EXPECT_EQ(Mac_WindowChromeConfigurator::edgesAt(c.at, size), c.edges);
+    }
+}
+
+class TitleBarTest : public testing::Test
+{
+protected:
+    static Mac_WindowTitleBar *addBar(QWidget &window, Mac_WindowTitleBar::Options options)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *bar = new Mac_WindowTitleBar(std::move(options), &window);
+        layout->addWidget(bar);
+        layout->addStretch(1);
+        window.resize(400, 200);
+        return bar;
+    }
+
+    static void hover(Mac_TrafficLightButton *light, bool entering)
+    {
+        if (entering) {
+            QEnterEvent enter(QPointF(7, 7), QPointF(7, 7), QPointF(7, 7));
+            QApplication::sendEvent(light, &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(light, &leave);
+        }
+    }
+
+    static QList<Role> glyphsShown(const Mac_WindowTitleBar &bar)
+    {
+        QList<Role> shown;
+        for (const Role role : {Role::Close, Role::Minimize, Role::Zoom})
+            if (bar.trafficLight(role)->isGlyphShown())
+                shown.append(role);
+        return shown;
+    }
+};
+
+TEST_F(TitleBarTest, OnlyTheLightUnderThePointerShowsItsGlyph)
+{
+    QWidget window;
+    Mac_WindowTitleBar *bar = addBar(window, {.title = QStringLiteral("Library"), .font = Fonts::system(13)});
+    EXPECT_EQ(bar->hoveredTrafficLight(), std::nullopt);
+    EXPECT_TRUE(glyphsShown(*bar).isEmpty());
+
+    hover(bar->trafficLight(Role::Zoom), true);
+    EXPECT_EQ(glyphsShown(*bar), QList<Role>{Role::Zoom});
+    // Moving on: the new light is entered before the old one hears it was left.
+    hover(bar->trafficLight(Role::Close), true);
+    hover(bar->trafficLight(Role::Zoom), false);
+    EXPECT_EQ(bar->hoveredTrafficLight(), Role::Close);
+    EXPECT_EQ(glyphsShown(*bar), QList<Role>{Role::Close});
+    hover(bar->trafficLight(Role::Close), false);
+    EXPECT_EQ(bar->hoveredTrafficLight(), std::nullopt);
+    EXPECT_TRUE(glyphsShown(*bar).isEmpty());
+}
+
+TEST_F(TitleBarTest, TheLightsActOnTheirOwnWindowNotTheActiveOne)
+{
+    QWidget own;
+    QWidget other;
+    Mac_WindowTitleBar *bar = addBar(own, {.title = QStringLiteral("Library"), .font = Fonts::system(13)});
+    own.show();
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_EQ(QApplication::activeWindow(), &other);
+
+    bar->trafficLight(Role::Zoom)->click();
+    EXPECT_TRUE(own.isMaximized());
+    EXPECT_FALSE(other.isMaximized());
+    bar->trafficLight(Role::Zoom)->click();
+    EXPECT_FALSE(own.isMaximized());
+
+    bar->trafficLight(Role::Minimize)->click();
+    EXPECT_TRUE(own.isMinimized());
+    EXPECT_FALSE(other.isMinimized());
+
+    bar->trafficLight(Role::Close)->click();
+    EXPECT_FALSE(own.isVisible());
+    EXPECT_TRUE(other.isVisible());
+}
+
+TEST_F(TitleBarTest, CloseRunsItsActionInsteadOfClosing)
+{
+    QWidget window;
+    int closes = 0;
+    Mac_WindowTitleBar *bar = addBar(
+        window, {.title = QStringLiteral("Settings"), .font = Fonts::system(13), .onClose = [&closes] { ++closes; }});
+    window.show();
+    bar->trafficLight(Role::Close)->click();
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(window.isVisible());
+}
+
+class GermanTitles : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (QByteArrayView(context) == "Quillbox" && QByteArrayView(sourceText) == "Library")
+            return QStringLiteral("Bibliothek");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(TitleBarTest, TheTitleIsTranslatedWhereATranslationHasIt)
+{
+    GermanTitles german;
+    QCoreApplication::installTranslator(&german);
+    QWidget window;
+    const Mac_WindowTitleBar library({.title = QStringLiteral("Library")}, &window);
+    const Mac_WindowTitleBar unknown({.title = QStringLiteral("ImageTranslate")}, &window);
+    EXPECT_EQ(library.title(), QStringLiteral("Bibliothek"));
+    EXPECT_EQ(unknown.title(), QStringLiteral("ImageTranslate"));
+    QCoreApplication::removeTranslator(&german);
+}
+
+// One bar per regular window, each with a different light hovered, in both schemes.
+TEST_F(TitleBarTest, Screenshots)
+{
+    struct Shot {
+        const char *name;
+        const char *title;
+        int width;
+        Role hovered;
+    };
+    const Shot shots[] = {
+        {"library", "Library", 920, Role::Close},
+        {"settings", "Settings", 720, Role::Minimize},
+        {"image-translation", "", 920, Role::Zoom},
+    };
+    const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/popup");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Appearance::setForcedColorScheme(scheme);
+        for (const Shot &shot : shots) {
+            SCOPED_TRACE(shot.name);
+            QWidget window;
+            window.setAutoFillBackground(true);
+            QPalette palette = window.palette();
+            palette.setColor(QPalette::Window, Palette::windowBackground().resolve(scheme));
+            window.setPalette(palette);
+            Mac_WindowTitleBar *bar = addBar(
+                window, {.title = QString::fromUtf8(shot.title), .font = Fonts::system(13, FontWeight::medium)});
+            window.resize(shot.width, 80);
+            hover(bar->trafficLight(shot.hovered), true);
+            const QString name
+                = QStringLiteral("%1/title-bar-%2-%3.png")
+                      .arg(folder, QString::fromUtf8(shot.name),
+                           scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            const QImage image = window.grab().toImage();
+            EXPECT_TRUE(image.save(name)) << name.toStdString();
+        }
+    }
+    Appearance::setForcedColorScheme(std::nullopt);
+}
+
+} // namespace
+} // namespace quillbox
