@@ -1,5 +1,6 @@
 #include "Quillbox/app/Mac_GlobalHotkeyService.h"
 #include "support/MessageRecorder.h"
+#include "support/RunTool.h"
 #include "support/SpinUntil.h"
 
 #include <QProcess>
@@ -12,16 +13,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(30'000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 bool pressKeys(const QString &keys)
 {
-    return run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    return test::runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
 }
 
 // Another X client that registers the same combination and holds it until it is stopped.
@@ -144,9 +138,9 @@ TEST_F(GlobalHotkeyDesktopTest, AKeyboardMapChangeGrabsTheKeyAgain)
     ASSERT_TRUE(service.hotKeyRef());
     ASSERT_TRUE(pressUntilHandled(QStringLiteral("ctrl+alt+z"), 1));
 
-    ASSERT_TRUE(run(QStringLiteral("setxkbmap"), {QStringLiteral("de")}));
+    ASSERT_TRUE(test::runTool(QStringLiteral("setxkbmap"), {QStringLiteral("de")}));
     const bool movedKeyHandled = pressAfterMapChangeUntilHandled(QStringLiteral("ctrl+alt+z"), 2);
-    ASSERT_TRUE(run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}));
+    ASSERT_TRUE(test::runTool(QStringLiteral("setxkbmap"), {QStringLiteral("us")}));
     EXPECT_TRUE(movedKeyHandled);
     EXPECT_TRUE(pressAfterMapChangeUntilHandled(QStringLiteral("ctrl+alt+z"), 3));
 }

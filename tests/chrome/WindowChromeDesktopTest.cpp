@@ -2,10 +2,10 @@
 #include "Quillbox/chrome/Mac_WindowChromeConfigurator.h"
 #include "Quillbox/chrome/Mac_WindowTitleBar.h"
 #include "Quillbox/design/Fonts.h"
+#include "support/RunTool.h"
 #include "support/SpinUntil.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -15,15 +15,7 @@ namespace quillbox {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs xdotool while the event loop goes on, so the window sees each press and move as it happens.
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return test::spinUntil([&] { return process.state() == QProcess::NotRunning; }, 30s)
-        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+using test::xdotool;
 
 // Counts the presses the program has been handed.
 class PressCounter : public QObject

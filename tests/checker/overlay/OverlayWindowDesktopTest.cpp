@@ -3,13 +3,13 @@
 #include "Quillbox/checker/overlay/Mac_OverlayWindow.h"
 #include "Quillbox/checker/overlay/Mac_SquiggleLayerView.h"
 #include "Quillbox/platform/display/DesktopCompositor.h"
+#include "support/RunTool.h"
 #include "support/SpinUntil.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@ namespace quillbox {
 namespace {
 
 using namespace std::chrono_literals;
+using test::xdotool;
 
 const QColor paper(250, 250, 245);
 
@@ -43,13 +44,6 @@ protected:
     }
     void mousePressEvent(QMouseEvent *event) override { presses.append(event->position().toPoint()); }
 };
-
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return test::spinUntil([&] { return process.state() == QProcess::NotRunning; }, 30s) && process.exitCode() == 0;
-}
 
 QImage screenArea(const QRect &area)
 {
