@@ -2,15 +2,19 @@
 // the squiggles the window below shows unchanged.
 #include "Quillbox/checker/overlay/Mac_OverlayWindow.h"
 #include "Quillbox/checker/overlay/Mac_SquiggleLayerView.h"
+#include "Quillbox/checker/overlay/Mac_SuggestionPanel.h"
+#include "Quillbox/design/StyledButton.h"
 #include "Quillbox/platform/display/DesktopCompositor.h"
 #include "support/RunTool.h"
 #include "support/SpinUntil.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +101,41 @@ TEST(OverlayWindowDesktopTest, ClicksPassThroughAndOnlyTheSquigglesCoverTheWindo
     EXPECT_TRUE(page.isActiveWindow());
     EXPECT_FALSE(overlay.isActiveWindow());
     EXPECT_EQ(QApplication::activeWindow(), &page);
+}
+
+TEST(OverlayWindowDesktopTest, TheCardsButtonsWorkWithoutTakingTheKeyboard)
+{
+    QWidget page;
+    auto *field = new QLineEdit(&page);
+    (new QVBoxLayout(&page))->addWidget(field);
+    page.setGeometry(100, 100, 420, 80);
+    page.show();
+    ASSERT_TRUE(test::spinUntil([&] { return page.isActiveWindow() && field->hasFocus(); }, 30s));
+
+    int applied = 0;
+    auto *card = new Mac_SuggestionPopoverView({.range = {0, 3},
+                                                .type = QStringLiteral("Spelling"),
+                                                .message = QStringLiteral("Possible spelling mistake."),
+                                                .original = QStringLiteral("teh"),
+                                                .suggestion = QStringLiteral("the")},
+                                               {.onApply = [&] { ++applied; }}, 396);
+    Mac_SuggestionPanel panel;
+    panel.setContent(card);
+    panel.setCardFrame(QRect(QPoint(120, 220), QSize(Mac_SuggestionPopoverView::cardWidth, card->cardHeight())));
+    panel.orderFront();
+    const StyledButton *apply = card->findChild<StyledButton *>();
+    ASSERT_TRUE(apply);
+    ASSERT_TRUE(test::spinUntil([&] { return apply->isVisible(); }, 30s));
+    const QPoint at = apply->mapToGlobal(apply->rect().center());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(test::spinUntil([&] { return applied == 1; }, 30s));
+    EXPECT_TRUE(page.isActiveWindow());
+    EXPECT_FALSE(panel.isActiveWindow());
+    // Typing goes on into the field.
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("ok")}));
+    EXPECT_TRUE(test::spinUntil([&] { return field->text() == QStringLiteral("ok"); }, 30s))
+        << field->text().toStdString();
 }
 
 } // namespace
