@@ -17,6 +17,8 @@ namespace quillbox::test {
 // One client connection: reads one request, then plays its answer's script.
 class LoopbackGateway::Connection : public QObject
 {
+    friend class LoopbackGateway;
+
 public:
     Connection(QTcpSocket *socket, LoopbackGateway *gateway)
         : QObject(socket)
@@ -104,6 +106,9 @@ private:
             } else if (const auto *delay = std::get_if<Delay>(&step)) {
                 QTimer::singleShot(delay->duration, this, [this, index]() { runSteps(index); });
                 return;
+            } else if (std::holds_alternative<Hold>(step)) {
+                m_gateway->m_held.append({QPointer<Connection>(this), index});
+                return;
             } else if (std::holds_alternative<Drop>(step)) {
                 m_closedByUs = true;
                 m_socket->abort();
@@ -175,6 +180,13 @@ LoopbackGateway::Route &LoopbackGateway::Route::hang()
     return raw({Stall{}});
 }
 
+LoopbackGateway::Route &LoopbackGateway::Route::respondOnRelease(int status, QByteArray body, QByteArray contentType)
+{
+    const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Scripted\r\nContent-Type: " + contentType
+        + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+    return raw({Hold{}, Chunk(head + body)});
+}
+
 LoopbackGateway::LoopbackGateway(QObject *parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
@@ -238,6 +250,15 @@ QList<LoopbackGateway::RecordedRequest> LoopbackGateway::requests() const
 bool LoopbackGateway::waitForRequests(int count, std::chrono::milliseconds timeout)
 {
     return spinUntil([this, count]() { return m_requests.size() >= count; }, timeout);
+}
+
+void LoopbackGateway::release()
+{
+    const auto held = std::exchange(m_held, {});
+    for (const auto &[connection, next] : held) {
+        if (connection)
+            connection->runSteps(next);
+    }
 }
 
 int LoopbackGateway::disconnects() const

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <chrono>
@@ -55,7 +56,10 @@ public:
     // Writes nothing more and keeps the connection open until the client goes.
     struct Stall {
     };
-    using Step = std::variant<Chunk, Delay, Drop, Stall>;
+    // Waits until the test calls release().
+    struct Hold {
+    };
+    using Step = std::variant<Chunk, Delay, Drop, Stall, Hold>;
 
     struct RecordedRequest {
         QByteArray method;
@@ -82,6 +86,8 @@ public:
         Route &raw(QList<Step> steps);
         // Reads the request and never answers.
         Route &hang();
+        // A whole answer, held back until the test calls release().
+        Route &respondOnRelease(int status, QByteArray body, QByteArray contentType = "application/json");
 
     private:
         friend class LoopbackGateway;
@@ -112,6 +118,9 @@ public:
     // Spins the event loop until that many requests have arrived.
     bool waitForRequests(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+    // Lets every held answer go on.
+    void release();
+
     // How many clients went away before their answer was complete.
     int disconnects() const;
     bool waitForDisconnect(std::chrono::milliseconds timeout = std::chrono::seconds(5));
@@ -125,6 +134,7 @@ private:
     QTcpServer *m_server;
     QMap<QByteArray, Route> m_routes;
     QList<RecordedRequest> m_requests;
+    QList<std::pair<QPointer<Connection>, qsizetype>> m_held;
     int m_disconnects = 0;
     bool m_installed = false;
     std::optional<QByteArray> m_previousInfo;

@@ -1,0 +1,322 @@
+#include "Quillbox/app/AppState.h"
+#include "Quillbox/design/Appearance.h"
+#include "Quillbox/insight/Mac_ImageTranslateView.h"
+#include "support/MessageRecorder.h"
+#include "support/RenderedText.h"
+#include "support/SpinUntil.h"
+#include "tests/core/GatewayTesting.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScrollArea>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quillbox {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LoopbackGateway;
+
+constexpr auto recognitionTimeout = 90s;
+const QByteArray imagePath = "/v1/translate-from-image";
+
+// A region of a window holding two lines of text.
+QImage windowRegion(const QString &first, const QString &second)
+{
+    return test::renderedText({720, 230}, {{first, {40, 85}}, {second, {40, 170}}}, 36, QColor(246, 247, 250));
+}
+
+QByteArray answer(const QList<std::pair<QString, QString>> &pairs)
+{
+    QJsonArray translations;
+    for (const auto &[original, translated] : pairs)
+        translations.append(
+            QJsonObject{{QStringLiteral("original"), original}, {QStringLiteral("translated"), translated}});
+    return QJsonDocument(QJsonObject{{QStringLiteral("translations"), translations}}).toJson(QJsonDocument::Compact);
+}
+
+QStringList sentTexts(const LoopbackGateway::RecordedRequest &request)
+{
+    QStringList texts;
+    for (const QJsonValue &text :
+         QJsonDocument::fromJson(request.body).object().value(QStringLiteral("texts")).toArray())
+        texts.append(text.toString());
+    return texts;
+}
+
+QStringList translations(const Mac_ImageTranslateView &view)
+{
+    QStringList texts;
+    for (const RecognizedText &box : view.rectangles())
+        texts.append(box.translated.value_or(QStringLiteral("<none>")));
+    return texts;
+}
+
+QStringList originals(const Mac_ImageTranslateView &view)
+{
+    QStringList texts;
+    for (const RecognizedText &box : view.rectangles())
+        texts.append(box.original);
+    return texts;
+}
+
+void saveScreenshots(Mac_ImageTranslateView &view, const QString &name)
+{
+    const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/image");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Appearance::setForcedColorScheme(scheme);
+        const QImage shot = view.grab().toImage();
+        EXPECT_TRUE(
+            shot.save(folder + QLatin1Char('/') + name
+                      + (scheme == ColorScheme::dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+    }
+    Appearance::setForcedColorScheme(std::nullopt);
+}
+
+class ImageTranslateViewTest : public test::GatewayTest
+{
+protected:
+    ImageTranslateViewTest()
+    {
+        appState.setToLanguageForImageText(QStringLiteral("de"));
+        view = std::make_unique<Mac_ImageTranslateView>(appState);
+        view->resize(Mac_ImageTranslateView::minimumWidth, Mac_ImageTranslateView::minimumHeight);
+        view->show();
+    }
+
+    bool waitUntilDone()
+    {
+        return test::spinUntil([this]() { return !view->inProgress(); }, recognitionTimeout);
+    }
+
+    // The picture as painted now, in image pixels.
+    QImage canvasPixels() const
+    {
+        QWidget *canvas = view->findChild<QScrollArea *>()->widget();
+        return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    AppState appState;
+    std::unique_ptr<Mac_ImageTranslateView> view;
+};
+
+TEST_F(ImageTranslateViewTest, TwoRecognisedLinesShowTheGatewaysTranslationsOverThem)
+{
+    gateway.on(imagePath).respond(
+        200, answer({{"Open the settings", "Einstellungen öffnen"}, {"Close the window", "Fenster schließen"}}));
+    view->setImage(windowRegion(QStringLiteral("Open the settings"), QStringLiteral("Close the window")));
+    EXPECT_TRUE(view->inProgress());
+    ASSERT_TRUE(waitUntilDone());
+
+    EXPECT_EQ(originals(*view), (QStringList{"Open the settings", "Close the window"}));
+    EXPECT_EQ(translations(*view), (QStringList{"Einstellungen öffnen", "Fenster schließen"}));
+    EXPECT_EQ(view->status(), Mac_ImageTranslateView::Status::none);
+    ASSERT_EQ(gateway.requests().size(), 1);
+    EXPECT_EQ(sentTexts(gateway.requests().constFirst()), (QStringList{"Open the settings", "Close the window"}));
+    EXPECT_EQ(QJsonDocument::fromJson(gateway.requests().constFirst().body).object().value("toLanguage").toString(),
+              QStringLiteral("de"));
+
+    // Each box is white where the window's grey was, with dark text inside it.
+    const QImage pixels = canvasPixels();
+    for (const RecognizedText &box : view->rectangles()) {
+        const QRect inside = QRectF(box.topLeft, box.bottomRight).toRect().adjusted(2, 2, -2, -2);
+        int white = 0, dark = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const int grey = qGray(pixels.pixel(x, y));
+                white += pixels.pixel(x, y) == qRgb(255, 255, 255);
+                dark += grey < 80;
+            }
+        }
+        const int area = inside.width() * inside.height();
+        EXPECT_GT(white, area / 3) << box.original.toStdString();
+        EXPECT_GT(dark, area / 50) << box.original.toStdString();
+    }
+    saveScreenshots(*view, QStringLiteral("translated"));
+
+    view->setImageScale(2.0);
+    EXPECT_EQ(view->findChild<QScrollArea *>()->widget()->size(), QSize(1440, 460));
+    saveScreenshots(*view, QStringLiteral("zoomed-200"));
+
+    // Holding the pointer on the picture shows the original.
+    view->setShowTranslated(false);
+    saveScreenshots(*view, QStringLiteral("original"));
+    view->setShowTranslated(true);
+}
+
+TEST_F(ImageTranslateViewTest, ANewerPictureIsNeverOverwrittenByAnOlderRun)
+{
+    const QImage first = windowRegion(QStringLiteral("Open the settings"), QStringLiteral("Close the window"));
+    const QImage second = windowRegion(QStringLiteral("Save your work"), QStringLiteral("Print the page"));
+    const QByteArray secondAnswer = answer({{"Save your work", "Arbeit sichern"}, {"Print the page", "Seite drucken"}});
+
+    // The first run's translation comes back only after the second picture's.
+    gateway.on(imagePath)
+        .respondOnRelease(
+            200, answer({{"Open the settings", "Einstellungen öffnen"}, {"Close the window", "Fenster schließen"}}))
+        .respond(200, secondAnswer);
+    test::MessageRecorder recorder("insight.imagetranslate");
+    view->setImage(first);
+    ASSERT_TRUE(gateway.waitForRequests(1, recognitionTimeout));
+    view->setImage(second);
+    ASSERT_TRUE(gateway.waitForRequests(2, recognitionTimeout));
+    ASSERT_TRUE(waitUntilDone());
+    EXPECT_EQ(translations(*view), (QStringList{"Arbeit sichern", "Seite drucken"}));
+    gateway.release();
+    ASSERT_TRUE(test::spinUntil(
+        [&]() { return recorder.texts().contains(QStringLiteral("Dropped the translations of superseded run 1")); },
+        30s));
+    EXPECT_EQ(translations(*view), (QStringList{"Arbeit sichern", "Seite drucken"}));
+    EXPECT_FALSE(view->inProgress());
+    EXPECT_EQ(view->image(), second);
+}
+
+TEST_F(ImageTranslateViewTest, APictureReplacedWhileItIsRecognisedSendsNothing)
+{
+    gateway.on(imagePath).respond(200,
+                                  answer({{"Save your work", "Arbeit sichern"}, {"Print the page", "Seite drucken"}}));
+    test::MessageRecorder recorder("insight.imagetranslate");
+    view->setImage(windowRegion(QStringLiteral("Open the settings"), QStringLiteral("Close the window")));
+    view->setImage(windowRegion(QStringLiteral("Save your work"), QStringLiteral("Print the page")));
+    ASSERT_TRUE(test::spinUntil(
+        [&]() {
+            return !view->inProgress()
+                && recorder.texts().contains(QStringLiteral("Dropped the boxes of superseded run 1"));
+        },
+        recognitionTimeout));
+    ASSERT_EQ(gateway.requests().size(), 1);
+    EXPECT_EQ(sentTexts(gateway.requests().constFirst()), (QStringList{"Save your work", "Print the page"}));
+    EXPECT_EQ(translations(*view), (QStringList{"Arbeit sichern", "Seite drucken"}));
+}
+
+TEST_F(ImageTranslateViewTest, ARunThatFindsNothingOrFailsSaysSoInOneLine)
+{
+    struct Case {
+        const char *name;
+        QImage image;
+        int status;
+        Mac_ImageTranslateView::Status expected;
+        QString text;
+        int requests;
+        QStringList translated;
+    };
+    const Case cases[] = {
+        {"no-text",
+         test::renderedText({720, 230}, {}, 36, QColor(246, 247, 250)),
+         200,
+         Mac_ImageTranslateView::Status::noTextFound,
+         QStringLiteral("No text found"),
+         0,
+         {}},
+        {"translation-failed",
+         windowRegion(QStringLiteral("Open the settings"), QStringLiteral("Close the window")),
+         500,
+         Mac_ImageTranslateView::Status::translationFailed,
+         QStringLiteral("Translation failed"),
+         1,
+         {"<none>", "<none>"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackGateway route;
+        route.installAsGateway();
+        route.on(imagePath).respond(c.status, answer({}));
+        view->setImage(c.image);
+        ASSERT_TRUE(waitUntilDone());
+        EXPECT_EQ(view->status(), c.expected);
+        EXPECT_EQ(view->statusText(), c.text);
+        EXPECT_EQ(route.requests().size(), c.requests);
+        EXPECT_EQ(translations(*view), c.translated);
+        saveScreenshots(*view, QString::fromLatin1(c.name));
+    }
+    // The next picture starts without the line.
+    gateway.installAsGateway();
+    gateway.on(imagePath).respond(200, answer({}));
+    view->setImage(windowRegion(QStringLiteral("Open the settings"), QStringLiteral("Close the window")));
+    EXPECT_EQ(view->status(), Mac_ImageTranslateView::Status::none);
+    ASSERT_TRUE(waitUntilDone());
+    EXPECT_EQ(translations(*view), (QStringList{"Open the settings", "Close the window"}));
+}
+
+TEST_F(ImageTranslateViewTest, AWindowClosedOrGoneMidRunIsNeverWrittenTo)
+{
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "closed");
+        LoopbackGateway route;
+        route.installAsGateway();
+        route.on(imagePath).respondOnRelease(200, answer({{"Open the settings", "Einstellungen öffnen"}}));
+        test::MessageRecorder recorder("insight.imagetranslate");
+        view = std::make_unique<Mac_ImageTranslateView>(appState);
+        view->show();
+        view->setImage(windowRegion(QStringLiteral("Open the settings"), QStringLiteral("Close the window")));
+        ASSERT_TRUE(route.waitForRequests(1, recognitionTimeout));
+        const QList<RecognizedText> before = view->rectangles();
+        if (destroyed)
+            view.reset();
+        else
+            view->close();
+        route.release();
+        ASSERT_TRUE(test::spinUntil(
+            [&]() { return recorder.texts().contains(QStringLiteral("Dropped the translations of superseded run 1")); },
+            30s));
+        if (!destroyed) {
+            EXPECT_EQ(view->rectangles(), before);
+            EXPECT_FALSE(view->inProgress());
+        }
+    }
+}
+
+TEST_F(ImageTranslateViewTest, ZoomShortcutsActOnlyInTheActiveImageWindow)
+{
+    QWidget other;
+    other.resize(300, 200);
+    other.show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+
+    struct Step {
+        QKeyCombination keys;
+        double expected;
+    };
+    const Step steps[] = {
+        {Qt::CTRL | Qt::Key_Equal, 1.1}, {Qt::CTRL | Qt::Key_Plus, 1.2},        {Qt::CTRL | Qt::Key_0, 1.0},
+        {Qt::CTRL | Qt::Key_Minus, 0.9}, {Qt::NoModifier | Qt::Key_Equal, 0.9}, {Qt::ALT | Qt::Key_0, 0.9},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(QKeySequence(step.keys).toString().toStdString());
+        QTest::keyClick(view.get(), step.keys.key(), step.keys.keyboardModifiers());
+        EXPECT_NEAR(view->imageScale(), step.expected, 1e-9);
+    }
+
+    // The wheel zooms only with Ctrl held.
+    QWidget *viewport = view->findChild<QScrollArea *>()->viewport();
+    const auto wheel = [viewport](Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    wheel(Qt::ControlModifier);
+    EXPECT_NEAR(view->imageScale(), 1.0, 1e-9);
+    wheel(Qt::NoModifier);
+    EXPECT_NEAR(view->imageScale(), 1.0, 1e-9);
+
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::keyClick(&other, Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(&other, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_NEAR(view->imageScale(), 1.0, 1e-9);
+    view->zoomOut();
+    QTest::keyClick(&other, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_NEAR(view->imageScale(), 0.9, 1e-9);
+}
+
+} // namespace
+} // namespace quillbox
