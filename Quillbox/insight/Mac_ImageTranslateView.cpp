@@ -1,6 +1,8 @@
 #include "Quillbox/insight/Mac_ImageTranslateView.h"
 
 #include "Quillbox/app/AppState.h"
+#include "Quillbox/chrome/Mac_WindowChromeConfigurator.h"
+#include "Quillbox/chrome/Mac_WindowTitleBar.h"
 #include "Quillbox/core/AIGatewayService.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/BXProgressView.h"
@@ -87,7 +89,6 @@ private:
 Mac_ImageTranslateView::Mac_ImageTranslateView(AppState &appState, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
-    , m_rootLayout(new QVBoxLayout(this))
     , m_content(new QWidget(this))
     , m_zoomContainer(new QScrollArea(m_content))
     , m_canvas(new ImageTranslateCanvas)
@@ -100,9 +101,14 @@ Mac_ImageTranslateView::Mac_ImageTranslateView(AppState &appState, QWidget *pare
     setMinimumSize(minimumWidth, minimumHeight);
     setAttribute(Qt::WA_TranslucentBackground);
 
-    m_rootLayout->setContentsMargins(0, 0, 0, 0);
-    m_rootLayout->setSpacing(0);
-    m_rootLayout->addWidget(m_content, 1);
+    // The title bar's default close applies; the configurator styles whichever window holds the view.
+    new Mac_WindowChromeConfigurator(Mac_WindowChromeSizeMode::minimum(QSize(minimumWidth, minimumHeight)), this);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(new Mac_WindowTitleBar(
+        {.title = tr("Image Translation"), .height = 40, .font = Fonts::system(15, FontWeight::semibold)}, this));
+    root->addWidget(m_content, 1);
 
     m_zoomContainer->setFrameShape(QFrame::NoFrame);
     m_zoomContainer->setAlignment(Qt::AlignCenter);

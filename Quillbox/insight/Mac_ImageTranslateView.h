@@ -9,7 +9,6 @@
 #include <QWidget>
 
 class QScrollArea;
-class QVBoxLayout;
 
 namespace quillbox {
 
@@ -64,9 +63,6 @@ public:
     void zoomOut();
     void resetZoom();
 
-    // Where the title bar goes: the first item of the root layout.
-    QVBoxLayout *rootLayout() const { return m_rootLayout; }
-
 Q_SIGNALS:
     void inProgressChanged(bool inProgress);
     void rectanglesChanged();
@@ -106,7 +102,6 @@ private:
     // A partial step of a high-resolution wheel, kept until it adds up to a whole one.
     double m_wheelSteps = 0;
 
-    QVBoxLayout *m_rootLayout;
     QWidget *m_content;
     QScrollArea *m_zoomContainer;
     ImageTranslateCanvas *m_canvas;

@@ -211,6 +211,10 @@ std::optional<QList<RecognizedLine>> TextRecognizer::recognize(const QImage &ima
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     engine.api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     engine.api->SetSourceResolution(captureResolution);
+    // A capture is a region the user chose around some text: read as one block, which also finds
+    // tilted lines (the page layout modes miss a line turned by 8 degrees; the sparse-text mode
+    // cuts lines into pieces).
+    engine.api->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
     if (engine.api->Recognize(nullptr) != 0) {
         qCWarning(lcRecognition) << "Text recognition failed on an image of" << image.size();
         return QList<RecognizedLine>();
