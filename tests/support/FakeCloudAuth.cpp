@@ -67,6 +67,14 @@ QCoro::Task<QString> FakeCloudAuth::idToken(const CloudUser &, bool forceRefresh
     co_return QString(m_tokenText); // a copy: QCoro moves from a co_returned lvalue
 }
 
+QCoro::Task<> FakeCloudAuth::deleteCurrentUser()
+{
+    if (!currentUser())
+        throw CloudAuthError(QStringLiteral("No user is signed in."));
+    setCurrentUser(std::nullopt);
+    co_return;
+}
+
 void FakeCloudAuth::setCurrentUser(const std::optional<CloudUser> &user)
 {
     {

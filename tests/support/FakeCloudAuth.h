@@ -28,6 +28,8 @@ public:
     QCoro::Task<SignInResult> signInWithCustomToken(const QString &token) override;
     void signOut() override;
     QCoro::Task<QString> idToken(const CloudUser &user, bool forceRefresh) override;
+    // Forgets the current user, as a sign-out would.
+    QCoro::Task<> deleteCurrentUser() override;
 
     // Replaces the current user and tells the listeners, as a sign-in or sign-out would.
     void setCurrentUser(const std::optional<CloudUser> &user);

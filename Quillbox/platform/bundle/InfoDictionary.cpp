@@ -118,4 +118,10 @@ QString InfoDictionary::supportAddress() const
     return deploymentSetting(QStringLiteral("supportAddress"));
 }
 
+QString InfoDictionary::shortVersionString() const
+{
+    const QString version = value(QStringLiteral("CFBundleShortVersionString"));
+    return version.isEmpty() ? QStringLiteral("1.0") : version;
+}
+
 } // namespace quillbox

@@ -34,6 +34,8 @@ public:
     QString analyticsBaseAddress() const;
     QString updateFeed() const;
     QString supportAddress() const;
+    // "CFBundleShortVersionString", or "1.0" when the file has none.
+    QString shortVersionString() const;
 
 private:
     QHash<QString, QString> m_values;

@@ -34,6 +34,9 @@ public:
     virtual QCoro::Task<SignInResult> signInWithCustomToken(const QString &token) = 0;
     virtual void signOut() = 0;
     virtual QCoro::Task<QString> idToken(const CloudUser &user, bool forceRefresh) = 0;
+    // Deletes the signed-in user's account for good and signs out; throws when nobody is signed in
+    // or the service refuses, and then the user stays signed in.
+    virtual QCoro::Task<> deleteCurrentUser() = 0;
 
     // The listener is called on the GUI thread once with the current user right after registration
     // (at the next event-loop turn), then after every sign-in and sign-out until it is removed.

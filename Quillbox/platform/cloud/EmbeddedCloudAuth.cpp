@@ -177,6 +177,15 @@ QCoro::Task<QString> EmbeddedCloudAuth::idToken(const CloudUser &user, bool forc
     co_return token;
 }
 
+QCoro::Task<> EmbeddedCloudAuth::deleteCurrentUser()
+{
+    if (!currentUser())
+        throw CloudAuthError(tr("No user is signed in."));
+    endSession(SessionEnd::DeleteAccount);
+    notifyStateListeners();
+    co_return;
+}
+
 QString EmbeddedCloudAuth::issueCustomToken(const QString &uid, std::chrono::seconds lifetime,
                                             const std::optional<QString> &email)
 {
@@ -307,7 +316,7 @@ void EmbeddedCloudAuth::beginSession(const CloudUser &user, bool isNewAccount)
     notifyStateListeners();
 }
 
-void EmbeddedCloudAuth::endSession()
+void EmbeddedCloudAuth::endSession(SessionEnd end)
 {
     const std::optional<CloudUser> user = currentUser();
     QSqlDatabase &db = database();
@@ -316,7 +325,9 @@ void EmbeddedCloudAuth::endSession()
     QSqlQuery query(db);
     bool written = query.exec(QStringLiteral("DELETE FROM session"));
     if (written && user) {
-        query.prepare(QStringLiteral("UPDATE accounts SET refresh_token_hash = NULL WHERE uid = ?"));
+        query.prepare(end == SessionEnd::DeleteAccount
+                          ? QStringLiteral("DELETE FROM accounts WHERE uid = ?")
+                          : QStringLiteral("UPDATE accounts SET refresh_token_hash = NULL WHERE uid = ?"));
         query.addBindValue(user->uid());
         written = query.exec();
     }

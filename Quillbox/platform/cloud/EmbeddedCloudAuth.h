@@ -42,6 +42,8 @@ public:
     void signOut() override;
     // A cached token is given while it has more than five minutes left, unless a refresh is forced.
     QCoro::Task<QString> idToken(const CloudUser &user, bool forceRefresh) override;
+    // Removes the account from the file and its session from the keychain.
+    QCoro::Task<> deleteCurrentUser() override;
 
     // What the web sign-in side hands to the program: a custom token for the user, valid for the
     // lifetime. Throws CloudAuthError when the keychain cannot give the issuer key.
@@ -61,7 +63,8 @@ private:
     std::optional<Account> account(const QString &uid);
     // Ends the current session, if any, and begins one for the account.
     void beginSession(const CloudUser &user, bool isNewAccount);
-    void endSession();
+    enum class SessionEnd { SignOut, DeleteAccount };
+    void endSession(SessionEnd end = SessionEnd::SignOut);
     void setCurrentUser(const std::optional<CloudUser> &user);
     void restoreSession();
 

@@ -36,8 +36,7 @@ public:
 
     // The signed-in user as the service has it now (email and providers included).
     QCoro::Task<CloudUser> reloadCurrentUser();
-    // Deletes the signed-in user's account and signs out.
-    QCoro::Task<> deleteCurrentUser();
+    QCoro::Task<> deleteCurrentUser() override;
 
 Q_SIGNALS:
     // A token refresh ended, well or not; callers that waited for it look again.

@@ -90,6 +90,33 @@ TEST_F(EmbeddedCloudAuthTest, CustomTokenSignsInANewAccountThenTheExistingOne)
     EXPECT_EQ(second.user.email(), QStringLiteral("ada@example.com"));
 }
 
+TEST_F(EmbeddedCloudAuthTest, DeletingTheCurrentUserForgetsTheAccountAndItsSession)
+{
+    EXPECT_EQ(awaitAuthFailure(auth->deleteCurrentUser()), QStringLiteral("No user is signed in."));
+
+    const CloudUser user = QCoro::waitFor(auth->signInWithCustomToken(auth->issueCustomToken(
+                                              QStringLiteral("user-42"), 10min, QStringLiteral("ada@example.com"))))
+                               .user;
+    QList<std::optional<CloudUser>> heard;
+    auth->addStateListener([&](CloudAuth &, const std::optional<CloudUser> &current) { heard.append(current); });
+    ASSERT_TRUE(test::spinUntil([&]() { return heard.size() == 1; }));
+
+    EXPECT_EQ(awaitAuthFailure(auth->deleteCurrentUser()), std::nullopt);
+
+    EXPECT_FALSE(auth->currentUser());
+    EXPECT_EQ(heard, (QList<std::optional<CloudUser>>{user, std::nullopt}));
+    EXPECT_TRUE(secret(QStringLiteral("refreshToken.user-42")).isEmpty());
+    EXPECT_EQ(awaitAuthFailure(auth->idToken(user, true)), QStringLiteral("This user is signed out; sign in again."));
+    // Nothing of the account is left: the same uid signs in as a new account without its e-mail.
+    auth = launch();
+    EXPECT_FALSE(auth->currentUser());
+    const CloudAuth::SignInResult again
+        = QCoro::waitFor(auth->signInWithCustomToken(auth->issueCustomToken(QStringLiteral("user-42"), 10min)));
+    EXPECT_TRUE(again.isNewUser);
+    EXPECT_EQ(again.user.email(), std::nullopt);
+    auth->signOut();
+}
+
 TEST_F(EmbeddedCloudAuthTest, TokenNamingTheUserInSubIsAccepted)
 {
     auth->issueCustomToken(QStringLiteral("warm-up"), 1min);

@@ -1,0 +1,89 @@
+#include "Quillbox/platform/update/SoftwareUpdater.h"
+
+#include "Quillbox/platform/network/URLError.h"
+#include "Quillbox/platform/network/URLSession.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QLoggingCategory>
+
+namespace quillbox {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcUpdate, "platform.update")
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("SoftwareUpdater", text);
+}
+
+constexpr auto feedTimeout = std::chrono::seconds(30);
+
+} // namespace
+
+SoftwareUpdater::SoftwareUpdater(Configuration configuration)
+    : m_configuration(std::move(configuration))
+{
+}
+
+const SoftwareUpdater::Configuration &SoftwareUpdater::configuration() const
+{
+    return m_configuration;
+}
+
+bool SoftwareUpdater::isAcceptableFeed(const QUrl &feed)
+{
+    if (!feed.isValid() || feed.host().isEmpty())
+        return false;
+    if (feed.scheme() == QLatin1String("https"))
+        return true;
+    // Plain http could hand anyone on the way the page the user is sent to; only for test fixtures.
+    const QHostAddress host(feed.host());
+    return feed.scheme() == QLatin1String("http")
+        && (feed.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback()));
+}
+
+QCoro::Task<SoftwareUpdater::Result> SoftwareUpdater::checkForUpdates(CancellationToken token) const
+{
+    Result result;
+    result.currentVersion = m_configuration.currentVersion;
+    const QUrl feed = m_configuration.feed;
+    if (!isAcceptableFeed(feed)) {
+        qCWarning(lcUpdate) << "No update check: the feed address is not an https address:" << feed.toDisplayString();
+        result.error = tr("No update feed is configured.");
+        co_return result;
+    }
+
+    URLSession::Response response;
+    try {
+        URLRequest request{.url = feed, .timeout = feedTimeout};
+        request.setHeader("Accept", "application/rss+xml, application/xml, text/xml");
+        response = co_await URLSession::shared().data(std::move(request), token);
+    } catch (const URLError &error) {
+        qCInfo(lcUpdate) << "The update feed could not be reached:" << error.description();
+        result.error = tr("The update server could not be reached: %1").arg(error.description());
+        co_return result;
+    }
+    if (!response.statusCode || *response.statusCode < 200 || *response.statusCode > 299) {
+        qCInfo(lcUpdate) << "The update feed answered with status" << response.statusCode.value_or(0);
+        result.error = tr("The update server answered with status %1.").arg(response.statusCode.value_or(0));
+        co_return result;
+    }
+    const std::optional<QList<AppcastFeed::Item>> items = AppcastFeed::parse(response.body);
+    if (!items || items->isEmpty()) {
+        qCInfo(lcUpdate) << "The update feed is not an appcast with versions";
+        result.error = tr("The update information could not be read.");
+        co_return result;
+    }
+    const std::optional<AppcastFeed::Item> newest = AppcastFeed::newest(*items);
+    if (AppcastFeed::isNewer(newest->version, m_configuration.currentVersion)) {
+        result.kind = Result::Kind::UpdateAvailable;
+        result.update = newest;
+    } else {
+        result.kind = Result::Kind::UpToDate;
+    }
+    co_return result;
+}
+
+} // namespace quillbox

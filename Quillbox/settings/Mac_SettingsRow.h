@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Quillbox/design/AdaptiveColor.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace quillbox {
+
+// One settings row: a title with an optional subtitle beneath it, and a control or accessory at
+// its right end. A row with an action is a button across its whole width: it shows the hover fill
+// and runs the action when clicked anywhere outside its own controls, or with Space or Return.
+class Mac_SettingsRow : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(Mac_SettingsRow)
+
+public:
+    enum class Tone { normal, link, destructive };
+
+    struct Options {
+        // Shown as given: callers localise the texts.
+        QString title;
+        QString subtitle;
+        Tone tone = Tone::normal;
+        std::function<void()> action;
+        // Taken over by the row.
+        QWidget *trailing = nullptr;
+    };
+
+    explicit Mac_SettingsRow(Options options, QWidget *parent = nullptr);
+
+    static const AdaptiveColor &toneColor(Tone tone);
+
+    QString title() const;
+    void setTitle(const QString &title);
+    QString subtitle() const;
+    void setSubtitle(const QString &subtitle);
+    bool hasAction() const;
+    bool isHovered() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QSizeF textSize() const;
+    void setHovered(bool hovered);
+
+    Options m_options;
+    bool m_isHovered = false;
+};
+
+} // namespace quillbox

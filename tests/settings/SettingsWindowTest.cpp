@@ -1,0 +1,616 @@
+#include "Quillbox/app/Mac_GlobalHotkeyService.h"
+#include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
+#include "Quillbox/platform/bundle/InfoDictionary.h"
+#include "Quillbox/platform/cloud/EmbeddedCloudAuth.h"
+#include "Quillbox/platform/cloud/EmbeddedCloudDocuments.h"
+#include "Quillbox/platform/defaults/UserDefaults.h"
+#include "Quillbox/platform/loginitem/LoginItem.h"
+#include "Quillbox/settings/Mac_SettingsAccountPanel.h"
+#include "Quillbox/settings/Mac_SettingsGeneralPanel.h"
+#include "Quillbox/settings/Mac_SettingsHotkeysPanel.h"
+#include "Quillbox/settings/Mac_SettingsRow.h"
+#include "Quillbox/settings/Mac_SettingsSidebar.h"
+#include "Quillbox/settings/Mac_SettingsSupportPanel.h"
+#include "Quillbox/settings/Mac_SettingsView.h"
+#include "Quillbox/settings/Mac_SignInOptionsView.h"
+#include "Quillbox/settings/Mac_UpdaterController.h"
+#include "Quillbox/settings/SettingsAlert.h"
+#include "Quillbox/settings/SettingsSwitch.h"
+#include "Quillbox/store/AccountDeletion.h"
+#include "Quillbox/store/AuthenticationViewModel.h"
+#include "Quillbox/store/CloudUserArea.h"
+#include "support/CloudAwait.h"
+#include "support/FakeCloudAuth.h"
+#include "support/FakeGlobalHotKeys.h"
+#include "support/FaultInjectingCloudDocuments.h"
+#include "support/LoopbackGateway.h"
+#include "support/MemoryKeychain.h"
+#include "support/RecordingURLOpener.h"
+#include "support/SpinUntil.h"
+#include "support/TestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillbox {
+namespace {
+
+using namespace std::chrono_literals;
+using Item = Mac_SettingsSidebar::Item;
+
+// --- Sidebar ---------------------------------------------------------------------------------
+
+class SettingsSidebarTest : public testing::Test
+{
+protected:
+    test::FakeCloudAuth auth;
+    Mac_CheckerSettingsStore checker{auth, CloudDocuments::shared(), UserDefaults::standard()};
+    Mac_SettingsSidebar sidebar{{.version = QStringLiteral("2.3.1"), .checkerSettings = &checker}};
+};
+
+TEST_F(SettingsSidebarTest, ChoosingARowSetsTheSectionAndTheSubPage)
+{
+    struct Case {
+        const char *name;
+        Mac_SettingsSection startSection;
+        Mac_AssistantSection startSub;
+        Item clicked;
+        Mac_SettingsSection section;
+        Mac_AssistantSection sub;
+    };
+    using S = Mac_SettingsSection;
+    using A = Mac_AssistantSection;
+    const Case cases[] = {
+        {"Assistant from Library", S::writingAssistant, A::library, S::writingAssistant, S::writingAssistant,
+         A::general},
+        {"Library from Account", S::account, A::general, A::library, S::writingAssistant, A::library},
+        {"Support keeps the sub-page", S::writingAssistant, A::rules, S::support, S::support, A::rules},
+    };
+    checker.setIsEnabled(true);
+    sidebar.resize(180, 560);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sidebar.setSelection(c.startSection, c.startSub);
+        QTest::mouseClick(&sidebar, Qt::LeftButton, {}, sidebar.rowRect(c.clicked).center());
+        EXPECT_EQ(sidebar.selection(), c.section);
+        EXPECT_EQ(sidebar.writingSub(), c.sub);
+    }
+}
+
+TEST_F(SettingsSidebarTest, WithCheckingOffTheCheckerSubPagesAreInertAndLeftForGeneral)
+{
+    sidebar.resize(180, 560);
+    sidebar.show();
+    sidebar.setSelection(Mac_SettingsSection::writingAssistant, Mac_AssistantSection::rules);
+    checker.setIsEnabled(false);
+
+    EXPECT_EQ(sidebar.selection(), Mac_SettingsSection::writingAssistant);
+    EXPECT_EQ(sidebar.writingSub(), Mac_AssistantSection::general);
+    EXPECT_TRUE(sidebar.isDisabled(Mac_AssistantSection::rules));
+    EXPECT_TRUE(sidebar.isDisabled(Mac_AssistantSection::library));
+    EXPECT_FALSE(sidebar.isDisabled(Mac_AssistantSection::general));
+
+    sidebar.selectAssistantSection(Mac_AssistantSection::library);
+    EXPECT_EQ(sidebar.writingSub(), Mac_AssistantSection::general);
+    QTest::mouseMove(&sidebar, sidebar.rowRect(Mac_AssistantSection::library).center());
+    EXPECT_EQ(sidebar.hovered(), std::nullopt);
+    QTest::mouseMove(&sidebar, sidebar.rowRect(Mac_SettingsSection::support).center());
+    EXPECT_EQ(sidebar.hovered(), std::optional<Item>(Mac_SettingsSection::support));
+
+    // Elsewhere, the remembered sub-page is reset too; switching back on changes nothing.
+    checker.setIsEnabled(true);
+    sidebar.setSelection(Mac_SettingsSection::account, Mac_AssistantSection::library);
+    checker.setIsEnabled(false);
+    EXPECT_EQ(sidebar.selection(), Mac_SettingsSection::account);
+    EXPECT_EQ(sidebar.writingSub(), Mac_AssistantSection::general);
+    checker.setIsEnabled(true);
+    EXPECT_EQ(sidebar.writingSub(), Mac_AssistantSection::general);
+}
+
+TEST_F(SettingsSidebarTest, TheFooterShowsTheVersionAndTheYear)
+{
+    EXPECT_EQ(sidebar.footerLines(),
+              QStringList(
+                  {QStringLiteral("Version 2.3.1"), QStringLiteral("© %1 Quillbox").arg(QDate::currentDate().year())}));
+    // A bundle without a short version string shows 1.0.
+    EXPECT_EQ(
+        InfoDictionary::fromFile(test::TestEnvironment::root() + QStringLiteral("/none.json")).shortVersionString(),
+        QStringLiteral("1.0"));
+}
+
+// --- Hot keys --------------------------------------------------------------------------------
+
+void press(QWidget &target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(&target, &event);
+}
+
+class SettingsHotkeysPanelTest : public testing::Test
+{
+protected:
+    SettingsHotkeysPanelTest()
+    {
+        UserDefaults::standard().remove(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey));
+        service.setHandler([]() {});
+        service.installHandlerIfNeeded();
+        service.registerHotkey(HotkeyCombo::defaultCombo());
+        panel->resize(540, 120);
+        panel->show();
+    }
+
+    QString stored() const
+    {
+        return UserDefaults::standard().stringValue(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey));
+    }
+    std::vector<std::pair<quint32, quint32>> registered() const
+    {
+        std::vector<std::pair<quint32, quint32>> keys;
+        for (const auto &[ref, key] : hotKeys.registered)
+            keys.push_back(key);
+        return keys;
+    }
+
+    test::FakeGlobalHotKeys hotKeys;
+    Mac_GlobalHotkeyService service{&hotKeys};
+    std::unique_ptr<Mac_SettingsHotkeysPanel> panel = std::make_unique<Mac_SettingsHotkeysPanel>(&service);
+    const std::vector<std::pair<quint32, quint32>> defaultKey{{17, 0xA00}};
+};
+
+TEST_F(SettingsHotkeysPanelTest, AbsentFromTheDefaultsTheDefaultCombinationIsShown)
+{
+    EXPECT_EQ(panel->shortcutText(), QStringLiteral("⌥⇧T"));
+    EXPECT_EQ(panel->rowSubtitle(), QString());
+    UserDefaults::standard().setValue(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey), "nonsense");
+    EXPECT_EQ(Mac_SettingsHotkeysPanel(&service).shortcutText(), QStringLiteral("⌥⇧T"));
+}
+
+TEST_F(SettingsHotkeysPanelTest, RecordingStoresAndRegistersACombinationWithAModifier)
+{
+    struct Case {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char *stored;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"command-shift-K", Qt::Key_K, Qt::MetaModifier | Qt::ShiftModifier, "40:768", "⇧⌘K"},
+        {"control-option-K", Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, "40:6144", "⌃⌥K"},
+        {"option-F5", Qt::Key_F5, Qt::AltModifier, "96:2048", "⌥F5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->toggleRecording();
+        ASSERT_TRUE(panel->isRecordingHotkey());
+        EXPECT_TRUE(hotKeys.registered.empty()) << "the old combination is off while recording";
+        EXPECT_EQ(panel->shortcutText(), QStringLiteral("Press keys..."));
+        EXPECT_EQ(panel->rowSubtitle(),
+                  QStringLiteral("Press a shortcut with Command, Option, or Control. Esc cancels."));
+
+        press(*panel, Qt::Key_Control, Qt::ControlModifier);
+        EXPECT_TRUE(panel->isRecordingHotkey()) << "a modifier alone is no combination";
+        press(*panel, c.key, c.modifiers);
+
+        EXPECT_FALSE(panel->isRecordingHotkey());
+        EXPECT_EQ(stored(), QString::fromLatin1(c.stored));
+        const HotkeyCombo combo = *parseHotkeyCombo(QString::fromLatin1(c.stored));
+        EXPECT_EQ(registered(), (std::vector<std::pair<quint32, quint32>>{{combo.keyCode, combo.modifiers}}));
+        EXPECT_EQ(panel->shortcutText(), QString::fromUtf8(c.shown));
+    }
+}
+
+TEST_F(SettingsHotkeysPanelTest, ACombinationWithoutCommandOptionOrControlIsRefused)
+{
+    panel->startRecording();
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        press(*panel, Qt::Key_K, modifiers);
+        EXPECT_TRUE(panel->isRecordingHotkey());
+        EXPECT_EQ(panel->rowSubtitle(), QStringLiteral("Add Command, Option, or Control."));
+        EXPECT_FALSE(UserDefaults::standard().contains(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey)));
+        EXPECT_TRUE(hotKeys.registered.empty());
+    }
+
+    // Escape ends recording and brings the stored one back; the error stays until the next recording.
+    press(*panel, Qt::Key_Escape, Qt::ControlModifier);
+    EXPECT_FALSE(panel->isRecordingHotkey());
+    EXPECT_EQ(registered(), defaultKey);
+    EXPECT_FALSE(UserDefaults::standard().contains(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey)));
+    EXPECT_EQ(panel->rowSubtitle(), QStringLiteral("Add Command, Option, or Control."));
+    panel->startRecording();
+    EXPECT_EQ(panel->hotkeyRecordError(), std::nullopt);
+}
+
+TEST_F(SettingsHotkeysPanelTest, CancellingOrClosingDuringRecordingRegistersTheStoredCombinationAgain)
+{
+    panel->toggleRecording();
+    panel->toggleRecording();
+    EXPECT_FALSE(panel->isRecordingHotkey());
+    EXPECT_EQ(registered(), defaultKey);
+
+    panel->startRecording();
+    panel->hide();
+    EXPECT_FALSE(panel->isRecordingHotkey());
+    EXPECT_EQ(registered(), defaultKey);
+
+    panel->show();
+    panel->startRecording();
+    panel.reset();
+    EXPECT_EQ(registered(), defaultKey);
+}
+
+TEST_F(SettingsHotkeysPanelTest, WithoutAPressHandlerNothingIsRegistered)
+{
+    Mac_GlobalHotkeyService bare(&hotKeys);
+    Mac_SettingsHotkeysPanel unhandled(&bare);
+    unhandled.show();
+    hotKeys.registered.clear();
+    unhandled.startRecording();
+    press(unhandled, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(stored(), QStringLiteral("40:4096"));
+    EXPECT_TRUE(hotKeys.registered.empty());
+}
+
+// --- General panel ---------------------------------------------------------------------------
+
+class SettingsGeneralPanelTest : public testing::Test
+{
+protected:
+    SettingsGeneralPanelTest() { QFile::remove(LoginItem::autostartPath()); }
+
+    test::FakeGlobalHotKeys hotKeys;
+    Mac_GlobalHotkeyService service{&hotKeys};
+};
+
+TEST_F(SettingsGeneralPanelTest, TheLaunchAtLoginSwitchWritesAndRemovesTheAutostartEntry)
+{
+    Mac_SettingsGeneralPanel panel({.hotkeys = &service});
+    panel.show();
+    SettingsSwitch *toggle = panel.launchAtLoginToggle();
+    EXPECT_FALSE(toggle->isChecked());
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(LoginItem::autostartPath()));
+    EXPECT_TRUE(panel.launchAtLoginEnabled());
+    EXPECT_TRUE(toggle->isChecked());
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(LoginItem::autostartPath()));
+    EXPECT_FALSE(toggle->isChecked());
+}
+
+TEST_F(SettingsGeneralPanelTest, ARefusedLoginItemLeavesTheSwitchOff)
+{
+    const QString blocked = test::TestEnvironment::root() + QStringLiteral("/not-a-folder");
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    Mac_SettingsGeneralPanel panel(
+        {.loginItem = LoginItem({.autostartEntry = blocked + QStringLiteral("/quillbox.desktop")}),
+         .hotkeys = &service});
+    panel.show();
+    QTest::mouseClick(panel.launchAtLoginToggle(), Qt::LeftButton);
+    EXPECT_FALSE(panel.launchAtLoginToggle()->isChecked());
+}
+
+TEST_F(SettingsGeneralPanelTest, TheSaveSwitchFollowsTheSignInAndWritesTheSetting)
+{
+    UserDefaults::standard().setValue(QString::fromLatin1(Mac_SettingsGeneralPanel::saveAfterSearchKey), true);
+    Mac_SettingsGeneralPanel panel({.isSignedIn = false, .hotkeys = &service});
+    panel.show();
+    SettingsSwitch *save = panel.saveAfterTranslationToggle();
+    EXPECT_TRUE(save->isChecked()) << "shown with its value while it cannot be changed";
+    EXPECT_FALSE(save->isEnabled());
+
+    panel.setSignedIn(true);
+    ASSERT_TRUE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_FALSE(
+        UserDefaults::standard().boolValue(QString::fromLatin1(Mac_SettingsGeneralPanel::saveAfterSearchKey), true));
+
+    const QList<Mac_SettingsRow *> rows = panel.findChildren<Mac_SettingsRow *>();
+    const auto saveRow = std::find_if(rows.begin(), rows.end(), [](Mac_SettingsRow *row) {
+        return row->title() == QStringLiteral("Immediately save after translation");
+    });
+    ASSERT_NE(saveRow, rows.end());
+    EXPECT_EQ((*saveRow)->subtitle(), QStringLiteral("no more than 4 words in sentence"));
+}
+
+// --- Updater ---------------------------------------------------------------------------------
+
+const QByteArray newerFeed = R"(<rss><channel><item><title>Version 9.0</title><version>9.0</version>
+    <description><![CDATA[<p>Everything is <b>faster</b>.</p>]]></description>
+    <link>https://quillbox.example/releases/9.0</link>
+    <enclosure url="https://quillbox.example/quillbox-9.0.tar.gz"/></item></channel></rss>)";
+const QByteArray sameFeed = R"(<rss><channel><item><version>1.5</version></item></channel></rss>)";
+
+class UpdaterControllerTest : public testing::Test
+{
+protected:
+    SettingsAlert *checkWith(Mac_UpdaterController &updater)
+    {
+        int finished = 0;
+        QObject::connect(&updater, &Mac_UpdaterController::checkFinished, [&]() { ++finished; });
+        updater.checkForUpdates();
+        EXPECT_EQ(updater.dialog()->title(), QStringLiteral("Checking for Updates…"));
+        EXPECT_TRUE(test::spinUntil([&]() { return finished == 1; }, 30s));
+        return updater.dialog();
+    }
+    QUrl feed() const { return QUrl(gateway.baseAddress().toString() + QStringLiteral("/appcast.xml")); }
+
+    test::LoopbackGateway gateway;
+    test::RecordingURLOpener opener;
+};
+
+TEST_F(UpdaterControllerTest, ANewerVersionShowsItsNotesAndOpensItsPageWithoutDownloading)
+{
+    gateway.on("/appcast.xml").respond(200, newerFeed, "application/rss+xml");
+    Mac_UpdaterController updater({.feed = feed(), .currentVersion = QStringLiteral("1.5")});
+
+    SettingsAlert *dialog = checkWith(updater);
+
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title(), QStringLiteral("A new version of Quillbox is available!"));
+    EXPECT_TRUE(dialog->message().startsWith(QStringLiteral("Quillbox 9.0 is now available — you have 1.5.")));
+    EXPECT_EQ(dialog->details(), QStringLiteral("Everything is faster."));
+    EXPECT_EQ(dialog->buttonTexts(), QStringList({QStringLiteral("Later"), QStringLiteral("Open Release Page")}));
+    dialog->button(QStringLiteral("Open Release Page"))->click();
+    EXPECT_EQ(opener.openedURLs(), QList<QUrl>{QUrl(QStringLiteral("https://quillbox.example/releases/9.0"))});
+    EXPECT_EQ(gateway.requests().size(), 1) << "only the feed is fetched, never the release";
+}
+
+TEST_F(UpdaterControllerTest, TheSameVersionOrAFailureSaysSo)
+{
+    struct Case {
+        const char *name;
+        int status;
+        QByteArray body;
+        const char *title;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"same", 200, sameFeed, "You’re up to date!", "Quillbox 1.5 is currently the newest version available."},
+        {"malformed", 200, "<rss><channel><item>", "Update Error!",
+         "An error occurred while checking for updates. The update information could not be read."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway.on("/appcast.xml").respond(c.status, c.body, "application/xml");
+        Mac_UpdaterController updater({.feed = feed(), .currentVersion = QStringLiteral("1.5")});
+        SettingsAlert *dialog = checkWith(updater);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->title(), QString::fromUtf8(c.title));
+        EXPECT_EQ(dialog->message(), QString::fromUtf8(c.message));
+        EXPECT_EQ(dialog->buttonTexts(), QStringList{QStringLiteral("OK")});
+    }
+    EXPECT_TRUE(opener.openedURLs().isEmpty());
+}
+
+// --- Account ---------------------------------------------------------------------------------
+
+class SettingsAccountPanelTest : public testing::Test
+{
+protected:
+    SettingsAccountPanelTest()
+    {
+        CloudAuth::setShared(&auth);
+        CloudDocuments::setShared(&documents);
+    }
+    ~SettingsAccountPanelTest() override
+    {
+        panel.reset();
+        model.reset();
+        CloudDocuments::setShared(nullptr);
+        CloudAuth::setShared(nullptr);
+    }
+
+    void signIn(const std::optional<QString> &email)
+    {
+        QCoro::waitFor(auth.signInWithCustomToken(auth.issueCustomToken(uid, 10min, email)));
+        for (const QString &name : AccountDeletion::userCollections())
+            test::awaitCloud(documents.setMerge(CloudUserArea::collection(uid, name).document(QStringLiteral("d")),
+                                                {{QStringLiteral("text"), CloudValue("kept")}}));
+        test::awaitCloud(documents.setMerge(CloudUserArea::userDocument(uid), {{QStringLiteral("seen"), true}}));
+    }
+    void open()
+    {
+        model = std::make_unique<AuthenticationViewModel>();
+        test::spinUntil([&]() { return model->user() == auth.currentUser(); });
+        panel = std::make_unique<Mac_SettingsAccountPanel>(*model);
+        panel->resize(540, 300);
+        panel->show();
+    }
+    QStringList rowTitles() const
+    {
+        QStringList titles;
+        for (const Mac_SettingsRow *row : panel->findChildren<Mac_SettingsRow *>()) {
+            if (row->isVisible())
+                titles.append(row->title());
+        }
+        return titles;
+    }
+    // Read as the user, as the access rules ask; signs them in when nobody is.
+    bool userDataLeft()
+    {
+        if (!auth.currentUser())
+            QCoro::waitFor(auth.signInWithCustomToken(auth.issueCustomToken(uid, 10min)));
+        if (test::awaitCloud(documents.getDocument(CloudUserArea::userDocument(uid))).exists())
+            return true;
+        for (const QString &name : AccountDeletion::userCollections()) {
+            if (!test::awaitCloud(documents.getDocuments(CloudUserArea::collection(uid, name))).documents.isEmpty())
+                return true;
+        }
+        return false;
+    }
+    void confirmDeletion()
+    {
+        panel->showDeleteAccountAlert();
+        SettingsAlert *alert = panel->deleteAccountAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), QStringLiteral("Delete your account?"));
+        EXPECT_EQ(
+            alert->message(),
+            QStringLiteral("This permanently deletes your Quillbox account and all data. This cannot be undone."));
+        EXPECT_EQ(alert->buttonTexts(), QStringList({QStringLiteral("Cancel"), QStringLiteral("Delete account")}));
+        int finished = 0;
+        QObject::connect(panel.get(), &Mac_SettingsAccountPanel::deletionFinished, [&]() { ++finished; });
+        alert->button(QStringLiteral("Delete account"))->click();
+        ASSERT_TRUE(test::spinUntil([&]() { return finished == 1; }, 30s));
+    }
+
+    const QString uid = QStringLiteral("user-42");
+    test::MemoryKeychain keychain;
+    EmbeddedCloudAuth auth{test::TestEnvironment::root() + QStringLiteral("/panel-auth.sqlite"), &keychain};
+    EmbeddedCloudDocuments documents{test::TestEnvironment::root() + QStringLiteral("/panel-documents.sqlite")};
+    test::RecordingURLOpener opener;
+    std::unique_ptr<AuthenticationViewModel> model;
+    std::unique_ptr<Mac_SettingsAccountPanel> panel;
+};
+
+TEST_F(SettingsAccountPanelTest, SignedOutOrAnonymousTheSignInButtonIsOffered)
+{
+    auth.signOut();
+    for (const bool anonymous : {false, true}) {
+        SCOPED_TRACE(anonymous ? "anonymous" : "signed out");
+        if (anonymous)
+            QCoro::waitFor(auth.signInAnonymously());
+        open();
+        EXPECT_FALSE(panel->isSignedIn());
+        EXPECT_TRUE(rowTitles().isEmpty()) << rowTitles().join(QLatin1Char(',')).toStdString();
+        Mac_SignInOptionsView *signIn = panel->findChild<Mac_SignInOptionsView *>();
+        ASSERT_TRUE(signIn);
+        EXPECT_TRUE(signIn->isVisible());
+    }
+    panel->findChild<Mac_SignInOptionsView *>()->click();
+    ASSERT_EQ(opener.openedURLs().size(), 1);
+    EXPECT_EQ(opener.openedURLs().first().path(), QStringLiteral("/signin"));
+}
+
+TEST_F(SettingsAccountPanelTest, SignedInShowsTheAddressSignOutAndDeletion)
+{
+    signIn(QStringLiteral("ada@example.com"));
+    open();
+    EXPECT_EQ(rowTitles(), QStringList({QStringLiteral("ada@example.com"), QStringLiteral("Delete account")}));
+    EXPECT_FALSE(panel->findChild<Mac_SignInOptionsView *>());
+
+    // Cancel changes nothing.
+    panel->showDeleteAccountAlert();
+    panel->deleteAccountAlert()->button(QStringLiteral("Cancel"))->click();
+    test::spinOnce();
+    EXPECT_TRUE(auth.currentUser());
+    EXPECT_TRUE(userDataLeft());
+
+    // Signing out is at once, without confirmation, and deletes nothing.
+    QAbstractButton *signOut = nullptr;
+    for (QAbstractButton *button : panel->findChildren<QAbstractButton *>()) {
+        if (button->accessibleName() == QStringLiteral("Sign out"))
+            signOut = button;
+    }
+    ASSERT_TRUE(signOut);
+    signOut->click();
+    ASSERT_TRUE(test::spinUntil([&]() { return !panel->isSignedIn(); }));
+    EXPECT_FALSE(auth.currentUser());
+    test::spinOnce();
+    EXPECT_TRUE(rowTitles().isEmpty());
+    EXPECT_TRUE(userDataLeft());
+}
+
+TEST_F(SettingsAccountPanelTest, ConfirmedDeletionLeavesNothingOfTheUserAndSignsOut)
+{
+    signIn(QStringLiteral("ada@example.com"));
+    open();
+
+    confirmDeletion();
+
+    EXPECT_EQ(panel->deletionError(), QString());
+    EXPECT_FALSE(auth.currentUser());
+    EXPECT_EQ(model->displayName(), QString());
+    // The account itself is gone: the same uid signs in as a new account, with nothing left.
+    EXPECT_TRUE(QCoro::waitFor(auth.signInWithCustomToken(auth.issueCustomToken(uid, 10min))).isNewUser);
+    EXPECT_FALSE(userDataLeft());
+}
+
+TEST_F(SettingsAccountPanelTest, AFailedDeletionKeepsTheUserSignedInAndShowsWhatFailed)
+{
+    signIn(QStringLiteral("ada@example.com"));
+    test::FaultInjectingCloudDocuments faulty(documents);
+    faulty.failNext(test::FaultInjectingCloudDocuments::Operation::GetDocuments, 2);
+    open();
+
+    confirmDeletion();
+
+    EXPECT_EQ(panel->deletionError(),
+              QStringLiteral("Your data (history) could not be deleted: The service is unavailable."));
+    EXPECT_EQ(auth.currentUser()->uid(), uid);
+    EXPECT_EQ(model->displayName(), QStringLiteral("ada@example.com"));
+    ASSERT_TRUE(panel->deletionFailureAlert());
+    EXPECT_EQ(panel->deletionFailureAlert()->title(), QStringLiteral("Your account was not deleted"));
+    EXPECT_TRUE(panel->deletionFailureAlert()->message().startsWith(panel->deletionError()));
+    test::spinOnce();
+    EXPECT_EQ(rowTitles(), QStringList({QStringLiteral("ada@example.com"), QStringLiteral("Delete account")}));
+}
+
+// --- Support and the window ------------------------------------------------------------------
+
+TEST(SettingsSupportPanelTest, EachRowOpensItsAddress)
+{
+    test::RecordingURLOpener opener;
+    Mac_SettingsSupportPanel panel;
+    panel.resize(540, 300);
+    panel.show();
+    for (Mac_SettingsRow *row : panel.findChildren<Mac_SettingsRow *>())
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, row->height() / 2));
+    const QString web = QStringLiteral("https://") + InfoDictionary::main().webHost();
+    EXPECT_EQ(opener.openedURLs(),
+              QList<QUrl>({QUrl(web), QUrl(QStringLiteral("mailto:") + InfoDictionary::main().supportAddress()),
+                           QUrl(web + QStringLiteral("/privacy")), QUrl(web + QStringLiteral("/terms"))}));
+    EXPECT_TRUE(panel.isVisible());
+
+    Mac_SettingsSupportPanel::openLink(QStringLiteral("mailto:"));
+    Mac_SettingsSupportPanel::openLink(QStringLiteral("not a link"));
+    EXPECT_EQ(opener.openedURLs().size(), 4) << "text that is no address is ignored";
+}
+
+TEST(SettingsViewTest, StartsAtGeneralAndKeepsTheSidebarWidthAsItGrows)
+{
+    test::FakeCloudAuth auth;
+    test::FakeGlobalHotKeys hotKeys;
+    Mac_GlobalHotkeyService service(&hotKeys);
+    for (int opening = 0; opening < 2; ++opening) {
+        Mac_SettingsView view({.hotkeys = &service});
+        EXPECT_EQ(view.minimumSize(), QSize(720, 560));
+        EXPECT_EQ(view.section(), Mac_SettingsSection::general);
+        EXPECT_TRUE(qobject_cast<Mac_SettingsGeneralPanel *>(view.selectedPanel()));
+        view.resize(720, 560);
+        view.show();
+        EXPECT_EQ(view.sidebar()->width(), 180);
+        EXPECT_EQ(view.sidebar()->y(), 36);
+        view.resize(1000, 700);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.sidebar()->width(), 180);
+        EXPECT_EQ(view.sidebar()->height(), 700 - 36);
+
+        view.sidebar()->selectSection(Mac_SettingsSection::account);
+        EXPECT_EQ(view.section(), Mac_SettingsSection::account);
+        EXPECT_TRUE(qobject_cast<Mac_SettingsAccountPanel *>(view.selectedPanel()));
+    }
+
+    // Signed in anonymously or without an address counts as signed out for the general panel.
+    for (const CloudUser &user :
+         {CloudUser(QStringLiteral("a"), std::nullopt, true), CloudUser(QStringLiteral("b"), std::nullopt, false),
+          CloudUser(QStringLiteral("c"), QStringLiteral("c@example.com"), false)}) {
+        auth.setCurrentUser(user);
+        Mac_SettingsView view({.hotkeys = &service});
+        test::spinOnce();
+        auto *general = qobject_cast<Mac_SettingsGeneralPanel *>(view.selectedPanel());
+        ASSERT_TRUE(general);
+        EXPECT_EQ(general->isSignedIn(), user.email().has_value());
+    }
+}
+
+} // namespace
+} // namespace quillbox
