@@ -51,8 +51,9 @@ Mac_SettingsView::Mac_SettingsView(Options options, QWidget *parent)
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The surface shows through the scrolling area.
+    m_scrollArea->setAutoFillBackground(false);
     m_scrollArea->viewport()->setAutoFillBackground(false);
-    m_scrollArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     body->addWidget(m_scrollArea, 1);
     layout->addLayout(body, 1);
 
@@ -119,7 +120,6 @@ void Mac_SettingsView::select(Mac_SettingsSection section, Mac_AssistantSection 
 void Mac_SettingsView::showSelectedPanel()
 {
     auto *container = new QWidget;
-    container->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, panelBottomPadding);
     layout->setSpacing(0);
@@ -142,6 +142,7 @@ void Mac_SettingsView::showSelectedPanel()
     layout->addStretch(1);
     // Deletes the previous panel, which ends a hot-key recording it had going.
     m_scrollArea->setWidget(container);
+    container->setAutoFillBackground(false);
 }
 
 void Mac_SettingsView::paintEvent(QPaintEvent *)

@@ -1,0 +1,166 @@
+#include "Quillbox/app/Mac_GlobalHotkeyService.h"
+#include "Quillbox/design/Appearance.h"
+#include "Quillbox/platform/defaults/UserDefaults.h"
+#include "Quillbox/settings/Mac_SettingsAccountPanel.h"
+#include "Quillbox/settings/Mac_SettingsGeneralPanel.h"
+#include "Quillbox/settings/Mac_SettingsHotkeysPanel.h"
+#include "Quillbox/settings/Mac_SettingsSidebar.h"
+#include "Quillbox/settings/Mac_SettingsView.h"
+#include "Quillbox/settings/Mac_UpdaterController.h"
+#include "Quillbox/settings/SettingsAlert.h"
+#include "support/FakeCloudAuth.h"
+#include "support/FakeGlobalHotKeys.h"
+#include "support/LoopbackGateway.h"
+#include "support/SpinUntil.h"
+
+#include <QDir>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+namespace quillbox {
+namespace {
+
+using namespace std::chrono_literals;
+
+QString schemeName(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+}
+
+// Writes the widget as build/screenshots/settings/<name>-<scheme>.png.
+void save(QWidget &widget, const QString &name, ColorScheme scheme)
+{
+    const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/settings");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Layouts catch up with the last changes first, nested ones one level per round.
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QImage image = widget.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(
+        image.save(folder + QLatin1Char('/') + name + QLatin1Char('-') + schemeName(scheme) + QStringLiteral(".png")));
+}
+
+class SettingsScreenshotTest : public testing::TestWithParam<ColorScheme>
+{
+protected:
+    SettingsScreenshotTest()
+    {
+        Appearance::setForcedColorScheme(GetParam());
+        UserDefaults::standard().remove(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey));
+        service.setHandler([]() {});
+        service.installHandlerIfNeeded();
+    }
+    ~SettingsScreenshotTest() override { Appearance::setForcedColorScheme(std::nullopt); }
+
+    std::unique_ptr<Mac_SettingsView> openView()
+    {
+        auto view = std::make_unique<Mac_SettingsView>(Mac_SettingsView::Options{.hotkeys = &service});
+        view->resize(720, 560);
+        view->show();
+        test::spinOnce();
+        return view;
+    }
+
+    test::FakeCloudAuth auth;
+    test::FakeGlobalHotKeys hotKeys;
+    Mac_GlobalHotkeyService service{&hotKeys};
+};
+
+TEST_P(SettingsScreenshotTest, EverySection)
+{
+    const ColorScheme scheme = GetParam();
+    struct Case {
+        const char *name;
+        Mac_SettingsSidebar::Item item;
+        std::optional<CloudUser> user;
+    };
+    const CloudUser ada(QStringLiteral("uid-ada"), QStringLiteral("ada@example.com"), false);
+    const Case cases[] = {
+        {"general", Mac_SettingsSection::general, std::nullopt},
+        {"general-signed-in", Mac_SettingsSection::general, ada},
+        {"assistant-rules", Mac_AssistantSection::rules, std::nullopt},
+        {"account-signed-out", Mac_SettingsSection::account, std::nullopt},
+        {"account-signed-in", Mac_SettingsSection::account, ada},
+        {"support", Mac_SettingsSection::support, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auth.setCurrentUser(c.user);
+        const auto view = openView();
+        if (const auto *section = std::get_if<Mac_SettingsSection>(&c.item))
+            view->sidebar()->selectSection(*section);
+        else
+            view->sidebar()->selectAssistantSection(std::get<Mac_AssistantSection>(c.item));
+        test::spinOnce();
+        save(*view, QString::fromLatin1(c.name), scheme);
+    }
+}
+
+TEST_P(SettingsScreenshotTest, TheRecorderWhileRecordingAndWithItsError)
+{
+    const auto view = openView();
+    auto *general = qobject_cast<Mac_SettingsGeneralPanel *>(view->selectedPanel());
+    ASSERT_TRUE(general);
+    general->hotkeysPanel()->startRecording();
+    save(*view, QStringLiteral("hotkey-recording"), GetParam());
+    QKeyEvent bare(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier);
+    QCoreApplication::sendEvent(general->hotkeysPanel(), &bare);
+    ASSERT_TRUE(general->hotkeysPanel()->hotkeyRecordError());
+    save(*view, QStringLiteral("hotkey-error"), GetParam());
+    general->hotkeysPanel()->stopRecording(true);
+}
+
+TEST_P(SettingsScreenshotTest, TheUpdateDialogsStates)
+{
+    test::LoopbackGateway gateway;
+    gateway.on("/checking.xml").hang();
+    gateway.on("/newer.xml").respond(200, R"(<rss><channel><item><title>Version 2.0</title><version>2.0</version>
+            <description><![CDATA[<ul><li>Checks your writing in every application.</li>
+            <li>A new word library with tags.</li><li>Faster translations.</li></ul>]]></description>
+            <link>https://quillbox.example/releases/2.0</link></item></channel></rss>)");
+    gateway.on("/same.xml").respond(200, "<rss><channel><item><version>0.1.0</version></item></channel></rss>");
+    gateway.on("/broken.xml").respond(200, "<rss><chan");
+    struct Case {
+        const char *name;
+        const char *path;
+        bool waits;
+    };
+    const Case cases[] = {{"update-checking", "/checking.xml", false},
+                          {"update-available", "/newer.xml", true},
+                          {"update-up-to-date", "/same.xml", true},
+                          {"update-failed", "/broken.xml", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Mac_UpdaterController updater(
+            {.feed = QUrl(gateway.baseAddress().toString() + QLatin1String(c.path)), .currentVersion = "0.1.0"});
+        bool finished = false;
+        QObject::connect(&updater, &Mac_UpdaterController::checkFinished, [&]() { finished = true; });
+        updater.checkForUpdates();
+        if (c.waits)
+            ASSERT_TRUE(test::spinUntil([&]() { return finished; }, 30s));
+        test::spinOnce();
+        save(*updater.dialog(), QString::fromLatin1(c.name), GetParam());
+    }
+}
+
+TEST_P(SettingsScreenshotTest, TheDeleteAccountAlerts)
+{
+    auth.setCurrentUser(CloudUser(QStringLiteral("uid-ada"), QStringLiteral("ada@example.com"), false));
+    const auto view = openView();
+    view->sidebar()->selectSection(Mac_SettingsSection::account);
+    auto *account = qobject_cast<Mac_SettingsAccountPanel *>(view->selectedPanel());
+    ASSERT_TRUE(account);
+    account->showDeleteAccountAlert();
+    test::spinOnce();
+    save(*account->deleteAccountAlert(), QStringLiteral("delete-account-alert"), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, SettingsScreenshotTest, testing::Values(ColorScheme::light, ColorScheme::dark),
+                         [](const testing::TestParamInfo<ColorScheme> &info) {
+                             return schemeName(info.param).toStdString();
+                         });
+
+} // namespace
+} // namespace quillbox
