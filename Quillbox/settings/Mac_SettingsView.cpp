@@ -1,7 +1,10 @@
 #include "Quillbox/settings/Mac_SettingsView.h"
 
 #include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
+#include "Quillbox/chrome/Mac_WindowChromeConfigurator.h"
+#include "Quillbox/chrome/Mac_WindowTitleBar.h"
 #include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Mac_TranslatorSurfaceBackground.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/Shapes.h"
@@ -40,9 +43,13 @@ Mac_SettingsView::Mac_SettingsView(Options options, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *titleBar = new QWidget(this);
-    titleBar->setFixedHeight(m_options.titleBarHeight);
-    layout->addWidget(titleBar);
+    layout->addWidget(
+        new Mac_WindowTitleBar({.title = QStringLiteral(QT_TRANSLATE_NOOP("Quillbox", "Quillbox Settings")),
+                                .height = m_options.titleBarHeight,
+                                .font = Fonts::system(13, FontWeight::medium),
+                                .onClose = [this]() { closeWindow(); }},
+                               this));
+    new Mac_WindowChromeConfigurator(Mac_WindowChromeSizeMode::minimum(m_options.contentSize), this);
 
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);

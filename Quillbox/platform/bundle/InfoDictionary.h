@@ -9,8 +9,8 @@ namespace quillbox {
 // program (or from the file QUILLBOX_INFO names). A missing or malformed file leaves them empty.
 //
 // {
-//   "FIREBASE_FILE_NAME": "...", "FacebookAppID": "...", "FacebookClientToken": "...",
-//   "deployment": { "gatewayHost": "...", "webHost": "...", "dictionaryHost": "...",
+//   "CFBundleShortVersionString": "...", "FIREBASE_FILE_NAME": "...", "FacebookAppID": "...", "FacebookClientToken":
+//   "...", "deployment": { "gatewayHost": "...", "webHost": "...", "dictionaryHost": "...",
 //                   "analyticsBaseAddress": "...", "updateFeed": "...", "supportAddress": "..." }
 // }
 class InfoDictionary
