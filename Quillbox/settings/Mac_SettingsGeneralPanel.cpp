@@ -1,17 +1,13 @@
 #include "Quillbox/settings/Mac_SettingsGeneralPanel.h"
 
-#include "Quillbox/design/Appearance.h"
-#include "Quillbox/design/FontWeight.h"
-#include "Quillbox/design/Palette.h"
-#include "Quillbox/design/SymbolIcon.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
 #include "Quillbox/settings/Mac_SettingsHotkeysPanel.h"
 #include "Quillbox/settings/Mac_SettingsRow.h"
 #include "Quillbox/settings/Mac_SettingsSectionLabel.h"
 #include "Quillbox/settings/Mac_UpdaterController.h"
 #include "Quillbox/settings/SettingsSwitch.h"
+#include "Quillbox/settings/SettingsSymbol.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace quillbox {
@@ -19,21 +15,6 @@ namespace quillbox {
 namespace {
 
 constexpr int saveWordLimit = 4;
-
-// The update row's symbol, in the secondary colour.
-QLabel *updateSymbol(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    const qreal side = SymbolIcon::boxSize(12);
-    const qreal ratio = parent->devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(SymbolIcon::image(QStringLiteral("arrow.triangle.2.circlepath"), side,
-                                                          Palette::textSecondary().resolve(Appearance::of(parent)),
-                                                          FontWeight::semibold, ratio));
-    pixmap.setDevicePixelRatio(ratio);
-    label->setPixmap(pixmap);
-    return label;
-}
-
 } // namespace
 
 Mac_SettingsGeneralPanel::Mac_SettingsGeneralPanel(Options options, QWidget *parent)
@@ -52,9 +33,11 @@ Mac_SettingsGeneralPanel::Mac_SettingsGeneralPanel(Options options, QWidget *par
                                            .subtitle = tr("no more than %1 words in sentence").arg(saveWordLimit),
                                            .trailing = m_saveAfterTranslation},
                                           this));
-    layout->addWidget(new Mac_SettingsRow(
-        {.title = tr("Check for Updates…"), .action = [this]() { checkForUpdates(); }, .trailing = updateSymbol(this)},
-        this));
+    layout->addWidget(
+        new Mac_SettingsRow({.title = tr("Check for Updates…"),
+                             .action = [this]() { checkForUpdates(); },
+                             .trailing = new SettingsSymbol(QStringLiteral("arrow.triangle.2.circlepath"), 12)},
+                            this));
     m_hotkeys = new Mac_SettingsHotkeysPanel(options.hotkeys, this);
     layout->addWidget(m_hotkeys);
 
