@@ -9,10 +9,14 @@
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QUrlQuery>
 
 #include <algorithm>
 #include <cmath>
+#include <coroutine>
+#include <deque>
+#include <utility>
 
 namespace quillbox {
 
@@ -83,11 +87,39 @@ void checkFieldNames(const CloudDocumentReference &reference, const CloudFields 
 
 } // namespace
 
+// One commit at a time: the others wait in the order they were made.
+struct FirebaseCloudDocuments::WriteQueue {
+    bool busy = false;
+    std::deque<std::coroutine_handle<>> waiting;
+
+    // co_await takes the turn, now or when the commits before have passed it on.
+    struct Turn {
+        WriteQueue &queue;
+        bool await_ready() const noexcept { return !std::exchange(queue.busy, true); }
+        void await_suspend(std::coroutine_handle<> handle) { queue.waiting.push_back(handle); }
+        void await_resume() const noexcept { }
+    };
+    Turn turn() { return Turn{*this}; }
+
+    static void passOn(const std::shared_ptr<WriteQueue> &queue)
+    {
+        if (queue->waiting.empty()) {
+            queue->busy = false;
+            return;
+        }
+        const std::coroutine_handle<> next = queue->waiting.front();
+        queue->waiting.pop_front();
+        // The queue stays busy: the turn goes to the next commit, on a fresh stack.
+        MainQueue::post([queue, next] { next.resume(); });
+    }
+};
+
 FirebaseCloudDocuments::FirebaseCloudDocuments(Configuration configuration, QObject *parent)
     : QObject(parent)
     , m_projectId(std::move(configuration.projectId))
     , m_tokens(configuration.tokens ? std::move(configuration.tokens) : TokenSource(signedInUserToken))
     , m_pageSize(configuration.pageSize)
+    , m_writes(std::make_shared<WriteQueue>())
 {
     const std::optional<QString> emulator = FirebaseRest::emulatorHost("FIRESTORE_EMULATOR_HOST");
     m_base = emulator ? QStringLiteral("http://%1/v1/").arg(*emulator)
@@ -288,9 +320,14 @@ QCoro::Task<> FirebaseCloudDocuments::commitWrites(QList<PendingWrite> writes)
         co_return;
     QPointer<FirebaseCloudDocuments> self(this);
     // One commit: the database applies all of the writes or none.
-    auto sent
-        = send(FirebaseRest::jsonRequest(url({}, QStringLiteral(":commit")), {{QStringLiteral("writes"), encoded}}),
-               idempotent);
+    const URLRequest request
+        = FirebaseRest::jsonRequest(url({}, QStringLiteral(":commit")), {{QStringLiteral("writes"), encoded}});
+    const std::shared_ptr<WriteQueue> queue = m_writes;
+    co_await queue->turn();
+    const auto passOn = qScopeGuard([queue] { WriteQueue::passOn(queue); });
+    if (!self)
+        throw CloudDocumentsError(Code::Unavailable, QStringLiteral("The database client was closed."));
+    auto sent = self->send(request, idempotent);
     const FirebaseRest::Reply reply = co_await sent;
     if (reply.statusCode == 404)
         throw CloudDocumentsError(Code::InvalidArgument, reply.errorMessage);
