@@ -45,6 +45,12 @@ CloudDocumentsError invalidPath(const QString &path)
     return CloudDocumentsError(Code::InvalidArgument, QStringLiteral("\"%1\" is not a valid path.").arg(path));
 }
 
+// What a request of a client that was destroyed meanwhile ends with: its answer has no client left.
+CloudDocumentsError clientClosed()
+{
+    return CloudDocumentsError(Code::Unavailable, QStringLiteral("The database client was closed."));
+}
+
 // The default token source: the signed-in user's ID token, none without a user.
 QCoro::Task<std::optional<QString>> signedInUserToken(bool forceRefresh)
 {
@@ -194,10 +200,13 @@ QCoro::Task<CloudDocumentSnapshot> FirebaseCloudDocuments::readDocument(CloudDoc
 {
     if (!reference.isValid())
         throw invalidPath(reference.path());
+    QPointer<FirebaseCloudDocuments> self(this);
     URLRequest request;
     request.url = url(reference.segments());
     auto sent = send(request, true);
     const FirebaseRest::Reply reply = co_await sent;
+    if (!self)
+        throw clientClosed();
     if (reply.statusCode == 404)
         co_return CloudDocumentSnapshot(reference, std::nullopt);
     co_return snapshotOf(reply.body);
@@ -221,7 +230,7 @@ QCoro::Task<CloudQuerySnapshot> FirebaseCloudDocuments::readDocuments(CloudQuery
                    true);
         const FirebaseRest::Reply reply = co_await sent;
         if (!self)
-            co_return snapshot;
+            throw clientClosed();
         // One entry per document, plus entries that only carry the read time.
         for (const QJsonValue &entry : reply.array) {
             const QJsonObject document = entry.toObject().value(QLatin1String("document")).toObject();
@@ -240,7 +249,7 @@ QCoro::Task<CloudQuerySnapshot> FirebaseCloudDocuments::readDocuments(CloudQuery
             auto sent = send(request, true);
             const FirebaseRest::Reply reply = co_await sent;
             if (!self)
-                co_return snapshot;
+                throw clientClosed();
             for (const QJsonValue &document : reply.body.value(QLatin1String("documents")).toArray())
                 snapshot.documents.append(snapshotOf(document.toObject()));
             pageToken = reply.body.value(QLatin1String("nextPageToken")).toString();
@@ -326,7 +335,7 @@ QCoro::Task<> FirebaseCloudDocuments::commitWrites(QList<PendingWrite> writes)
     co_await queue->turn();
     const auto passOn = qScopeGuard([queue] { WriteQueue::passOn(queue); });
     if (!self)
-        throw CloudDocumentsError(Code::Unavailable, QStringLiteral("The database client was closed."));
+        throw clientClosed();
     auto sent = self->send(request, idempotent);
     const FirebaseRest::Reply reply = co_await sent;
     if (reply.statusCode == 404)

@@ -142,6 +142,33 @@ TEST_F(FirebaseBackendsTest, AListenerSeesAnotherClientsWriteWithinOnePollAndBac
     Scheduler::setShared(nullptr);
 }
 
+TEST_F(FirebaseBackendsTest, AReadWhoseClientGoesAwayMeanwhileEndsUnavailable)
+{
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<>(CloudDocuments &)> read;
+    };
+    const Case cases[] = {
+        {"document",
+         [](CloudDocuments &client) -> QCoro::Task<> { co_await client.getDocument(library().document("a")); }},
+        {"collection", [](CloudDocuments &client) -> QCoro::Task<> { co_await client.getDocuments(library()); }},
+        {"query",
+         [](CloudDocuments &client) -> QCoro::Task<> {
+             co_await client.getDocuments(library().whereEqualTo("pkey", "a"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CloudDocuments> client = backend->connect();
+        QCoro::Task<> reading = c.read(*client);
+        // The answer comes to a client that is gone, as a listener's poll may find.
+        client.reset();
+        const std::optional<CloudDocumentsError> error = test::awaitCloudError(std::move(reading));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), CloudDocumentsError::Code::Unavailable);
+    }
+}
+
 // Forwards connections to the emulator; the first ones are cut after the given number of bytes
 // of their request, as a network that drops mid-request does.
 class CuttingProxy : public QObject
