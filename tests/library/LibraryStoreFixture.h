@@ -23,10 +23,9 @@ protected:
         QString targetCode = QStringLiteral("de");
     };
 
-    // Every test starts from an empty store and an empty cloud area, also when they share a process.
+    // Every test starts from an empty cloud area, also when they share a process.
     LibraryStoreFixture()
     {
-        CoreDataController::wipeUserScopedData();
         for (const CloudCollectionReference &collection :
              {library(), RecentWordCloudRepository::historyCollection(QStringLiteral("alice"))}) {
             for (const CloudDocumentSnapshot &document : documentsOf(collection))

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Quillbox/platform/cloud/EmbeddedCloudDocuments.h"
 #include "Quillbox/platform/persistence/StoreContext.h"
 #include "Quillbox/store/CoreDataController.h"
 #include "Quillbox/store/Word.h"
 #include "Quillbox/store/WordCloudRepository.h"
 #include "Quillbox/store/WordCloudSyncStatus.h"
 #include "support/CloudAwait.h"
+#include "support/CloudTestBackend.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FaultInjectingCloudDocuments.h"
 #include "support/RecordingErrorReporter.h"
@@ -16,17 +16,21 @@
 
 namespace quillbox::test {
 
-// A signed-in user "alice", the embedded document database behind fault injection, the local
-// store in the test's private data folder, and a fresh sync status.
+// A signed-in user "alice", a fresh document database of the given kind behind fault injection,
+// the local store in the test's private data folder, emptied also when tests share a process, and a
+// fresh sync status.
 class LibraryCloudFixture : public ::testing::Test
 {
 protected:
-    LibraryCloudFixture()
-        : faults(documents)
+    explicit LibraryCloudFixture(CloudBackendKind kind = CloudBackendKind::Embedded)
+        : m_kind(kind)
     {
+        CoreDataController::wipeUserScopedData();
         signIn(QStringLiteral("alice"));
         WordCloudSyncStatus::shared().resetForTesting();
     }
+
+    void SetUp() override { QUILLBOX_SKIP_UNAVAILABLE_CLOUD_BACKEND(m_kind); }
 
     void signIn(const QString &uid) { auth.setCurrentUser(CloudUser(uid, std::nullopt, true)); }
 
@@ -74,8 +78,10 @@ protected:
         if (!batch.isEmpty())
             awaitCloud(documents.commit(batch));
     }
+    // Read once every operation the test started has ended.
     QList<CloudDocumentSnapshot> documentsOf(const CloudQuery &query)
     {
+        EXPECT_TRUE(faults.waitUntilSettled());
         return awaitCloud(documents.getDocuments(query)).documents;
     }
     static QList<Word> localWords()
@@ -94,14 +100,18 @@ protected:
         EXPECT_FALSE(context().save());
         return context().fetch<Word>(FetchRequest().where(QStringLiteral("id"), *word.id)).objects.value(0);
     }
+    // Generous: on a loaded machine a networked backend takes seconds for a push.
     static bool waitUntilIdle()
     {
-        return spinUntil([] { return WordCloudSyncStatus::shared().activeOperations() == 0; });
+        return spinUntil([] { return WordCloudSyncStatus::shared().activeOperations() == 0; },
+                         std::chrono::seconds(30));
     }
 
+    CloudBackendKind m_kind;
     FakeCloudAuth auth;
-    EmbeddedCloudDocuments documents;
-    FaultInjectingCloudDocuments faults;
+    std::unique_ptr<CloudTestBackend> backend = CloudTestBackend::create(m_kind);
+    CloudDocuments &documents = backend->documents();
+    FaultInjectingCloudDocuments faults{documents};
     RecordingErrorReporter reporter;
 };
 

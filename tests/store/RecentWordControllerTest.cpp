@@ -1,10 +1,10 @@
 #include "Quillbox/store/RecentWordController.h"
 #include "Quillbox/core/TranslatedText.h"
 #include "Quillbox/platform/cloud/CloudFieldReader.h"
-#include "Quillbox/platform/cloud/EmbeddedCloudDocuments.h"
 #include "Quillbox/platform/persistence/StoreContext.h"
 #include "Quillbox/store/CoreDataController.h"
 #include "Quillbox/store/RecentWordCloudRepository.h"
+#include "support/CloudTestBackend.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FaultInjectingCloudDocuments.h"
 #include "support/RecordingErrorReporter.h"
@@ -56,10 +56,18 @@ struct Doc {
 // What a local row or a document shows in the expectations: its id and source text.
 using Rows = std::map<QString, QString>;
 
-class RecentWordControllerTest : public ::testing::Test
+// Runs on each backend of the binary.
+class RecentWordControllerTest : public ::testing::TestWithParam<test::CloudBackendKind>
 {
 protected:
-    RecentWordControllerTest() { signIn(); }
+    // The local store starts empty also when tests share a process.
+    RecentWordControllerTest()
+    {
+        CoreDataController::wipeUserScopedData();
+        signIn();
+    }
+
+    void SetUp() override { QUILLBOX_SKIP_UNAVAILABLE_CLOUD_BACKEND(GetParam()); }
 
     void signIn() { auth.setCurrentUser(CloudUser(QStringLiteral("alice"), std::nullopt, true)); }
 
@@ -105,9 +113,11 @@ protected:
         QCoro::waitFor(documents.setMerge(collection.document(doc.documentId()), doc.fields()));
     }
     void markHistoryMigrated() { QCoro::waitFor(documents.setMerge(userDocument(), {{"historySchemaVersion", 2}})); }
-    // Live documents by id, tombstones marked with a trailing "+".
+    // Live documents by id, tombstones marked with a trailing "+", read once every operation the
+    // test started has ended.
     Rows cloudWords(const CloudCollectionReference &collection)
     {
+        EXPECT_TRUE(faults.waitUntilSettled());
         Rows rows;
         for (const CloudDocumentSnapshot &document : QCoro::waitFor(documents.getDocuments(collection)).documents) {
             const CloudFields fields = document.fields();
@@ -119,6 +129,7 @@ protected:
     }
     std::optional<qint64> historySchemaVersion()
     {
+        EXPECT_TRUE(faults.waitUntilSettled());
         const CloudDocumentSnapshot user = QCoro::waitFor(documents.getDocument(userDocument()));
         return CloudFieldReader(user.fields()).optionalInteger("historySchemaVersion");
     }
@@ -133,7 +144,8 @@ protected:
 
     test::RecordingErrorReporter reporter;
     test::FakeCloudAuth auth;
-    EmbeddedCloudDocuments documents;
+    std::unique_ptr<test::CloudTestBackend> backend = test::CloudTestBackend::create(GetParam());
+    CloudDocuments &documents = backend->documents();
     FaultInjectingCloudDocuments faults{documents};
     StoreContext &context = CoreDataController::viewContext();
     RecentWordController controller{context};
@@ -146,7 +158,7 @@ TranslatedText translation(const QString &source, const QString &target, std::op
                           TranslatedText::TargetWord(target, std::move(targetCode)));
 }
 
-TEST_F(RecentWordControllerTest, AddingStoresTheTrimmedPairAndPushesItToTheHistory)
+TEST_P(RecentWordControllerTest, AddingStoresTheTrimmedPairAndPushesItToTheHistory)
 {
     struct Case {
         const char *name;
@@ -175,7 +187,7 @@ TEST_F(RecentWordControllerTest, AddingStoresTheTrimmedPairAndPushesItToTheHisto
     }
 }
 
-TEST_F(RecentWordControllerTest, TheSamePairTwiceGivesTwoRecordsAndWithoutCodesTheyStayAbsent)
+TEST_P(RecentWordControllerTest, TheSamePairTwiceGivesTwoRecordsAndWithoutCodesTheyStayAbsent)
 {
     QCoro::waitFor(controller.addRecentTranslation(translation("hello", "hallo")));
     QCoro::waitFor(controller.addRecentTranslation(translation("hello", "hallo")));
@@ -190,7 +202,7 @@ TEST_F(RecentWordControllerTest, TheSamePairTwiceGivesTwoRecordsAndWithoutCodesT
     EXPECT_EQ(RecentWordController::newestRecentWords(context, controller.logger()).size(), 2);
 }
 
-TEST_F(RecentWordControllerTest, SignedOutTheHistoryStaysLocalAndThePullChangesNothing)
+TEST_P(RecentWordControllerTest, SignedOutTheHistoryStaysLocalAndThePullChangesNothing)
 {
     auth.setCurrentUser(std::nullopt);
     QCoro::waitFor(controller.addRecentTranslation(translation("hello", "hallo")));
@@ -204,7 +216,7 @@ TEST_F(RecentWordControllerTest, SignedOutTheHistoryStaysLocalAndThePullChangesN
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
-TEST_F(RecentWordControllerTest, ThePullMirrorsTheCloudAndTheCloudWins)
+TEST_P(RecentWordControllerTest, ThePullMirrorsTheCloudAndTheCloudWins)
 {
     struct Case {
         const char *name;
@@ -287,7 +299,7 @@ TEST_F(RecentWordControllerTest, ThePullMirrorsTheCloudAndTheCloudWins)
     }
 }
 
-TEST_F(RecentWordControllerTest, PulledRecordsKeepALocalCreationDateTheCloudLacksAndClearEmptyTags)
+TEST_P(RecentWordControllerTest, PulledRecordsKeepALocalCreationDateTheCloudLacksAndClearEmptyTags)
 {
     markHistoryMigrated();
     addLocal(idA, "a", early, QStringLiteral(R"(["work"])"));
@@ -304,7 +316,7 @@ TEST_F(RecentWordControllerTest, PulledRecordsKeepALocalCreationDateTheCloudLack
     EXPECT_EQ(faults.callCount(Operation::SetMergeWithoutWaiting), 0);
 }
 
-TEST_F(RecentWordControllerTest, AFailedFetchChangesNothingAndAnInterruptedMigrationResumes)
+TEST_P(RecentWordControllerTest, AFailedFetchChangesNothingAndAnInterruptedMigrationResumes)
 {
     addLocal(idA, "a");
     faults.failNext(Operation::GetDocuments);
@@ -330,7 +342,7 @@ TEST_F(RecentWordControllerTest, AFailedFetchChangesNothingAndAnInterruptedMigra
     EXPECT_EQ(historySchemaVersion(), 2);
 }
 
-TEST_F(RecentWordControllerTest, DeletingRemovesTheHistoryDocumentFirstAndTheLegacyOneSecond)
+TEST_P(RecentWordControllerTest, DeletingRemovesTheHistoryDocumentFirstAndTheLegacyOneSecond)
 {
     const RecentWord row = addLocal(idA, "a");
     put(history(), {idA, "a"});
@@ -345,7 +357,7 @@ TEST_F(RecentWordControllerTest, DeletingRemovesTheHistoryDocumentFirstAndTheLeg
     EXPECT_TRUE(cloudWords(legacy()).empty());
 }
 
-TEST_F(RecentWordControllerTest, AFailedCloudDeleteStopsThereAndIsLoggedWhileTheLocalDeleteStands)
+TEST_P(RecentWordControllerTest, AFailedCloudDeleteStopsThereAndIsLoggedWhileTheLocalDeleteStands)
 {
     const RecentWord row = addLocal(idA, "a");
     put(history(), {idA, "a"});
@@ -361,7 +373,7 @@ TEST_F(RecentWordControllerTest, AFailedCloudDeleteStopsThereAndIsLoggedWhileThe
     EXPECT_EQ(cloudWords(legacy()).size(), 1u);
 }
 
-TEST_F(RecentWordControllerTest, ARecordThatNeverCameFromAStoreIsNotDeleted)
+TEST_P(RecentWordControllerTest, ARecordThatNeverCameFromAStoreIsNotDeleted)
 {
     addLocal(idA, "a");
     RecentWord stray;
@@ -373,7 +385,7 @@ TEST_F(RecentWordControllerTest, ARecordThatNeverCameFromAStoreIsNotDeleted)
     EXPECT_EQ(faults.callCount(Operation::Any), 0);
 }
 
-TEST_F(RecentWordControllerTest, TheMenuShowsTheTwentyNewestCompleteRows)
+TEST_P(RecentWordControllerTest, TheMenuShowsTheTwentyNewestCompleteRows)
 {
     for (int i = 0; i < 22; ++i)
         addLocal(QUuid::createUuid(), QString::number(i), early.addSecs(i));
@@ -390,7 +402,7 @@ TEST_F(RecentWordControllerTest, TheMenuShowsTheTwentyNewestCompleteRows)
 
 } // namespace
 
-TEST_F(RecentWordControllerTest, ALegacyCopyFetchedForOneAccountNeverLandsInAnother)
+TEST_P(RecentWordControllerTest, ALegacyCopyFetchedForOneAccountNeverLandsInAnother)
 {
     put(legacy(), Doc{QUuid::createUuid(), QStringLiteral("old")});
     const auto fetch = QCoro::waitFor(RecentWordCloudRepository::fetchHistoryWords());
@@ -405,3 +417,6 @@ TEST_F(RecentWordControllerTest, ALegacyCopyFetchedForOneAccountNeverLandsInAnot
     EXPECT_TRUE(cloudWords(RecentWordCloudRepository::historyCollection("bob")).empty());
     EXPECT_FALSE(QCoro::waitFor(documents.getDocument(CloudDocuments::collection("users").document("bob"))).exists());
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecentWordControllerTest, ::testing::ValuesIn(test::cloudBackendsOfThisBinary()),
+                         test::cloudBackendName);

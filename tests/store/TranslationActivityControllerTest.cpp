@@ -1,9 +1,9 @@
 #include "Quillbox/store/TranslationActivityController.h"
 #include "Quillbox/platform/cloud/CloudFieldReader.h"
-#include "Quillbox/platform/cloud/EmbeddedCloudDocuments.h"
 #include "Quillbox/platform/persistence/StoreContext.h"
 #include "Quillbox/store/CoreDataController.h"
 #include "Quillbox/store/TranslationActivity.h"
+#include "support/CloudTestBackend.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FaultInjectingCloudDocuments.h"
 #include "support/ManualClock.h"
@@ -31,10 +31,18 @@ QDateTime utc(const char *text)
 // Counters by "dayKey_hour".
 using Counts = std::map<QString, qint64>;
 
-class TranslationActivityControllerTest : public ::testing::Test
+// Runs on each backend of the binary.
+class TranslationActivityControllerTest : public ::testing::TestWithParam<test::CloudBackendKind>
 {
 protected:
-    TranslationActivityControllerTest() { signIn(QStringLiteral("alice")); }
+    // The local store starts empty also when tests share a process.
+    TranslationActivityControllerTest()
+    {
+        CoreDataController::wipeUserScopedData();
+        signIn(QStringLiteral("alice"));
+    }
+
+    void SetUp() override { QUILLBOX_SKIP_UNAVAILABLE_CLOUD_BACKEND(GetParam()); }
 
     void signIn(const QString &uid, bool anonymous = false)
     {
@@ -71,15 +79,18 @@ protected:
             counts[document.documentId()] = CloudFieldReader(document.fields()).optionalInteger("count").value_or(-1);
         return counts;
     }
-    // The increments run on their own; waits until the cloud holds the expected total.
+    // The increments run on their own; waits until the cloud holds the expected total. Generous: on
+    // a loaded machine a networked backend takes a while for a hundred commits.
     bool cloudTotalReaches(qint64 total, const QString &uid = QStringLiteral("alice"))
     {
-        return test::spinUntil([&] {
-            qint64 sum = 0;
-            for (const auto &[key, count] : cloudCounts(uid))
-                sum += count;
-            return sum == total && faults.callCount(Operation::SetMerge) >= total;
-        });
+        return test::spinUntil(
+            [&] {
+                qint64 sum = 0;
+                for (const auto &[key, count] : cloudCounts(uid))
+                    sum += count;
+                return sum == total && faults.callCount(Operation::SetMerge) >= total;
+            },
+            std::chrono::seconds(30));
     }
     void record(TranslationActivityController &controller, const QDateTime &date)
     {
@@ -89,11 +100,12 @@ protected:
     test::ManualClock clock{utc("2025-03-07T12:00:00Z")};
     test::RecordingErrorReporter reporter;
     test::FakeCloudAuth auth;
-    EmbeddedCloudDocuments documents;
+    std::unique_ptr<test::CloudTestBackend> backend = test::CloudTestBackend::create(GetParam());
+    CloudDocuments &documents = backend->documents();
     FaultInjectingCloudDocuments faults{documents};
 };
 
-TEST_F(TranslationActivityControllerTest, CountsPerLocalDayAndHourAcrossMidnightAndDaylightSavingChanges)
+TEST_P(TranslationActivityControllerTest, CountsPerLocalDayAndHourAcrossMidnightAndDaylightSavingChanges)
 {
     struct Case {
         const char *name;
@@ -138,7 +150,7 @@ TEST_F(TranslationActivityControllerTest, CountsPerLocalDayAndHourAcrossMidnight
     }
 }
 
-TEST_F(TranslationActivityControllerTest, TheTimeZoneIsTheOneCurrentWhenTheControllerIsMade)
+TEST_P(TranslationActivityControllerTest, TheTimeZoneIsTheOneCurrentWhenTheControllerIsMade)
 {
     const QByteArray previous = qgetenv("TZ");
     qputenv("TZ", "Asia/Tokyo");
@@ -153,7 +165,7 @@ TEST_F(TranslationActivityControllerTest, TheTimeZoneIsTheOneCurrentWhenTheContr
     tzset();
 }
 
-TEST_F(TranslationActivityControllerTest, SignedOutAndAnonymousTranslationsAreNotCounted)
+TEST_P(TranslationActivityControllerTest, SignedOutAndAnonymousTranslationsAreNotCounted)
 {
     TranslationActivityController controller{QTimeZone::utc()};
     auth.setCurrentUser(std::nullopt);
@@ -165,7 +177,7 @@ TEST_F(TranslationActivityControllerTest, SignedOutAndAnonymousTranslationsAreNo
     EXPECT_EQ(faults.callCount(Operation::Any), 0);
 }
 
-TEST_F(TranslationActivityControllerTest, TheFirstIncrementCreatesTheDocumentAndTheNextKeepsItsCreationDate)
+TEST_P(TranslationActivityControllerTest, TheFirstIncrementCreatesTheDocumentAndTheNextKeepsItsCreationDate)
 {
     TranslationActivityController controller{QTimeZone::utc()};
     const QDateTime first = utc("2025-03-07T09:10:00Z");
@@ -190,7 +202,7 @@ TEST_F(TranslationActivityControllerTest, TheFirstIncrementCreatesTheDocumentAnd
     EXPECT_EQ(local->updatedAt, second);
 }
 
-TEST_F(TranslationActivityControllerTest, AHundredConcurrentIncrementsThroughTwoControllersAllCount)
+TEST_P(TranslationActivityControllerTest, AHundredConcurrentIncrementsThroughTwoControllersAllCount)
 {
     TranslationActivityController first{QTimeZone::utc()};
     TranslationActivityController second{QTimeZone::utc()};
@@ -205,7 +217,7 @@ TEST_F(TranslationActivityControllerTest, AHundredConcurrentIncrementsThroughTwo
     EXPECT_EQ(localCounts(), (Counts{{"2025-03-07_9", 100}}));
 }
 
-TEST_F(TranslationActivityControllerTest, APullReplacesCountsAndKeepsCountersTheCloudLacks)
+TEST_P(TranslationActivityControllerTest, APullReplacesCountsAndKeepsCountersTheCloudLacks)
 {
     TranslationActivityController controller{QTimeZone::utc()};
     TranslationActivityController::upsertLocalActivity("2025-03-07", 9, controller.activityContext(), true, 7,
@@ -234,7 +246,7 @@ TEST_F(TranslationActivityControllerTest, APullReplacesCountsAndKeepsCountersThe
     EXPECT_TRUE(reporter.reports().isEmpty());
 }
 
-TEST_F(TranslationActivityControllerTest, APullStopsAtTheFirstDocumentItCannotRead)
+TEST_P(TranslationActivityControllerTest, APullStopsAtTheFirstDocumentItCannotRead)
 {
     TranslationActivityController controller{QTimeZone::utc()};
     // Documents come in id order.
@@ -258,7 +270,7 @@ TEST_F(TranslationActivityControllerTest, APullStopsAtTheFirstDocumentItCannotRe
     EXPECT_EQ(reporter.reports().size(), 1);
 }
 
-TEST_F(TranslationActivityControllerTest, AFailedCloudIncrementIsLoggedAndTheLocalCountStands)
+TEST_P(TranslationActivityControllerTest, AFailedCloudIncrementIsLoggedAndTheLocalCountStands)
 {
     TranslationActivityController controller{QTimeZone::utc()};
     faults.failNext(Operation::SetMerge);
@@ -270,3 +282,6 @@ TEST_F(TranslationActivityControllerTest, AFailedCloudIncrementIsLoggedAndTheLoc
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, TranslationActivityControllerTest,
+                         ::testing::ValuesIn(test::cloudBackendsOfThisBinary()), test::cloudBackendName);

@@ -11,9 +11,16 @@ using quillbox::test::awaitCloud;
 
 namespace {
 
-class WordCloudRepositoryTest : public test::LibraryCloudFixture
+// Runs on each backend of the binary.
+class WordCloudRepositoryTest : public ::testing::WithParamInterface<test::CloudBackendKind>,
+                                public test::LibraryCloudFixture
 {
 protected:
+    WordCloudRepositoryTest()
+        : LibraryCloudFixture(GetParam())
+    {
+    }
+
     static CloudWord cloudWord(const QString &source, std::optional<QUuid> id = QUuid::createUuid())
     {
         CloudWord word;
@@ -70,7 +77,7 @@ TEST(WordCloudSyncStatusTest, TransitionsMoveCountAndState)
     EXPECT_NE(WordCloudSyncState::failed("a"), WordCloudSyncState::failed("b"));
 }
 
-TEST_F(WordCloudRepositoryTest, ThreeSendsWhoseFirstFailsEndSyncedAndTheFailureIsShownMeanwhile)
+TEST_P(WordCloudRepositoryTest, ThreeSendsWhoseFirstFailsEndSyncedAndTheFailureIsShownMeanwhile)
 {
     QList<WordCloudSyncState> shown;
     // The receiver ends the connection with the test; the status outlives it.
@@ -78,12 +85,19 @@ TEST_F(WordCloudRepositoryTest, ThreeSendsWhoseFirstFailsEndSyncedAndTheFailureI
     QObject::connect(&WordCloudSyncStatus::shared(), &WordCloudSyncStatus::stateChanged, &receiver,
                      [&] { shown.append(WordCloudSyncStatus::shared().state()); });
     faults.failNext(Op::SetMerge);
-    // The first write fails while the other two are still reading.
+    // The first write fails while the other two are still reading: their look-ups wait for the
+    // clock, whichever order the backend answers in.
+    test::ManualClock clock;
     faults.delayNext(Op::GetDocuments, std::chrono::milliseconds(0));
+    faults.delayNext(Op::GetDocuments, std::chrono::seconds(1));
+    faults.delayNext(Op::GetDocuments, std::chrono::seconds(1));
     WordCloudRepository::sendLibraryWordInBackground(cloudWord("one"));
     WordCloudRepository::sendLibraryWordInBackground(cloudWord("two"));
     WordCloudRepository::sendLibraryWordInBackground(cloudWord("three"));
     EXPECT_EQ(WordCloudSyncStatus::shared().activeOperations(), 3);
+    ASSERT_TRUE(test::spinUntil([] { return WordCloudSyncStatus::shared().activeOperations() == 2; },
+                                std::chrono::seconds(30)));
+    clock.advance(std::chrono::seconds(1));
     ASSERT_TRUE(waitUntilIdle());
 
     ASSERT_GE(shown.size(), 3);
@@ -100,7 +114,7 @@ TEST_F(WordCloudRepositoryTest, ThreeSendsWhoseFirstFailsEndSyncedAndTheFailureI
         reporter.reports().first().message.contains("sendLibraryWordInBackground: The service is unavailable."));
 }
 
-TEST_F(WordCloudRepositoryTest, PushesOfOneWordLandInTheOrderTheyWereMade)
+TEST_P(WordCloudRepositoryTest, PushesOfOneWordLandInTheOrderTheyWereMade)
 {
     CloudWord older = cloudWord("hello");
     older.checkedTimes = 1;
@@ -117,7 +131,7 @@ TEST_F(WordCloudRepositoryTest, PushesOfOneWordLandInTheOrderTheyWereMade)
     EXPECT_EQ(found.first().fields().value("checkedTimes"), CloudValue(2));
 }
 
-TEST_F(WordCloudRepositoryTest, APushWhoseWriteFailsIsNeverShownAsSynced)
+TEST_P(WordCloudRepositoryTest, APushWhoseWriteFailsIsNeverShownAsSynced)
 {
     faults.failNext(Op::SetMerge, 0,
                     CloudDocumentsError(CloudDocumentsError::Code::PermissionDenied, QStringLiteral("Rejected.")));
@@ -127,7 +141,7 @@ TEST_F(WordCloudRepositoryTest, APushWhoseWriteFailsIsNeverShownAsSynced)
     EXPECT_TRUE(documentsOf(library()).isEmpty());
 }
 
-TEST_F(WordCloudRepositoryTest, APushReachesEveryDocumentWithItsKeyOrCreatesOneNamedByItsId)
+TEST_P(WordCloudRepositoryTest, APushReachesEveryDocumentWithItsKeyOrCreatesOneNamedByItsId)
 {
     const CloudWord word = cloudWord("hello");
     awaitCloud(documents.setMerge(library().document("OLD-1"), {{"pkey", word.pkey}, {"wordAnalysisJSON", "kept"}}));
@@ -155,7 +169,7 @@ TEST_F(WordCloudRepositoryTest, APushReachesEveryDocumentWithItsKeyOrCreatesOneN
     EXPECT_EQ(faults.callCount(Op::Any), 0);
 }
 
-TEST_F(WordCloudRepositoryTest, ADeleteRemovesLibraryAndLegacyDocumentsWithTheKey)
+TEST_P(WordCloudRepositoryTest, ADeleteRemovesLibraryAndLegacyDocumentsWithTheKey)
 {
     const CloudWord word = cloudWord("hello");
     const QString id = Record::uuidText(*word.id);
@@ -181,7 +195,7 @@ TEST_F(WordCloudRepositoryTest, ADeleteRemovesLibraryAndLegacyDocumentsWithTheKe
     EXPECT_EQ(faults.callCount(Op::DeleteDocument), 1);
 }
 
-TEST_F(WordCloudRepositoryTest, SignedOutOperationsMarkSyncUnavailableAndTouchNothing)
+TEST_P(WordCloudRepositoryTest, SignedOutOperationsMarkSyncUnavailableAndTouchNothing)
 {
     awaitCloud(documents.setMerge(library().document("A"), {{"pkey", "k"}}));
     WordCloudSyncStatus::shared().beginOperation();
@@ -197,7 +211,7 @@ TEST_F(WordCloudRepositoryTest, SignedOutOperationsMarkSyncUnavailableAndTouchNo
     EXPECT_EQ(documentsOf(library()).size(), 1);
 }
 
-TEST_F(WordCloudRepositoryTest, TheFetchLeavesOutTombstonesAndLegacyWordsTheLibraryHas)
+TEST_P(WordCloudRepositoryTest, TheFetchLeavesOutTombstonesAndLegacyWordsTheLibraryHas)
 {
     seed(library(), 3);
     awaitCloud(documents.setMerge(library().document("TOMB"),
@@ -226,7 +240,7 @@ TEST_F(WordCloudRepositoryTest, TheFetchLeavesOutTombstonesAndLegacyWordsTheLibr
     EXPECT_EQ(faults.callCount(Op::GetDocuments), 1);
 }
 
-TEST_F(WordCloudRepositoryTest, SchemaVersionsCountAsMigratedOnlyAboveOne)
+TEST_P(WordCloudRepositoryTest, SchemaVersionsCountAsMigratedOnlyAboveOne)
 {
     struct Case {
         const char *name;
@@ -266,7 +280,7 @@ TEST_F(WordCloudRepositoryTest, SchemaVersionsCountAsMigratedOnlyAboveOne)
 
 } // namespace
 
-TEST_F(WordCloudRepositoryTest, ALegacyCopyFetchedForOneAccountNeverLandsInAnother)
+TEST_P(WordCloudRepositoryTest, ALegacyCopyFetchedForOneAccountNeverLandsInAnother)
 {
     seed(legacy(), 3);
     const auto fetch = awaitCloud(WordCloudRepository::fetchLibraryWords());
@@ -282,3 +296,6 @@ TEST_F(WordCloudRepositoryTest, ALegacyCopyFetchedForOneAccountNeverLandsInAnoth
     EXPECT_TRUE(documentsOf(library(QStringLiteral("bob"))).isEmpty());
     EXPECT_FALSE(awaitCloud(documents.getDocument(userDocument(QStringLiteral("bob")))).exists());
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, WordCloudRepositoryTest, ::testing::ValuesIn(test::cloudBackendsOfThisBinary()),
+                         test::cloudBackendName);

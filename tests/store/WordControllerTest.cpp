@@ -14,9 +14,16 @@ using Kind = WordCloudSyncState::Case;
 
 namespace {
 
-class WordControllerTest : public test::LibraryCloudFixture
+// Runs on each backend of the binary.
+class WordControllerTest : public ::testing::WithParamInterface<test::CloudBackendKind>,
+                           public test::LibraryCloudFixture
 {
 protected:
+    WordControllerTest()
+        : LibraryCloudFixture(GetParam())
+    {
+    }
+
     WordController &controller = WordController::shared();
 
     void pull() { QCoro::waitFor(controller.syncWordsWithCloud()); }
@@ -35,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(WordControllerTest, APullReplacesTheLocalLibraryWithTheCloudOne)
+TEST_P(WordControllerTest, APullReplacesTheLocalLibraryWithTheCloudOne)
 {
     seed(library(), 1000);
     // The cloud wins: a local word with a cloud key is overwritten, one the cloud lacks goes.
@@ -83,7 +90,7 @@ TEST_F(WordControllerTest, APullReplacesTheLocalLibraryWithTheCloudOne)
     EXPECT_EQ(localWords().size(), 1000);
 }
 
-TEST_F(WordControllerTest, WithoutAUserThePullMarksUnavailableAndChangesNothing)
+TEST_P(WordControllerTest, WithoutAUserThePullMarksUnavailableAndChangesNothing)
 {
     insertLocalWord(QStringLiteral("local"), QStringLiteral("lokal"));
     auth.setCurrentUser(std::nullopt);
@@ -95,7 +102,7 @@ TEST_F(WordControllerTest, WithoutAUserThePullMarksUnavailableAndChangesNothing)
     EXPECT_EQ(faults.callCount(Op::Any), 0);
 }
 
-TEST_F(WordControllerTest, AFailedFetchShowsTheFailureAndLeavesLocalWords)
+TEST_P(WordControllerTest, AFailedFetchShowsTheFailureAndLeavesLocalWords)
 {
     insertLocalWord(QStringLiteral("local"), QStringLiteral("lokal"));
     faults.failNext(Op::GetDocuments);
@@ -107,7 +114,7 @@ TEST_F(WordControllerTest, AFailedFetchShowsTheFailureAndLeavesLocalWords)
     EXPECT_TRUE(reporter.reports().first().message.contains("syncWordsWithCloud Error Domain=CloudDocuments"));
 }
 
-TEST_F(WordControllerTest, ASecondPullWhileOneRunsReturnsAtOnce)
+TEST_P(WordControllerTest, ASecondPullWhileOneRunsReturnsAtOnce)
 {
     seed(library(), 3);
     faults.delayNext(Op::GetDocument, std::chrono::milliseconds(100));
@@ -123,7 +130,7 @@ TEST_F(WordControllerTest, ASecondPullWhileOneRunsReturnsAtOnce)
     EXPECT_EQ(localWords().size(), 3);
 }
 
-TEST_F(WordControllerTest, LegacyWordsMigrateInCommitsOf450AndTheMigrationIsMarked)
+TEST_P(WordControllerTest, LegacyWordsMigrateInCommitsOf450AndTheMigrationIsMarked)
 {
     seed(legacy(), 451);
     pull();
@@ -141,7 +148,7 @@ TEST_F(WordControllerTest, LegacyWordsMigrateInCommitsOf450AndTheMigrationIsMark
     EXPECT_EQ(faults.callCount(Op::GetDocuments), 1);
 }
 
-TEST_F(WordControllerTest, AFailedBatchKeepsTheFirstAndTheNextPullRetries)
+TEST_P(WordControllerTest, AFailedBatchKeepsTheFirstAndTheNextPullRetries)
 {
     seed(legacy(), 1000);
     faults.failNext(Op::Commit, 1);
@@ -161,7 +168,7 @@ TEST_F(WordControllerTest, AFailedBatchKeepsTheFirstAndTheNextPullRetries)
     EXPECT_EQ(WordCloudSyncStatus::shared().state().kind(), Kind::Synced);
 }
 
-TEST_F(WordControllerTest, LegacyWordsWithoutIdOrUnderATombstoneKeyAreNotCopied)
+TEST_P(WordControllerTest, LegacyWordsWithoutIdOrUnderATombstoneKeyAreNotCopied)
 {
     awaitCloud(
         documents.setMerge(library().document("TOMB"), {{"pkey", "en#a#de#A"}, {"deletedAt", CloudTimestamp(1, 0)}}));
@@ -175,7 +182,7 @@ TEST_F(WordControllerTest, LegacyWordsWithoutIdOrUnderATombstoneKeyAreNotCopied)
     EXPECT_EQ(localWords().size(), 2);
 }
 
-TEST_F(WordControllerTest, SavingStoresTheWordAndPushesIt)
+TEST_P(WordControllerTest, SavingStoresTheWordAndPushesIt)
 {
     WordAnalysis analysis{
         {TranslationExample(QStringLiteral("hello"), QStringLiteral("hola"))}, QStringLiteral("A greeting."), {}};
@@ -201,7 +208,7 @@ TEST_F(WordControllerTest, SavingStoresTheWordAndPushesIt)
     EXPECT_EQ(WordCloudSyncStatus::shared().state().kind(), Kind::Synced);
 }
 
-TEST_F(WordControllerTest, DetailsAreAttachedOnlyWhenTheyChangeTheStoredText)
+TEST_P(WordControllerTest, DetailsAreAttachedOnlyWhenTheyChangeTheStoredText)
 {
     controller.updateWordDetails(translation("never", "nunca"), std::nullopt, QList<MsftAlternative>{});
     EXPECT_TRUE(reporter.reports().isEmpty());
@@ -231,7 +238,7 @@ TEST_F(WordControllerTest, DetailsAreAttachedOnlyWhenTheyChangeTheStoredText)
     EXPECT_FALSE(controller.fetchWord(QStringLiteral("pkey"), QStringLiteral("missing")));
 }
 
-TEST_F(WordControllerTest, DeletingRemovesTheWordHereAndItsDocumentsThere)
+TEST_P(WordControllerTest, DeletingRemovesTheWordHereAndItsDocumentsThere)
 {
     controller.saveWord(translation("hello", "hola"), std::nullopt, {}, {});
     ASSERT_TRUE(waitUntilIdle());
@@ -255,7 +262,7 @@ TEST_F(WordControllerTest, DeletingRemovesTheWordHereAndItsDocumentsThere)
 
 namespace {
 
-TEST_F(WordControllerTest, EveryOperationWorksInTheContextItWasMadeWith)
+TEST_P(WordControllerTest, EveryOperationWorksInTheContextItWasMadeWith)
 {
     PersistentStore store(test::TestEnvironment::root() + QStringLiteral("/other.sqlite"), BrindlexModel::entities(),
                           BrindlexModel::migrations());
@@ -278,7 +285,7 @@ TEST_F(WordControllerTest, EveryOperationWorksInTheContextItWasMadeWith)
     EXPECT_TRUE(waitUntilIdle());
 }
 
-TEST_F(WordControllerTest, APullWhoseControllerGoesAwayLeavesNoOperationRunning)
+TEST_P(WordControllerTest, APullWhoseControllerGoesAwayLeavesNoOperationRunning)
 {
     seed(library(), 3);
     faults.delayNext(Op::GetDocument, std::chrono::milliseconds(50));
@@ -293,3 +300,6 @@ TEST_F(WordControllerTest, APullWhoseControllerGoesAwayLeavesNoOperationRunning)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, WordControllerTest, ::testing::ValuesIn(test::cloudBackendsOfThisBinary()),
+                         test::cloudBackendName);

@@ -5,41 +5,9 @@
 #include "Quillbox/platform/cloud/FirebaseCloudDocuments.h"
 #include "support/FirebaseEmulator.h"
 
-#include <QDateTime>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace quillbox::test {
 
 namespace {
-
-constexpr auto jwtEncoding = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
-
-QByteArray encodedPart(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64(jwtEncoding);
-}
-
-// The unsigned ID token the emulator takes for a user of the project.
-QString unsignedIdToken(const CloudUser &user, const QString &projectId)
-{
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QJsonObject claims{
-        {QStringLiteral("sub"), user.uid()},
-        {QStringLiteral("user_id"), user.uid()},
-        {QStringLiteral("aud"), projectId},
-        {QStringLiteral("iss"), QStringLiteral("https://securetoken.google.com/") + projectId},
-        {QStringLiteral("iat"), now},
-        {QStringLiteral("auth_time"), now},
-        {QStringLiteral("exp"), now + 3600},
-        {QStringLiteral("firebase"),
-         QJsonObject{{QStringLiteral("sign_in_provider"),
-                      user.isAnonymous() ? QStringLiteral("anonymous") : QStringLiteral("custom")}}},
-    };
-    return QString::fromLatin1(
-        encodedPart({{QStringLiteral("alg"), QStringLiteral("none")}, {QStringLiteral("typ"), QStringLiteral("JWT")}})
-        + '.' + encodedPart(claims) + '.');
-}
 
 class EmbeddedBackend : public CloudTestBackend
 {
@@ -90,7 +58,7 @@ private:
                     const std::optional<CloudUser> user = CloudAuth::shared().currentUser();
                     if (!user)
                         co_return std::nullopt;
-                    co_return unsignedIdToken(*user, projectId);
+                    co_return FirebaseEmulator::unsignedIdToken(*user, projectId);
                 }};
     }
 

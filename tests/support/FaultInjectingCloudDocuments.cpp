@@ -2,8 +2,7 @@
 
 #include "Quillbox/platform/concurrency/MainQueue.h"
 #include "Quillbox/platform/concurrency/SleepAwaiter.h"
-
-#include <memory>
+#include "support/SpinUntil.h"
 
 namespace quillbox::test {
 
@@ -22,6 +21,7 @@ FaultInjectingCloudDocuments::FaultInjectingCloudDocuments(CloudDocuments &inner
 
 FaultInjectingCloudDocuments::~FaultInjectingCloudDocuments()
 {
+    waitUntilSettled();
     if (&CloudDocuments::shared() == this)
         CloudDocuments::setShared(&m_inner);
 }
@@ -39,6 +39,29 @@ void FaultInjectingCloudDocuments::delayNext(Operation operation, std::chrono::m
 void FaultInjectingCloudDocuments::dropNextUnawaitedWrites(int count)
 {
     m_drops += count;
+}
+
+bool FaultInjectingCloudDocuments::waitUntilSettled(std::chrono::milliseconds timeout)
+{
+    return spinUntil([running = m_running] { return *running == 0; }, timeout);
+}
+
+std::shared_ptr<void> FaultInjectingCloudDocuments::running() const
+{
+    ++*m_running;
+    return std::shared_ptr<void>(nullptr, [running = m_running](void *) { --*running; });
+}
+
+void FaultInjectingCloudDocuments::runUnawaited(QCoro::Task<> write)
+{
+    [](QCoro::Task<> write, std::shared_ptr<void> operation) -> QCoro::Task<> {
+        try {
+            co_await std::move(write);
+        } catch (const CloudDocumentsError &) {
+            // Nobody observes it, as nobody observes the backends' own writes of this kind.
+        }
+        operation.reset();
+    }(std::move(write), running());
 }
 
 const QList<FaultInjectingCloudDocuments::Call> &FaultInjectingCloudDocuments::calls() const
@@ -119,6 +142,7 @@ QCoro::Task<> FaultInjectingCloudDocuments::wait(std::chrono::milliseconds delay
 
 QCoro::Task<CloudDocumentSnapshot> FaultInjectingCloudDocuments::readDocument(CloudDocumentReference reference)
 {
+    const auto operation = running();
     const auto delay = takeDelay(Operation::GetDocument);
     if (const auto error = enter(Operation::GetDocument, reference.path(), 0))
         throw *error;
@@ -128,6 +152,7 @@ QCoro::Task<CloudDocumentSnapshot> FaultInjectingCloudDocuments::readDocument(Cl
 
 QCoro::Task<CloudQuerySnapshot> FaultInjectingCloudDocuments::readDocuments(CloudQuery query)
 {
+    const auto operation = running();
     const auto delay = takeDelay(Operation::GetDocuments);
     if (const auto error = enter(Operation::GetDocuments, query.collectionPath(), 0))
         throw *error;
@@ -137,6 +162,7 @@ QCoro::Task<CloudQuerySnapshot> FaultInjectingCloudDocuments::readDocuments(Clou
 
 QCoro::Task<> FaultInjectingCloudDocuments::writeMerge(CloudDocumentReference reference, CloudFields fields)
 {
+    const auto operation = running();
     const auto delay = takeDelay(Operation::SetMerge);
     if (const auto error = enter(Operation::SetMerge, reference.path(), 1))
         throw *error;
@@ -152,19 +178,17 @@ void FaultInjectingCloudDocuments::writeMergeWithoutWaiting(CloudDocumentReferen
         m_calls.last().injected = true;
         return;
     }
-    if (delay.count() == 0) {
-        m_inner.setMergeWithoutWaiting(std::move(reference), std::move(fields));
-        return;
-    }
-    [](CloudDocuments &inner, std::chrono::milliseconds delay, CloudDocumentReference reference,
-       CloudFields fields) -> QCoro::Task<> {
-        co_await sleep(delay);
-        inner.setMergeWithoutWaiting(std::move(reference), std::move(fields));
-    }(m_inner, delay, std::move(reference), std::move(fields));
+    runUnawaited([](CloudDocuments &inner, std::chrono::milliseconds delay, CloudDocumentReference reference,
+                    CloudFields fields) -> QCoro::Task<> {
+        if (delay.count() > 0)
+            co_await sleep(delay);
+        co_await inner.setMerge(std::move(reference), std::move(fields));
+    }(m_inner, delay, std::move(reference), std::move(fields)));
 }
 
 QCoro::Task<> FaultInjectingCloudDocuments::removeDocument(CloudDocumentReference reference)
 {
+    const auto operation = running();
     const auto delay = takeDelay(Operation::DeleteDocument);
     if (const auto error = enter(Operation::DeleteDocument, reference.path(), 1))
         throw *error;
@@ -180,18 +204,17 @@ void FaultInjectingCloudDocuments::removeDocumentWithoutWaiting(CloudDocumentRef
         m_calls.last().injected = true;
         return;
     }
-    if (delay.count() == 0) {
-        m_inner.deleteDocumentWithoutWaiting(std::move(reference));
-        return;
-    }
-    [](CloudDocuments &inner, std::chrono::milliseconds delay, CloudDocumentReference reference) -> QCoro::Task<> {
-        co_await sleep(delay);
-        inner.deleteDocumentWithoutWaiting(std::move(reference));
-    }(m_inner, delay, std::move(reference));
+    runUnawaited(
+        [](CloudDocuments &inner, std::chrono::milliseconds delay, CloudDocumentReference reference) -> QCoro::Task<> {
+            if (delay.count() > 0)
+                co_await sleep(delay);
+            co_await inner.deleteDocument(std::move(reference));
+        }(m_inner, delay, std::move(reference)));
 }
 
 QCoro::Task<> FaultInjectingCloudDocuments::commitBatch(CloudWriteBatch batch)
 {
+    const auto operation = running();
     const auto delay = takeDelay(Operation::Commit);
     if (const auto error = enter(Operation::Commit, QString(), batch.size()))
         throw *error;

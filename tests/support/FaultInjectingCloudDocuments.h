@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 
 namespace quillbox::test {
 
@@ -49,6 +50,10 @@ public:
     void delayNext(Operation operation, std::chrono::milliseconds delay);
     // The next writes nobody waits for (sets and deletes) are dropped silently.
     void dropNextUnawaitedWrites(int count = 1);
+    // Runs the event loop until no operation that came through here is running, awaited or not.
+    // Operations overlap on a networked backend, so a read sent after a write nobody waits for may
+    // overtake it. The destructor waits too, so that nothing runs on into the next test.
+    bool waitUntilSettled(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
     const QList<Call> &calls() const;
     int callCount(Operation operation) const;
@@ -84,11 +89,16 @@ private:
     bool takeDrop();
     static CloudListenerRegistration refuse(std::function<void()> report);
     QCoro::Task<> wait(std::chrono::milliseconds delay);
+    // Held by every operation while it runs.
+    std::shared_ptr<void> running() const;
+    // Runs the write unobserved, as running while it runs.
+    void runUnawaited(QCoro::Task<> write);
 
     CloudDocuments &m_inner;
     QList<Failure> m_failures;
     QList<Delay> m_delays;
     int m_drops = 0;
+    std::shared_ptr<int> m_running = std::make_shared<int>(0);
     QList<Call> m_calls;
 };
 

@@ -1,9 +1,12 @@
 #include "support/FirebaseEmulator.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -48,7 +51,48 @@ bool answers(quint16 port)
     return socket.waitForBytesWritten(1000) && socket.waitForReadyRead(2000);
 }
 
+// The request with the user's token, and whether its answer began within the time.
+bool answersRequest(quint16 port, const QByteArray &path, const QString &token, const QByteArray &body)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write("POST " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token.toLatin1()
+                 + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                 + "\r\n\r\n" + body);
+    // Generous: its first answers come only once the JVM has compiled the code and the rules.
+    return socket.waitForBytesWritten(5000) && socket.waitForReadyRead(120'000) && socket.readLine().contains(" 200 ");
+}
+
+constexpr auto jwtEncoding = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
+QByteArray encodedPart(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64(jwtEncoding);
+}
+
 } // namespace
+
+QString FirebaseEmulator::unsignedIdToken(const CloudUser &user, const QString &projectId)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QJsonObject claims{
+        {QStringLiteral("sub"), user.uid()},
+        {QStringLiteral("user_id"), user.uid()},
+        {QStringLiteral("aud"), projectId},
+        {QStringLiteral("iss"), QStringLiteral("https://securetoken.google.com/") + projectId},
+        {QStringLiteral("iat"), now},
+        {QStringLiteral("auth_time"), now},
+        {QStringLiteral("exp"), now + 3600},
+        {QStringLiteral("firebase"),
+         QJsonObject{{QStringLiteral("sign_in_provider"),
+                      user.isAnonymous() ? QStringLiteral("anonymous") : QStringLiteral("custom")}}},
+    };
+    return QString::fromLatin1(
+        encodedPart({{QStringLiteral("alg"), QStringLiteral("none")}, {QStringLiteral("typ"), QStringLiteral("JWT")}})
+        + '.' + encodedPart(claims) + '.');
+}
 
 FirebaseEmulator::~FirebaseEmulator()
 {
@@ -77,7 +121,8 @@ std::unique_ptr<FirebaseEmulator> FirebaseEmulator::start(Kind kind)
                               QStringLiteral("com.google.cloud.datastore.emulator.firestore.CloudFirestore"),
                               QStringLiteral("start"), QStringLiteral("--host=127.0.0.1"),
                               QStringLiteral("--port=%1").arg(port), QStringLiteral("--rules=%1").arg(rulesPath())},
-                             port, failure))
+                             port, failure)
+            && emulator->warmUp(failure))
             return emulator;
     } else {
         const QString firebase = QStringLiteral(QUILLBOX_FIREBASE_TOOLS);
@@ -108,6 +153,25 @@ std::unique_ptr<FirebaseEmulator> FirebaseEmulator::start(Kind kind)
     }
     reasons()[kind] = QStringLiteral("the emulator did not start: ") + failure;
     return nullptr;
+}
+
+bool FirebaseEmulator::warmUp(QString &failure) const
+{
+    // The emulator's first rules-checked write and query take seconds; they are paid here, so that
+    // the first test of a binary runs in the time any other takes.
+    const QString project = QStringLiteral("demo-quillbox-warm-up");
+    const QString token = unsignedIdToken(CloudUser(QStringLiteral("warm-up"), std::nullopt, false), project);
+    const QByteArray documents = "/v1/projects/" + project.toLatin1() + "/databases/(default)/documents";
+    const QByteArray write = R"({"writes": [{"update": {"name": "projects/)" + project.toLatin1()
+        + R"(/databases/(default)/documents/users/warm-up/library/w", "fields": {"pkey": {"stringValue": "a"}}},
+        "updateMask": {"fieldPaths": ["pkey"]}}]})";
+    const QByteArray query = R"({"structuredQuery": {"from": [{"collectionId": "library"}], "where": {"fieldFilter":
+        {"field": {"fieldPath": "pkey"}, "op": "EQUAL", "value": {"stringValue": "a"}}}}})";
+    if (answersRequest(m_port, documents + ":commit", token, write)
+        && answersRequest(m_port, documents + "/users/warm-up:runQuery", token, query))
+        return true;
+    failure = QStringLiteral("it did not answer a first write and query");
+    return false;
 }
 
 QString FirebaseEmulator::reason(Kind kind)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quillbox/platform/cloud/CloudUser.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -36,10 +38,13 @@ public:
 
     // The rules every Firestore emulator enforces: the program's own rules file.
     static QString rulesPath();
+    // The unsigned ID token the Firestore emulator takes for a user of the project.
+    static QString unsignedIdToken(const CloudUser &user, const QString &projectId);
 
 private:
     FirebaseEmulator() = default;
     bool launch(const QStringList &arguments, quint16 port, QString &failure);
+    bool warmUp(QString &failure) const;
     void end();
 
     pid_t m_pid = 0;

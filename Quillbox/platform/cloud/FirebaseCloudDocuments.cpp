@@ -9,10 +9,14 @@
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QUrlQuery>
 
 #include <algorithm>
 #include <cmath>
+#include <coroutine>
+#include <deque>
+#include <utility>
 
 namespace quillbox {
 
@@ -39,6 +43,12 @@ Code codeFor(const QString &status)
 CloudDocumentsError invalidPath(const QString &path)
 {
     return CloudDocumentsError(Code::InvalidArgument, QStringLiteral("\"%1\" is not a valid path.").arg(path));
+}
+
+// What a request of a client that was destroyed meanwhile ends with: its answer has no client left.
+CloudDocumentsError clientClosed()
+{
+    return CloudDocumentsError(Code::Unavailable, QStringLiteral("The database client was closed."));
 }
 
 // The default token source: the signed-in user's ID token, none without a user.
@@ -83,11 +93,39 @@ void checkFieldNames(const CloudDocumentReference &reference, const CloudFields 
 
 } // namespace
 
+// One commit at a time: the others wait in the order they were made.
+struct FirebaseCloudDocuments::WriteQueue {
+    bool busy = false;
+    std::deque<std::coroutine_handle<>> waiting;
+
+    // co_await takes the turn, now or when the commits before have passed it on.
+    struct Turn {
+        WriteQueue &queue;
+        bool await_ready() const noexcept { return !std::exchange(queue.busy, true); }
+        void await_suspend(std::coroutine_handle<> handle) { queue.waiting.push_back(handle); }
+        void await_resume() const noexcept { }
+    };
+    Turn turn() { return Turn{*this}; }
+
+    static void passOn(const std::shared_ptr<WriteQueue> &queue)
+    {
+        if (queue->waiting.empty()) {
+            queue->busy = false;
+            return;
+        }
+        const std::coroutine_handle<> next = queue->waiting.front();
+        queue->waiting.pop_front();
+        // The queue stays busy: the turn goes to the next commit, on a fresh stack.
+        MainQueue::post([queue, next] { next.resume(); });
+    }
+};
+
 FirebaseCloudDocuments::FirebaseCloudDocuments(Configuration configuration, QObject *parent)
     : QObject(parent)
     , m_projectId(std::move(configuration.projectId))
     , m_tokens(configuration.tokens ? std::move(configuration.tokens) : TokenSource(signedInUserToken))
     , m_pageSize(configuration.pageSize)
+    , m_writes(std::make_shared<WriteQueue>())
 {
     const std::optional<QString> emulator = FirebaseRest::emulatorHost("FIRESTORE_EMULATOR_HOST");
     m_base = emulator ? QStringLiteral("http://%1/v1/").arg(*emulator)
@@ -162,10 +200,13 @@ QCoro::Task<CloudDocumentSnapshot> FirebaseCloudDocuments::readDocument(CloudDoc
 {
     if (!reference.isValid())
         throw invalidPath(reference.path());
+    QPointer<FirebaseCloudDocuments> self(this);
     URLRequest request;
     request.url = url(reference.segments());
     auto sent = send(request, true);
     const FirebaseRest::Reply reply = co_await sent;
+    if (!self)
+        throw clientClosed();
     if (reply.statusCode == 404)
         co_return CloudDocumentSnapshot(reference, std::nullopt);
     co_return snapshotOf(reply.body);
@@ -189,7 +230,7 @@ QCoro::Task<CloudQuerySnapshot> FirebaseCloudDocuments::readDocuments(CloudQuery
                    true);
         const FirebaseRest::Reply reply = co_await sent;
         if (!self)
-            co_return snapshot;
+            throw clientClosed();
         // One entry per document, plus entries that only carry the read time.
         for (const QJsonValue &entry : reply.array) {
             const QJsonObject document = entry.toObject().value(QLatin1String("document")).toObject();
@@ -208,7 +249,7 @@ QCoro::Task<CloudQuerySnapshot> FirebaseCloudDocuments::readDocuments(CloudQuery
             auto sent = send(request, true);
             const FirebaseRest::Reply reply = co_await sent;
             if (!self)
-                co_return snapshot;
+                throw clientClosed();
             for (const QJsonValue &document : reply.body.value(QLatin1String("documents")).toArray())
                 snapshot.documents.append(snapshotOf(document.toObject()));
             pageToken = reply.body.value(QLatin1String("nextPageToken")).toString();
@@ -288,9 +329,14 @@ QCoro::Task<> FirebaseCloudDocuments::commitWrites(QList<PendingWrite> writes)
         co_return;
     QPointer<FirebaseCloudDocuments> self(this);
     // One commit: the database applies all of the writes or none.
-    auto sent
-        = send(FirebaseRest::jsonRequest(url({}, QStringLiteral(":commit")), {{QStringLiteral("writes"), encoded}}),
-               idempotent);
+    const URLRequest request
+        = FirebaseRest::jsonRequest(url({}, QStringLiteral(":commit")), {{QStringLiteral("writes"), encoded}});
+    const std::shared_ptr<WriteQueue> queue = m_writes;
+    co_await queue->turn();
+    const auto passOn = qScopeGuard([queue] { WriteQueue::passOn(queue); });
+    if (!self)
+        throw clientClosed();
+    auto sent = self->send(request, idempotent);
     const FirebaseRest::Reply reply = co_await sent;
     if (reply.statusCode == 404)
         throw CloudDocumentsError(Code::InvalidArgument, reply.errorMessage);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <variant>
 
 namespace quillbox {
@@ -19,9 +20,10 @@ namespace quillbox {
 //
 // The REST protocol cannot listen, so a listener polls its document or query while it is attached:
 // every 10 s, doubling while nothing changes up to 60 s, and at once after this client's own
-// writes. It is called only when what it sees has changed. Reads, deletes and writes without an
-// increment are retried when the network fails; a write with an increment is sent once, since a
-// lost answer would leave open whether it counted.
+// writes. It is called only when what it sees has changed. Writes go out one at a time, in the
+// order they were made, so an older write never lands over a newer one. Reads, deletes and writes
+// without an increment are retried when the network fails; a write with an increment is sent once,
+// since a lost answer would leave open whether it counted.
 class FirebaseCloudDocuments : public QObject, public CloudDocuments
 {
     Q_OBJECT
@@ -67,6 +69,7 @@ private:
         bool reading = false;
         bool readAgain = false;
     };
+    struct WriteQueue;
     struct PendingWrite {
         CloudDocumentReference reference;
         // None for a delete.
@@ -90,6 +93,8 @@ private:
     TokenSource m_tokens;
     int m_pageSize;
     QString m_base;
+    // Shared with the commits waiting their turn, which may outlive this client.
+    std::shared_ptr<WriteQueue> m_writes;
     std::map<ListenerId, Listener> m_listeners;
     ListenerId m_nextListener = 1;
 };

@@ -1,31 +1,26 @@
 #pragma once
 
-#include "Quillbox/platform/cloud/EmbeddedCloudDocuments.h"
 #include "Quillbox/store/CloudUserArea.h"
 #include "support/CloudAwait.h"
+#include "support/CloudTestBackend.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FaultInjectingCloudDocuments.h"
 #include "support/SpinUntil.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace quillbox::test {
 
-// The embedded document database in a fresh file behind fault injection, and a scripted
-// authentication service with "alice" signed in.
-class CheckerStoreFixture : public ::testing::Test
+// A fresh document database of the given kind behind fault injection, and a scripted
+// authentication service with "alice" signed in. A suite runs on each backend of its binary.
+class CheckerStoreFixture : public ::testing::TestWithParam<CloudBackendKind>
 {
 protected:
     using Op = FaultInjectingCloudDocuments::Operation;
 
-    CheckerStoreFixture()
-        : documents(m_folder.filePath(QStringLiteral("cloud.sqlite")))
-        , faults(documents)
-    {
-        signIn(QStringLiteral("alice"));
-    }
+    CheckerStoreFixture() { signIn(QStringLiteral("alice")); }
+
+    void SetUp() override { QUILLBOX_SKIP_UNAVAILABLE_CLOUD_BACKEND(GetParam()); }
 
     void signIn(const QString &uid, bool anonymous = false)
     {
@@ -36,15 +31,17 @@ protected:
     // Written outside the access rule, as another device or the console would.
     void place(const CloudDocumentReference &reference, const CloudFields &fields)
     {
-        awaitCloud(documents.setMergeAsAdministrator(reference, fields));
+        awaitCloud(backend->setMergeAsAdministrator(reference, fields));
     }
-    // Read as the signed-in user.
+    // Read as the signed-in user, once every operation the test started has ended.
     CloudDocumentSnapshot read(const CloudDocumentReference &reference)
     {
+        EXPECT_TRUE(faults.waitUntilSettled());
         return awaitCloud(documents.getDocument(reference));
     }
     QList<CloudDocumentSnapshot> readAll(const CloudCollectionReference &collection)
     {
+        EXPECT_TRUE(faults.waitUntilSettled());
         return awaitCloud(documents.getDocuments(collection)).documents;
     }
 
@@ -59,10 +56,10 @@ protected:
         return paths;
     }
 
-    QTemporaryDir m_folder;
     FakeCloudAuth auth;
-    EmbeddedCloudDocuments documents;
-    FaultInjectingCloudDocuments faults;
+    std::unique_ptr<CloudTestBackend> backend = CloudTestBackend::create(GetParam());
+    CloudDocuments &documents = backend->documents();
+    FaultInjectingCloudDocuments faults{documents};
 };
 
 } // namespace quillbox::test

@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(CheckerCustomRulesStoreTest, ANewAccountGetsTheSamplesOnceAnAnonymousOneNever)
+TEST_P(CheckerCustomRulesStoreTest, ANewAccountGetsTheSamplesOnceAnAnonymousOneNever)
 {
     int changes = 0;
     auto store = makeStore(&changes);
@@ -78,7 +78,7 @@ TEST_F(CheckerCustomRulesStoreTest, ANewAccountGetsTheSamplesOnceAnAnonymousOneN
     EXPECT_TRUE(writesBelow(QStringLiteral("users/")).isEmpty());
 }
 
-TEST_F(CheckerCustomRulesStoreTest, RulesTravelToASecondStoreAndBecomePromptLines)
+TEST_P(CheckerCustomRulesStoreTest, RulesTravelToASecondStoreAndBecomePromptLines)
 {
     markSeeded();
     auto first = makeStore();
@@ -101,7 +101,7 @@ TEST_F(CheckerCustomRulesStoreTest, RulesTravelToASecondStoreAndBecomePromptLine
     ASSERT_TRUE(test::spinUntil([&] { return first->userRules().isEmpty(); }));
 }
 
-TEST_F(CheckerCustomRulesStoreTest, AdditionsAreTrimmedCutAndCapped)
+TEST_P(CheckerCustomRulesStoreTest, AdditionsAreTrimmedCutAndCapped)
 {
     markSeeded();
     int changes = 0;
@@ -141,9 +141,14 @@ TEST_F(CheckerCustomRulesStoreTest, AdditionsAreTrimmedCutAndCapped)
         EXPECT_EQ(fields.value("description").toString(), c.storedInstruction);
     }
 
-    // Full at 50 rules until the listener reports a deletion.
-    for (int i = 0; i < 47; ++i)
-        placeRule(QStringLiteral("rule-%1").arg(i, 2, 10, QChar(u'0')), {});
+    // Full at 50 rules until the listener reports a deletion. Written elsewhere in one commit
+    // through the store's client, whose listeners hear of it at once.
+    CloudWriteBatch batch;
+    for (int i = 0; i < 47; ++i) {
+        const QString id = QStringLiteral("rule-%1").arg(i, 2, 10, QChar(u'0'));
+        batch.setMerge(rules().document(id), {{"id", id}, {"name", id}});
+    }
+    test::awaitCloud(documents.commit(batch));
     ASSERT_TRUE(test::spinUntil([&] { return store->userRules().size() == 50; }));
     EXPECT_FALSE(store->canAdd());
     faults.clearCalls();
@@ -153,7 +158,7 @@ TEST_F(CheckerCustomRulesStoreTest, AdditionsAreTrimmedCutAndCapped)
     ASSERT_TRUE(test::spinUntil([&] { return store->canAdd(); }));
 }
 
-TEST_F(CheckerCustomRulesStoreTest, DocumentsAreReadSortedAndIdsWithASlashRefused)
+TEST_P(CheckerCustomRulesStoreTest, DocumentsAreReadSortedAndIdsWithASlashRefused)
 {
     markSeeded();
     const CloudTimestamp early(1'600'000'000, 0);
@@ -188,7 +193,7 @@ TEST_F(CheckerCustomRulesStoreTest, DocumentsAreReadSortedAndIdsWithASlashRefuse
     EXPECT_EQ(writesBelow(QStringLiteral("users/")), QStringList{"users/alice/checkerCustomRules/moved"});
 }
 
-TEST_F(CheckerCustomRulesStoreTest, PromptLinesJoinNameAndInstruction)
+TEST_P(CheckerCustomRulesStoreTest, PromptLinesJoinNameAndInstruction)
 {
     markSeeded();
     const QString long300 = QString(300, u'w');
@@ -209,8 +214,10 @@ TEST_F(CheckerCustomRulesStoreTest, PromptLinesJoinNameAndInstruction)
     const auto store = makeStore();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        place(rules().document(QStringLiteral("rule")),
-              {{"id", "rule"}, {"name", c.ruleName}, {"description", c.instruction}, {"enabled", c.enabled}});
+        // Written elsewhere through the store's client, whose listeners hear of it at once.
+        test::awaitCloud(documents.setMerge(
+            rules().document(QStringLiteral("rule")),
+            {{"id", "rule"}, {"name", c.ruleName}, {"description", c.instruction}, {"enabled", c.enabled}}));
         ASSERT_TRUE(test::spinUntil([&] {
             return store->userRules().size() == 1 && store->userRules().first().name == c.ruleName
                 && store->userRules().first().enabled == c.enabled;
@@ -222,7 +229,7 @@ TEST_F(CheckerCustomRulesStoreTest, PromptLinesJoinNameAndInstruction)
     EXPECT_TRUE(store->userRules().isEmpty());
 }
 
-TEST_F(CheckerCustomRulesStoreTest, NothingOfOneAccountReachesTheNext)
+TEST_P(CheckerCustomRulesStoreTest, NothingOfOneAccountReachesTheNext)
 {
     markSeeded();
     placeRule(QStringLiteral("alice-rule"), {{"enabled", true}});
@@ -251,7 +258,7 @@ TEST_F(CheckerCustomRulesStoreTest, NothingOfOneAccountReachesTheNext)
     EXPECT_EQ(writesBelow(QStringLiteral("users/")), QStringList());
 }
 
-TEST_F(CheckerCustomRulesStoreTest, AListenerErrorEmptiesTheList)
+TEST_P(CheckerCustomRulesStoreTest, AListenerErrorEmptiesTheList)
 {
     markSeeded();
     placeRule(QStringLiteral("rule"), {{"enabled", true}});
@@ -264,3 +271,6 @@ TEST_F(CheckerCustomRulesStoreTest, AListenerErrorEmptiesTheList)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, CheckerCustomRulesStoreTest, ::testing::ValuesIn(test::cloudBackendsOfThisBinary()),
+                         test::cloudBackendName);

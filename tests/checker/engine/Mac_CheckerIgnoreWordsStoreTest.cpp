@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(CheckerIgnoreWordsStoreTest, AWordTravelsToASecondStoreFoldedAndOnlyOnce)
+TEST_P(CheckerIgnoreWordsStoreTest, AWordTravelsToASecondStoreFoldedAndOnlyOnce)
 {
     const auto first = makeStore();
     const auto second = makeStore();
@@ -52,7 +52,7 @@ TEST_F(CheckerIgnoreWordsStoreTest, AWordTravelsToASecondStoreFoldedAndOnlyOnce)
     ASSERT_TRUE(test::spinUntil([&] { return first->words().isEmpty(); }));
 }
 
-TEST_F(CheckerIgnoreWordsStoreTest, AdditionsWithinTheLimitsOnly)
+TEST_P(CheckerIgnoreWordsStoreTest, AdditionsWithinTheLimitsOnly)
 {
     int changes = 0;
     const auto store = makeStore(&changes);
@@ -92,7 +92,7 @@ TEST_F(CheckerIgnoreWordsStoreTest, AdditionsWithinTheLimitsOnly)
     EXPECT_TRUE(store->words().isEmpty());
 }
 
-TEST_F(CheckerIgnoreWordsStoreTest, DocumentsAreListedByDateAndCapitalisedWordsStillMatch)
+TEST_P(CheckerIgnoreWordsStoreTest, DocumentsAreListedByDateAndCapitalisedWordsStillMatch)
 {
     placeWord(QStringLiteral("d-new"), "newest", 1'700'000'000);
     placeWord(QStringLiteral("c-old"), "oldest", 1'600'000'000);
@@ -120,7 +120,7 @@ TEST_F(CheckerIgnoreWordsStoreTest, DocumentsAreListedByDateAndCapitalisedWordsS
     EXPECT_EQ(store->words(), (QStringList{"pending", "oldest", "twice", "newest"}));
 }
 
-TEST_F(CheckerIgnoreWordsStoreTest, NothingOfOneAccountReachesTheNext)
+TEST_P(CheckerIgnoreWordsStoreTest, NothingOfOneAccountReachesTheNext)
 {
     placeWord(QStringLiteral("alice-word"), "gonna", 1);
     int changes = 0;
@@ -145,7 +145,7 @@ TEST_F(CheckerIgnoreWordsStoreTest, NothingOfOneAccountReachesTheNext)
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(CheckerIgnoreWordsStoreTest, AListenerErrorEmptiesTheList)
+TEST_P(CheckerIgnoreWordsStoreTest, AListenerErrorEmptiesTheList)
 {
     placeWord(QStringLiteral("w"), "gonna", 1);
     faults.failNext(Op::AddListener);
@@ -156,3 +156,6 @@ TEST_F(CheckerIgnoreWordsStoreTest, AListenerErrorEmptiesTheList)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, CheckerIgnoreWordsStoreTest, ::testing::ValuesIn(test::cloudBackendsOfThisBinary()),
+                         test::cloudBackendName);

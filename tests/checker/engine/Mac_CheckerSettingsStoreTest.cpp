@@ -101,7 +101,7 @@ TEST(CheckerAppModeTest, OnlyTheExactRawValuesMakeAMode)
     }
 }
 
-TEST_F(CheckerSettingsStoreTest, LocalValuesReadWithTheirFallbacks)
+TEST_P(CheckerSettingsStoreTest, LocalValuesReadWithTheirFallbacks)
 {
     signOut();
     struct Case {
@@ -134,7 +134,7 @@ TEST_F(CheckerSettingsStoreTest, LocalValuesReadWithTheirFallbacks)
     }
 }
 
-TEST_F(CheckerSettingsStoreTest, IsAllowedFollowsTheModeAndTheSelection)
+TEST_P(CheckerSettingsStoreTest, IsAllowedFollowsTheModeAndTheSelection)
 {
     signOut();
     const auto store = makeStore(defaults);
@@ -169,7 +169,7 @@ TEST_F(CheckerSettingsStoreTest, IsAllowedFollowsTheModeAndTheSelection)
     }
 }
 
-TEST_F(CheckerSettingsStoreTest, SignedOutChangesStayLocalAndEveryAssignmentNotifies)
+TEST_P(CheckerSettingsStoreTest, SignedOutChangesStayLocalAndEveryAssignmentNotifies)
 {
     signOut();
     int changes = 0;
@@ -182,7 +182,7 @@ TEST_F(CheckerSettingsStoreTest, SignedOutChangesStayLocalAndEveryAssignmentNoti
     EXPECT_TRUE(faults.calls().isEmpty());
 }
 
-TEST_F(CheckerSettingsStoreTest, AChangeReachesASecondStoreThroughTheCloud)
+TEST_P(CheckerSettingsStoreTest, AChangeReachesASecondStoreThroughTheCloud)
 {
     place(settings(), fieldsOf(Values{}));
     int firstChanges = 0;
@@ -200,7 +200,7 @@ TEST_F(CheckerSettingsStoreTest, AChangeReachesASecondStoreThroughTheCloud)
     EXPECT_TRUE(other->isSignedIn());
 }
 
-TEST_F(CheckerSettingsStoreTest, TheDocumentWinsFieldByFieldAndNotifiesOnce)
+TEST_P(CheckerSettingsStoreTest, TheDocumentWinsFieldByFieldAndNotifiesOnce)
 {
     defaults.setValue(modeKey, "allowlist");
     defaults.setValue(appsKey, QStringList{"kate"});
@@ -218,7 +218,7 @@ TEST_F(CheckerSettingsStoreTest, TheDocumentWinsFieldByFieldAndNotifiesOnce)
     EXPECT_TRUE(writesBelow(QStringLiteral("users/alice")).isEmpty());
 }
 
-TEST_F(CheckerSettingsStoreTest, AMissingDocumentGetsTheLocalValues)
+TEST_P(CheckerSettingsStoreTest, AMissingDocumentGetsTheLocalValues)
 {
     defaults.setValue(enabledKey, false);
     defaults.setValue(modeKey, "allowlist");
@@ -228,7 +228,7 @@ TEST_F(CheckerSettingsStoreTest, AMissingDocumentGetsTheLocalValues)
     EXPECT_EQ(cloudValues(), aliceValues);
 }
 
-TEST_F(CheckerSettingsStoreTest, AListenerErrorWritesNothingOverTheCloudsValues)
+TEST_P(CheckerSettingsStoreTest, AListenerErrorWritesNothingOverTheCloudsValues)
 {
     place(settings(), fieldsOf(Values{}));
     defaults.setValue(enabledKey, false);
@@ -243,7 +243,7 @@ TEST_F(CheckerSettingsStoreTest, AListenerErrorWritesNothingOverTheCloudsValues)
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(CheckerSettingsStoreTest, NothingOfOneAccountReachesTheNext)
+TEST_P(CheckerSettingsStoreTest, NothingOfOneAccountReachesTheNext)
 {
     place(settings(), fieldsOf(aliceValues));
     place(Mac_CheckerSettingsStore::settingsDocument(QStringLiteral("carol")),
@@ -282,3 +282,6 @@ TEST_F(CheckerSettingsStoreTest, NothingOfOneAccountReachesTheNext)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, CheckerSettingsStoreTest, ::testing::ValuesIn(test::cloudBackendsOfThisBinary()),
+                         test::cloudBackendName);

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ using test::FirebaseEmulator;
 namespace {
 
 // What only the Firebase backends do, on the emulators: paging, field paths, polling listeners,
-// the real authentication service and the rules file, and cut connections.
+// the real authentication service and the rules file, and cut or held-up connections.
 class FirebaseBackendsTest : public ::testing::Test
 {
 protected:
@@ -141,6 +142,33 @@ TEST_F(FirebaseBackendsTest, AListenerSeesAnotherClientsWriteWithinOnePollAndBac
     Scheduler::setShared(nullptr);
 }
 
+TEST_F(FirebaseBackendsTest, AReadWhoseClientGoesAwayMeanwhileEndsUnavailable)
+{
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<>(CloudDocuments &)> read;
+    };
+    const Case cases[] = {
+        {"document",
+         [](CloudDocuments &client) -> QCoro::Task<> { co_await client.getDocument(library().document("a")); }},
+        {"collection", [](CloudDocuments &client) -> QCoro::Task<> { co_await client.getDocuments(library()); }},
+        {"query",
+         [](CloudDocuments &client) -> QCoro::Task<> {
+             co_await client.getDocuments(library().whereEqualTo("pkey", "a"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CloudDocuments> client = backend->connect();
+        QCoro::Task<> reading = c.read(*client);
+        // The answer comes to a client that is gone, as a listener's poll may find.
+        client.reset();
+        const std::optional<CloudDocumentsError> error = test::awaitCloudError(std::move(reading));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), CloudDocumentsError::Code::Unavailable);
+    }
+}
+
 // Forwards connections to the emulator; the first ones are cut after the given number of bytes
 // of their request, as a network that drops mid-request does.
 class CuttingProxy : public QObject
@@ -247,6 +275,82 @@ TEST_F(FirebaseBackendsTest, AConnectionCutMidBatchLeavesNoPartialWrite)
     const auto unreachable = test::awaitCloudOutcome(offline->getDocument(library().document("set0"))).error;
     ASSERT_TRUE(unreachable);
     EXPECT_EQ(unreachable->code(), CloudDocumentsError::Code::Unavailable);
+}
+
+// Forwards connections to the emulator, holding back the request of the first one until a later
+// connection has had its answer, or for two seconds when none comes: a network on which an
+// earlier request arrives late.
+class HoldingProxy : public QObject
+{
+public:
+    explicit HoldingProxy(quint16 target)
+        : m_target(target)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *client = m_server.nextPendingConnection())
+                forward(client, ++m_connections == 1);
+        });
+        QTimer::singleShot(std::chrono::seconds(2), this, [this] { release(); });
+    }
+
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
+    // The held request has had its answer.
+    bool heldRequestAnswered() const { return m_heldAnswered; }
+
+private:
+    void release()
+    {
+        if (std::exchange(m_released, true))
+            return;
+        if (m_held)
+            Q_EMIT m_held->readyRead();
+    }
+    void forward(QTcpSocket *client, bool held)
+    {
+        auto *upstream = new QTcpSocket(client);
+        upstream->connectToHost(QHostAddress::LocalHost, m_target);
+        if (held)
+            m_held = client;
+        QObject::connect(client, &QTcpSocket::readyRead, upstream, [=, this] {
+            if (upstream->state() == QAbstractSocket::ConnectedState && (!held || m_released))
+                upstream->write(client->readAll());
+        });
+        QObject::connect(upstream, &QTcpSocket::connected, client, [=] { Q_EMIT client->readyRead(); });
+        QObject::connect(upstream, &QTcpSocket::readyRead, client, [=, this] {
+            client->write(upstream->readAll());
+            if (held)
+                m_heldAnswered = true;
+            else
+                release();
+        });
+        QObject::connect(upstream, &QTcpSocket::disconnected, client, [=] { client->disconnectFromHost(); });
+        QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+    }
+
+    QTcpServer m_server;
+    quint16 m_target;
+    int m_connections = 0;
+    QPointer<QTcpSocket> m_held;
+    bool m_released = false;
+    bool m_heldAnswered = false;
+};
+
+TEST_F(FirebaseBackendsTest, AnEarlierWriteHeldUpOnTheNetworkNeverLandsOverALaterOne)
+{
+    const QString emulatorHost = qEnvironmentVariable("FIRESTORE_EMULATOR_HOST");
+    HoldingProxy proxy(QUrl(QStringLiteral("http://") + emulatorHost).port());
+    qputenv("FIRESTORE_EMULATOR_HOST", proxy.host().toUtf8());
+    const std::unique_ptr<CloudDocuments> slowNetwork = backend->connect();
+    qputenv("FIRESTORE_EMULATOR_HOST", emulatorHost.toUtf8());
+
+    // Each write holds the whole state, as a settings store sends it.
+    const CloudDocumentReference settings
+        = CloudDocuments::collection("users").document("alice").collection("checkerSettings").document("main");
+    slowNetwork->setMergeWithoutWaiting(settings, {{"appMode", "blocklist"}});
+    test::awaitCloud(slowNetwork->setMerge(settings, {{"appMode", "allowlist"}}));
+    ASSERT_TRUE(test::spinUntil([&] { return proxy.heldRequestAnswered(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(test::awaitCloud(documents.getDocument(settings)).fields().value("appMode").toString(), "allowlist");
 }
 
 // The real authentication service: accounts on the Authentication emulator, their ID tokens
