@@ -405,8 +405,9 @@ TEST_F(Mac_MainViewModelTest, ReplacingAStreamingTranslationCancelsItSoItsLateTe
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const auto viewModel = makeViewModel();
+        // The late text waits long enough that the replacement comes first even on a slow machine.
         script(translatePath)
-            .stream({chunk("erste"), Gateway::Delay{300ms}, chunk(" späte"), done})
+            .stream({chunk("erste"), Gateway::Delay{3s}, chunk(" späte"), done})
             .stream({chunk("zweite"), done});
         QStringList targets;
         QObject::connect(viewModel.get(), &Mac_MainViewModel::translatedTextChanged,
