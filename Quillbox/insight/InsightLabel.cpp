@@ -15,7 +15,10 @@ InsightLabel::InsightLabel(const QString &text, const QFont &font, Color color, 
     setFont(font);
     setText(text);
     setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Wrapped lines: the height follows the width the layout gives.
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     applyColor();
 }
 

@@ -13,8 +13,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillbox {
 
@@ -88,6 +90,21 @@ QString Mac_HowWeUseBubble::richText(const QString &markdown)
     return html + QStringLiteral("</div>");
 }
 
+QSize Mac_HowWeUseBubble::sizeHint() const
+{
+    if (m_message.pending)
+        return QWidget::sizeHint();
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(m_text->font());
+    document.setHtml(m_text->text());
+    const QMargins margins = layout()->contentsMargins();
+    // A pixel of slack for the rounding of the label's own measure.
+    const int natural = int(std::ceil(document.idealWidth())) + margins.left() + margins.right() + 2;
+    const int width = std::min(int(maximumWidth), natural);
+    return {width, heightForWidth(width)};
+}
+
 void Mac_HowWeUseBubble::setMessage(const Mac_HowWeUseMessage &message)
 {
     const bool textChanged = message.text != m_message.text || m_text->text().isEmpty();
@@ -98,6 +115,7 @@ void Mac_HowWeUseBubble::setMessage(const Mac_HowWeUseMessage &message)
     m_dots->setVisible(message.pending);
     layout()->setContentsMargins(12, message.pending ? 10 : 8, 12, message.pending ? 10 : 8);
     applyColors();
+    updateGeometry();
     update();
 }
 

@@ -32,6 +32,9 @@ public:
     // the answer's own survives.
     static QString richText(const QString &markdown);
 
+    // As wide as the text's longest line needs, up to the maximum width.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;

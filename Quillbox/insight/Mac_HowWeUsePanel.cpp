@@ -63,6 +63,21 @@ private:
     QColor m_accent;
 };
 
+// A thin scroll bar with a rounded handle in the text colour, lighter than the platform's own.
+QString scrollBarStyle(ColorScheme scheme)
+{
+    const QColor handle = withOpacity(Palette::textPrimary().resolve(scheme), 0.25);
+    return QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+                          "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, %4); border-radius: 3px; "
+                          "min-height: 24px; }"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+        .arg(handle.red())
+        .arg(handle.green())
+        .arg(handle.blue())
+        .arg(handle.alpha());
+}
+
 // A conversation as tall as its bubbles, up to the panel's limit; beyond that it scrolls.
 class ConversationArea : public QScrollArea
 {
@@ -123,6 +138,7 @@ Mac_HowWeUsePanel::Mac_HowWeUsePanel(Mac_MainViewModel &viewModel, AIGatewayServ
 
     m_conversation = new ConversationArea(this);
     m_conversation->setAccessibleName(tr("Explain messages"));
+    m_conversation->setMaximumHeight(maximumConversationHeight);
     auto *list = new QWidget(m_conversation);
     list->setAutoFillBackground(false);
     m_rows = new QVBoxLayout(list);
@@ -130,6 +146,9 @@ Mac_HowWeUsePanel::Mac_HowWeUsePanel(Mac_MainViewModel &viewModel, AIGatewayServ
     m_rows->setSpacing(8);
     m_rows->addStretch(1);
     m_conversation->setWidget(list);
+    // The list lies on the panel's own surface.
+    list->setAutoFillBackground(false);
+    m_conversation->verticalScrollBar()->setStyleSheet(scrollBarStyle(Appearance::of(this)));
     layout->addWidget(m_conversation);
 
     auto *inputRow = new ModifiedView(Mac_GlassChipModifier(18), this);
@@ -141,6 +160,11 @@ Mac_HowWeUsePanel::Mac_HowWeUsePanel(Mac_MainViewModel &viewModel, AIGatewayServ
     m_input->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_input->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     m_input->setFont(Fonts::system(12.5));
+    QPalette inputPalette = m_input->palette();
+    const ColorScheme scheme = Appearance::of(this);
+    inputPalette.setColor(QPalette::Text, Palette::textPrimary().resolve(scheme));
+    inputPalette.setColor(QPalette::PlaceholderText, Palette::textSecondary().resolve(scheme));
+    m_input->setPalette(inputPalette);
     m_input->setPlaceholderText(tr("Ask a follow-up..."));
     m_input->setAccessibleName(QStringLiteral("chat.input"));
     m_input->setAccessibleDescription(tr("Ask a follow-up..."));

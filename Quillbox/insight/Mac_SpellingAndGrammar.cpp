@@ -97,7 +97,7 @@ Mac_SpellingAndGrammar::Mac_SpellingAndGrammar(Mac_MainViewModel &viewModel, AIG
     , m_model(new Mac_SpellingAndGrammarModel(viewModel, service, this))
 {
     setAccessibleName(tr("Improve suggestions"));
-    stack(this, 0, 12);
+    stack(this, 0, 12)->addStretch(1);
     connect(m_model, &Mac_SpellingAndGrammarModel::changed, this, &Mac_SpellingAndGrammar::render);
     render();
 }
@@ -133,12 +133,13 @@ void Mac_SpellingAndGrammar::render()
         break;
     }
     if (m_content) {
-        layout()->replaceWidget(m_content, content);
+        delete layout()->replaceWidget(m_content, content);
         m_content->deleteLater();
         m_content->hide();
     } else {
-        layout()->addWidget(content);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, content);
     }
+    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_content = content;
 }
 

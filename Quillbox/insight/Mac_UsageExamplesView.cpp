@@ -95,6 +95,7 @@ Mac_UsageExamplesView::Mac_UsageExamplesView(QWidget *parent)
     layout->setSpacing(12);
 
     m_analysisCard = new Card(this);
+    m_analysisCard->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_cardLayout = new QVBoxLayout(m_analysisCard);
     m_cardLayout->setContentsMargins(0, 12, 0, 12);
     m_cardLayout->setSpacing(6);
@@ -111,6 +112,7 @@ Mac_UsageExamplesView::Mac_UsageExamplesView(QWidget *parent)
     layout->addWidget(m_analysisCard);
 
     m_meanings = new QWidget(this);
+    m_meanings->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *meanings = new QVBoxLayout(m_meanings);
     meanings->setContentsMargins(0, 0, 0, 0);
     meanings->setSpacing(6);
@@ -125,6 +127,8 @@ Mac_UsageExamplesView::Mac_UsageExamplesView(QWidget *parent)
     m_meaningBars = barStack({0.82, 0.74, 0.6}, 0, m_meanings);
     meanings->addWidget(m_meaningBars);
     layout->addWidget(m_meanings);
+    // Room beyond what the sections need stays below them.
+    layout->addStretch(1);
 
     render();
 }
@@ -239,7 +243,7 @@ void Mac_UsageExamplesView::replaceHeader()
     const QColor color = secondary(Appearance::of(this));
     auto *header = new QuillboxAnalysisHeader(color, headerMeasures, m_analysisCard);
     if (m_header) {
-        m_cardLayout->replaceWidget(m_header, header);
+        delete m_cardLayout->replaceWidget(m_header, header);
         delete m_header;
     } else {
         m_cardLayout->addWidget(header);
