@@ -160,6 +160,19 @@ QWidget *Mac_SpellingAndGrammar::makeHeader(QWidget *parent)
     return header;
 }
 
+// The state's primary action, then Dismiss.
+QHBoxLayout *Mac_SpellingAndGrammar::buttonRow(QWidget *primary, QWidget *parent)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    auto *dismiss = glassButton(ButtonLabel().text(tr("Dismiss")), Mac_GlassButtonVariant::defaultVariant, parent);
+    connect(dismiss, &QAbstractButton::clicked, m_model, &Mac_SpellingAndGrammarModel::close);
+    buttons->addWidget(primary);
+    buttons->addWidget(dismiss);
+    buttons->addStretch(1);
+    return buttons;
+}
+
 QWidget *Mac_SpellingAndGrammar::makeResult(QWidget *parent)
 {
     const GrammarResponse result = *m_model->improveResult();
@@ -194,18 +207,11 @@ QWidget *Mac_SpellingAndGrammar::makeResult(QWidget *parent)
         layout->addWidget(changes);
     }
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
     auto *apply = glassButton(
         ButtonLabel().symbol(QStringLiteral("checkmark"), 14, FontWeight::medium).text(tr("Apply")).spacing(6),
         Mac_GlassButtonVariant::primary, content);
     connect(apply, &QAbstractButton::clicked, m_model, [this, text = result.text] { m_model->applyRewrite(text); });
-    auto *dismiss = glassButton(ButtonLabel().text(tr("Dismiss")), Mac_GlassButtonVariant::defaultVariant, content);
-    connect(dismiss, &QAbstractButton::clicked, m_model, &Mac_SpellingAndGrammarModel::close);
-    buttons->addWidget(apply);
-    buttons->addWidget(dismiss);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow(apply, content));
     return content;
 }
 
@@ -229,16 +235,9 @@ QWidget *Mac_SpellingAndGrammar::makeError(QWidget *parent)
                    1);
     layout->addWidget(message);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
     auto *retry = glassButton(ButtonLabel().text(tr("Try Again")), Mac_GlassButtonVariant::primary, content);
     connect(retry, &QAbstractButton::clicked, m_model, &Mac_SpellingAndGrammarModel::runImprove);
-    auto *dismiss = glassButton(ButtonLabel().text(tr("Dismiss")), Mac_GlassButtonVariant::defaultVariant, content);
-    connect(dismiss, &QAbstractButton::clicked, m_model, &Mac_SpellingAndGrammarModel::close);
-    buttons->addWidget(retry);
-    buttons->addWidget(dismiss);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow(retry, content));
     return content;
 }
 

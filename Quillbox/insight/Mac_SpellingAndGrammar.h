@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
+
 namespace quillbox {
 
 class AIGatewayService;
@@ -36,6 +38,7 @@ private:
     QWidget *makeHeader(QWidget *parent);
     QWidget *makeResult(QWidget *parent);
     QWidget *makeError(QWidget *parent);
+    QHBoxLayout *buttonRow(QWidget *primary, QWidget *parent);
 
     Mac_SpellingAndGrammarModel *m_model;
     QWidget *m_content = nullptr;

@@ -279,6 +279,24 @@ TEST_F(InsightPanelsTest, TheExplainPanelAsksOnShowingAndRendersTheAnswerAsInlin
     EXPECT_FALSE(viewModel->showHowWeUsePanel());
 }
 
+TEST_F(InsightPanelsTest, AReplyOutlivesTheClosedPanelAndReopeningShowsItAndAsksNothing)
+{
+    gateway.on("/v1/chat").stream({sseDelta("Half"), LoopbackGateway::Delay{100ms}, sseDelta(" and whole."), sseDone});
+    auto panel = std::make_unique<Mac_HowWeUsePanel>(*viewModel, service, Palette::explainTint());
+    panel->show();
+    ASSERT_TRUE(gateway.waitForRequests(1, 20s));
+    panel.reset();
+    ASSERT_TRUE(spinUntil([&] { return !viewModel->howWeUseResponseTask()->isRunning(); }, 20s));
+    EXPECT_EQ(bubble(0).text, "Half and whole.");
+
+    Mac_HowWeUsePanel reopened(*viewModel, service, Palette::explainTint());
+    reopened.show();
+    spinOnce();
+    ASSERT_EQ(reopened.bubbles().size(), 1);
+    EXPECT_EQ(reopened.bubbles().first()->message().text, "Half and whole.");
+    EXPECT_EQ(gateway.requests().size(), 1);
+}
+
 // A reply could carry a sign-in link for another account; nothing in a bubble is a link.
 TEST(HowWeUseBubbleTest, LinksShowAsPlainTextAndNothingOpens)
 {
