@@ -34,7 +34,12 @@ void Mac_AlternativesView::setItems(const QStringList &items, const QString &sel
         return;
     m_items = kept;
     m_selected = selected;
-    qDeleteAll(m_chips);
+    // Later, not now: a choice may be what changed the items, while its chip is still handling the click.
+    for (StyledButton *chip : std::as_const(m_chips)) {
+        m_flow->layout()->removeWidget(chip);
+        chip->hide();
+        chip->deleteLater();
+    }
     m_chips.clear();
     for (const QString &item : m_items) {
         auto *chip = new StyledButton(Mac_AlternativeChipStyle(isSelected(item, selected)),

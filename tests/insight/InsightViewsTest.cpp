@@ -142,6 +142,22 @@ TEST(AlternativesViewTest, ShowsTheFirstSixMarksTheSelectedAndHandsBackTheStored
     EXPECT_EQ(view.sizeHint().height(), 0);
 }
 
+// The popup may put the chosen text in place at once, which makes a new list while the chip is clicked.
+TEST(AlternativesViewTest, ChoosingMayReplaceTheItemsAtOnce)
+{
+    Mac_AlternativesView view;
+    view.setItems({"Hallo", "Servus"}, "Hallo");
+    QObject::connect(&view, &Mac_AlternativesView::alternativeChosen, &view, [&view](const QString &text) {
+        view.setItems({"Hallo", "Moin"}, text);
+    });
+    view.resize(300, 60);
+    view.show();
+    QTest::mouseClick(view.chips().at(1), Qt::LeftButton);
+    spinOnce();
+    ASSERT_EQ(view.chips().size(), 2);
+    EXPECT_EQ(accessibleName(view.chips().at(1)), "Moin");
+}
+
 TEST(AlternativesViewTest, ALongAlternativeWrapsInsideItsChip)
 {
     Mac_AlternativesView view;
