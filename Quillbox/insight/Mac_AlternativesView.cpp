@@ -19,6 +19,8 @@ Mac_AlternativesView::Mac_AlternativesView(QWidget *parent)
     m_flow->setAccessibleName(tr("Alternative translations"));
     new BXFlowLayout(6, 6, m_flow);
     layout->addWidget(m_flow);
+    // Height beyond what the chips need stays below them.
+    layout->addStretch(1);
     setItems({}, QString());
 }
 

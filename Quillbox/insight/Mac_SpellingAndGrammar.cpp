@@ -140,6 +140,8 @@ void Mac_SpellingAndGrammar::render()
         static_cast<QVBoxLayout *>(layout())->insertWidget(0, content);
     }
     content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // At once, not at the layout's next turn, so the new state is what the panel shows from now on.
+    content->show();
     m_content = content;
 }
 
