@@ -14,6 +14,8 @@ struct Mac_HowWeUseMessage {
     QString text;
     // An AI bubble whose reply is still on its way.
     bool pending = false;
+    // The program's own failure text in an AI bubble: shown, never sent back to the model.
+    bool isNotice = false;
 
     bool operator==(const Mac_HowWeUseMessage &other) const = default;
 };
