@@ -1,10 +1,12 @@
+#include "Quillbox/app/Brindlex_MacApp.h"
 #include "Quillbox/app/SignInLinkDialog.h"
 #include "Quillbox/core/Logger.h"
-#include "Quillbox/platform/cloud/CloudAuth.h"
+#include "Quillbox/design/FocusRingFreeStyle.h"
 #include "Quillbox/platform/launch/SingleInstanceGuard.h"
 #include "Quillbox/store/SessionService.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QTranslator>
 
@@ -15,6 +17,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setOrganizationName(QStringLiteral("Quillbox"));
+    QApplication::setDesktopFileName(QStringLiteral("quillbox"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/quillbox.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
 
     // English carries the plural forms; the user's language, when translated, goes over it.
@@ -41,17 +45,16 @@ int main(int argc, char *argv[])
         break;
     }
     logger.info(QStringLiteral("Quillbox started"));
+    FocusRingFreeStyle::install();
 
-    CloudAuth::shared().addStateListener(&SessionService::handleAuthStateChange);
     SignInLinkDialog signInLinkDialog;
     SessionService::setSignInConfirmation(&signInLinkDialog);
 
-    const auto openURLs = [](const QList<QUrl> &urls) {
-        for (const QUrl &url : urls)
-            SessionService::handleDeepLink(url);
-    };
-    QObject::connect(&instance, &SingleInstanceGuard::urlsOpened, openURLs);
-    openURLs(launchURLs);
+    Brindlex_MacApp application;
+    application.finishLaunching();
+    QObject::connect(&instance, &SingleInstanceGuard::urlsOpened, &application.appDelegate(),
+                     &Mac_AppDelegate::openURLs);
+    application.appDelegate().openURLs(launchURLs);
 
     const int status = QApplication::exec();
     SessionService::setSignInConfirmation(nullptr);
