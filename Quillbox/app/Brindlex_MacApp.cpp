@@ -19,6 +19,12 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
+// The artwork lives in a static library; naming it keeps the linker from dropping it.
+static void initAppResources()
+{
+    Q_INIT_RESOURCE(app);
+}
+
 namespace quillbox {
 
 namespace {
@@ -83,6 +89,7 @@ Brindlex_MacApp::Brindlex_MacApp(std::unique_ptr<Mac_AppDelegate> delegate, QObj
 
     m_trayIcon = new QSystemTrayIcon(menuBarIcon(Appearance::current()), this);
     m_trayIcon->setToolTip(QStringLiteral("Quillbox"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/app/quillbox.svg")));
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             m_appState.setMenuPresented(!m_appState.isMenuPresented());
@@ -246,6 +253,8 @@ QSizeF Brindlex_MacApp::menuBarIconSize(const QSizeF &imageSize)
 
 QIcon Brindlex_MacApp::menuBarIcon(ColorScheme scheme)
 {
+    static const bool resources = (initAppResources(), true);
+    Q_UNUSED(resources);
     QSvgRenderer renderer(scheme == ColorScheme::dark ? QStringLiteral(":/app/MenuBarIcon-dark.svg")
                                                       : QStringLiteral(":/app/MenuBarIcon.svg"));
     QIcon icon;

@@ -55,7 +55,7 @@ QRect Mac_MenuBarPopupWindow::contentFrame(const Placement &placement)
         topLeft = QPoint(screen.right() + 1 - gap - size.width(), screen.top() + gap);
     } else {
         const QRect &icon = placement.trayIcon;
-        topLeft.setX(icon.center().x() - size.width() / 2);
+        topLeft.setX(icon.x() + icon.width() / 2 - size.width() / 2);
         topLeft.setY(icon.bottom() + 1 + gap);
         // A tray at the bottom of the screen: the popup rises above it.
         if (topLeft.y() + size.height() > screen.bottom() + 1 - gap)

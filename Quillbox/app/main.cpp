@@ -6,7 +6,6 @@
 #include "Quillbox/store/SessionService.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QLocale>
 #include <QTranslator>
 
@@ -18,7 +17,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setOrganizationName(QStringLiteral("Quillbox"));
     QApplication::setDesktopFileName(QStringLiteral("quillbox"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/quillbox.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
 
     // English carries the plural forms; the user's language, when translated, goes over it.

@@ -110,12 +110,12 @@ Mac_MainViewModel &Mac_MainView::viewModel() const
 
 int Mac_MainView::popupHeight(int contentHeight)
 {
-    return std::min(maximumHeight, std::max(minimumHeight, contentHeight));
+    return std::min(maximumPopupHeight, std::max(minimumPopupHeight, contentHeight));
 }
 
 QSize Mac_MainView::sizeHint() const
 {
-    return {width, popupHeight(m_contentHeight)};
+    return {popupWidth, popupHeight(m_contentHeight)};
 }
 
 QSize Mac_MainView::minimumSizeHint() const
@@ -128,7 +128,7 @@ void Mac_MainView::measureContent()
     m_measurePending = false;
     QLayout *column = m_column->layout();
     const int height
-        = column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalSizeHint().height();
+        = column->hasHeightForWidth() ? column->totalHeightForWidth(popupWidth) : column->totalSizeHint().height();
     if (height == m_contentHeight)
         return;
     m_contentHeight = height;

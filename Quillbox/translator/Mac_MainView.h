@@ -32,9 +32,9 @@ class Mac_MainView : public QWidget
     Q_DISABLE_COPY(Mac_MainView)
 
 public:
-    static constexpr int width = 560;
-    static constexpr int minimumHeight = 360;
-    static constexpr int maximumHeight = 700;
+    static constexpr int popupWidth = 560;
+    static constexpr int minimumPopupHeight = 360;
+    static constexpr int maximumPopupHeight = 700;
 
     // What the application object hands its popup.
     struct Environment {
