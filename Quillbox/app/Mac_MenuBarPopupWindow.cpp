@@ -9,6 +9,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -181,6 +182,14 @@ void Mac_MenuBarPopupWindow::paintEvent(QPaintEvent *)
         color.setAlphaF(base.alphaF() * shadow.opacity);
         DropShadow::paint(painter, shape, cornerRadius, color, shadow.radius, shadow.offset);
     }
+}
+
+void Mac_MenuBarPopupWindow::mousePressEvent(QMouseEvent *event)
+{
+    // The shadows belong to the window but not to the popup: a press there is a press outside.
+    if (!contentRect().contains(event->position().toPoint()) && m_onClose)
+        m_onClose();
+    QWidget::mousePressEvent(event);
 }
 
 void Mac_MenuBarPopupWindow::changeEvent(QEvent *event)

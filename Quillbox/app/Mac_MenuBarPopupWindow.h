@@ -12,7 +12,8 @@ namespace quillbox {
 
 // The translator popup's own window: frameless, translucent, without a task-bar entry, painting
 // the content's two shadows itself (with a compositor; without one the content is shown plainly,
-// since translucent pixels would paint black). Escape and losing the activation call the host.
+// since translucent pixels would paint black). Escape, a press on the shadows and losing the
+// activation call the host.
 class Mac_MenuBarPopupWindow : public QWidget
 {
     Q_OBJECT
@@ -54,6 +55,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
