@@ -14,6 +14,7 @@
 #include "Quillbox/translator/Mac_ResultsSection.h"
 #include "Quillbox/translator/Mac_SectionActionsView.h"
 #include "support/FakeSpeechEngine.h"
+#include "support/ManualClock.h"
 #include "support/SpinUntil.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 using namespace quillbox;
 using namespace quillbox::test;
 using Content = Mac_ResultsSection::Content;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -231,6 +233,42 @@ TEST_F(PopupViewsTest, TheLanguageRowKeepsOneOfItsPopupsOpenAndSwapsWithoutTrans
     vm().setTranslatedText(pair(QStringLiteral("Hello"), QString(), std::nullopt));
     EXPECT_FALSE(row().swapButton()->isVisibleTo(view));
     EXPECT_EQ(row().sourcePill()->label().spokenText(), QStringLiteral("Detect"));
+}
+
+TEST_F(PopupViewsTest, TheRecentSubmenuClosesShortlyAfterThePointerLeavesUnlessItComesBack)
+{
+    ManualClock clock;
+    row().toggleAppMenu();
+    row().setRecentSubmenuOpen(true);
+    row().scheduleCloseRecentSubmenu();
+    clock.advance(100ms);
+    row().setRecentSubmenuOpen(true);
+    clock.advance(100ms);
+    EXPECT_TRUE(row().showRecentSubmenu()) << "coming back within 0.12 s cancels the close";
+    row().scheduleCloseRecentSubmenu();
+    clock.advance(119ms);
+    EXPECT_TRUE(row().showRecentSubmenu());
+    clock.advance(1ms);
+    EXPECT_FALSE(row().showRecentSubmenu());
+    EXPECT_TRUE(row().showAppMenu()) << "the menu itself stays";
+}
+
+TEST_F(PopupViewsTest, ChoosingAnAlternativeFadesTheTextAndReplacesItInTheOrderChosen)
+{
+    ManualClock clock;
+    vm().setTranslatedText(pair(QStringLiteral("bank"), QStringLiteral("Bank")));
+    results().applyAlternative(QStringLiteral("Bank"));
+    clock.advance(200ms);
+    EXPECT_EQ(vm().translatedText().target.text(), QStringLiteral("Bank")) << "the same text does nothing";
+    results().applyAlternative(QStringLiteral("Ufer"));
+    clock.advance(50ms);
+    results().applyAlternative(QStringLiteral("Sitzbank"));
+    clock.advance(70ms);
+    EXPECT_EQ(vm().translatedText().target.text(), QStringLiteral("Ufer"));
+    clock.advance(50ms);
+    EXPECT_EQ(vm().translatedText().target.text(), QStringLiteral("Sitzbank"));
+    EXPECT_EQ(vm().translatedText().source.languageCode(), std::optional<QString>(QStringLiteral("en")));
+    EXPECT_FALSE(vm().isTranslateInProgress());
 }
 
 TEST_F(PopupViewsTest, TheHeightFollowsTheContentBetween360And700)
