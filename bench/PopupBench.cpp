@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -66,10 +67,10 @@ Memory memoryOf(qint64 pid)
     return memory;
 }
 
-// Context switches of every thread: each time a sleeping thread is woken counts one.
-qint64 wakeUps(qint64 pid)
+// Context switches of each thread: each time a sleeping thread is woken counts one.
+QHash<QString, qint64> wakeUps(qint64 pid)
 {
-    qint64 total = 0;
+    QHash<QString, qint64> counts;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(tasks.filePath(task) + QStringLiteral("/status"));
@@ -77,24 +78,30 @@ qint64 wakeUps(qint64 pid)
             continue;
         for (const QByteArray &line : status.readAll().split('\n')) {
             if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-                total += line.split(':').value(1).trimmed().toLongLong();
+                counts[task] += line.split(':').value(1).trimmed().toLongLong();
         }
     }
-    return total;
+    return counts;
 }
 
+// A thread that ends meanwhile (an idle pool thread expiring) counts what it did before.
 qint64 idleWakeUps(qint64 pid)
 {
     QThread::sleep(1);
-    const qint64 before = wakeUps(pid);
+    const QHash<QString, qint64> before = wakeUps(pid);
     QThread::sleep(10);
-    return wakeUps(pid) - before;
+    const QHash<QString, qint64> after = wakeUps(pid);
+    qint64 total = 0;
+    for (auto it = after.begin(); it != after.end(); ++it)
+        total += it.value() - before.value(it.key(), 0);
+    return total;
 }
 
 struct Figures {
     std::optional<double> execToMapped;
     std::vector<double> shows;
     Memory memory;
+    qint64 idleShownBlinking = 0;
     qint64 idleShown = 0;
     qint64 idleHidden = 0;
 };
@@ -133,6 +140,8 @@ Figures measure(QProcess &process, const QString &title, const std::function<voi
         sinceExec);
     QThread::sleep(3);
     figures.memory = memoryOf(pid);
+    // The caret of a focused field blinks for 10 s after the last input, then holds still.
+    figures.idleShownBlinking = idleWakeUps(pid);
     figures.idleShown = idleWakeUps(pid);
     for (int round = 0; round < 10; ++round) {
         hide();
@@ -159,13 +168,13 @@ Figures measure(QProcess &process, const QString &title, const std::function<voi
 void print(const char *name, const Figures &figures)
 {
     std::printf("%-10s exec->mapped %8.1f ms   show median %6.1f ms (min %6.1f, max %6.1f, n=%zu)   RSS %6lld KiB   "
-                "PSS %6lld KiB   idle wake-ups/10 s shown %lld hidden %lld\n",
+                "PSS %6lld KiB   idle wake-ups/10 s shown %lld (4-14 s after showing: %lld) hidden %lld\n",
                 name, figures.execToMapped.value_or(-1), median(figures.shows),
                 figures.shows.empty() ? 0 : *std::min_element(figures.shows.begin(), figures.shows.end()),
                 figures.shows.empty() ? 0 : *std::max_element(figures.shows.begin(), figures.shows.end()),
                 figures.shows.size(), static_cast<long long>(figures.memory.rssKiB),
                 static_cast<long long>(figures.memory.pssKiB), static_cast<long long>(figures.idleShown),
-                static_cast<long long>(figures.idleHidden));
+                static_cast<long long>(figures.idleShownBlinking), static_cast<long long>(figures.idleHidden));
 }
 
 } // namespace

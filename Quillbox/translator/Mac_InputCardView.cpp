@@ -3,6 +3,7 @@
 #include "Quillbox/core/Helper.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/ButtonLabel.h"
+#include "Quillbox/design/CursorBlinkTimeout.h"
 #include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Mac_CursorViewModifier.h"
 #include "Quillbox/design/Mac_GlassButtonStyle.h"
@@ -115,6 +116,7 @@ Mac_InputCardView::Mac_InputCardView(Mac_MainViewModel &viewModel, AppState &app
     m_editor->setAccessibleName(QStringLiteral("translate.input"));
     m_editor->setAccessibleDescription(tr("Text to translate"));
     m_editor->setPlainText(m_sourceText);
+    CursorBlinkTimeout::install(m_editor);
     inputRow->addWidget(m_editor, 1);
     m_clearButton = new StyledButton(Mac_IconButtonStyle({.size = 28, .cornerRadius = 6, .iconSize = 14}),
                                      ButtonLabel().symbol(QStringLiteral("xmark"), 14, FontWeight::medium), chip);

@@ -271,6 +271,26 @@ TEST_F(PopupViewsTest, ChoosingAnAlternativeFadesTheTextAndReplacesItInTheOrderC
     EXPECT_FALSE(vm().isTranslateInProgress());
 }
 
+TEST_F(PopupViewsTest, TheCaretHoldsStillTenSecondsAfterTheLastInput)
+{
+    ManualClock clock;
+    const int desktopFlashTime = QApplication::cursorFlashTime();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    card().editor()->setFocus();
+    ASSERT_TRUE(card().editor()->hasFocus());
+    EXPECT_GT(QApplication::cursorFlashTime(), 0);
+    clock.advance(9s);
+    QTest::keyClick(card().editor(), Qt::Key_A);
+    clock.advance(9s);
+    EXPECT_GT(QApplication::cursorFlashTime(), 0) << "typing keeps it blinking";
+    clock.advance(1s);
+    EXPECT_EQ(QApplication::cursorFlashTime(), 0) << "nothing blinks, so nothing wakes the program";
+    QTest::keyClick(card().editor(), Qt::Key_B);
+    EXPECT_EQ(QApplication::cursorFlashTime(), desktopFlashTime > 0 ? desktopFlashTime : 1000);
+}
+
 TEST_F(PopupViewsTest, TheHeightFollowsTheContentBetween360And700)
 {
     struct Case {
