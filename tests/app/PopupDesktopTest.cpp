@@ -2,6 +2,7 @@
 #include "Quillbox/platform/accessibility/Mac_AXElement.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
 #include "support/LoopbackGateway.h"
+#include "support/RunTool.h"
 #include "support/SpinUntil.h"
 
 #include <QClipboard>
@@ -25,47 +26,31 @@ using Gateway = LoopbackGateway;
 
 namespace {
 
-struct Output {
-    int status = -1;
-    QString text;
-};
-
-Output run(const QString &program, const QStringList &arguments)
+// The process's shown windows with that title, one id a line; a search that finds none fails.
+QStringList shownWindows(qint64 pid, const QString &title)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30'000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed()};
+    return toolOutput(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(pid),
+                       QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title})
+        .value_or(QString())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-bool xdotool(const QStringList &arguments)
-{
-    return run(QStringLiteral("xdotool"), arguments).status == 0;
-}
-
-// The shown windows of the process named "Quillbox": the popup's title.
+// The popup's window is titled "Quillbox".
 bool popupIsMapped(qint64 pid)
 {
-    const Output found
-        = run(QStringLiteral("xdotool"),
-              {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(pid),
-               QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Quillbox$")});
-    return found.status == 0 && !found.text.isEmpty();
+    return !shownWindows(pid, QStringLiteral("^Quillbox$")).isEmpty();
 }
 
 // The program's tray icon: its small shown window inside the tray.
 std::optional<QRect> trayIconFrame(qint64 pid)
 {
-    const Output windows
-        = run(QStringLiteral("xdotool"),
-              {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(pid),
-               QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QString()});
-    for (const QString &window : windows.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const Output shell
-            = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    for (const QString &window : shownWindows(pid, QString())) {
+        const QString shell = toolOutput(QStringLiteral("xdotool"),
+                                         {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
+                                  .value_or(QString());
         QHash<QString, int> values;
-        for (const QString &line : shell.text.split(QLatin1Char('\n'))) {
+        for (const QString &line : shell.split(QLatin1Char('\n'))) {
             const QStringList pair = line.split(QLatin1Char('='));
             if (pair.size() == 2)
                 values.insert(pair[0], pair[1].toInt());
