@@ -31,6 +31,19 @@ bool isMapped(qint64 pid, const QString &title)
     return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
 }
 
+// Whether the process catches SIGUSR1 yet: before that, the signal would end it.
+bool catchesUser1(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGUSR1 - 1)) & 1;
+    }
+    return false;
+}
+
 void xdotoolKey(const QString &keys)
 {
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
@@ -114,9 +127,9 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// show() makes the window appear (hot key or signal), hide() makes it go.
-Figures measure(QProcess &process, const QString &title, const std::function<void()> &show,
-                const std::function<void()> &hide)
+// show() makes the window appear (hot key or signal) once ready() says it can hear it; hide() makes it go.
+Figures measure(QProcess &process, const QString &title, const std::function<bool()> &ready,
+                const std::function<void()> &show, const std::function<void()> &hide)
 {
     Figures figures;
     QElapsedTimer sinceExec;
@@ -126,12 +139,12 @@ Figures measure(QProcess &process, const QString &title, const std::function<voi
     const qint64 pid = process.processId();
     figures.execToMapped = timeUntil(
         [&] {
-            if (isMapped(pid, title))
-                return true;
+            if (!ready())
+                return false;
             show();
             QElapsedTimer wait;
             wait.start();
-            while (wait.elapsed() < 250) {
+            while (wait.elapsed() < 5'000) {
                 if (isMapped(pid, title))
                     return true;
             }
@@ -204,15 +217,29 @@ int main(int argc, char *argv[])
     QProcess floor;
     floor.setProgram(QStringLiteral(QUILLBOX_POPUP_FLOOR));
     floor.setProcessEnvironment(environment);
-    const auto signalFloor = [&floor] { ::kill(static_cast<pid_t>(floor.processId()), SIGUSR1); };
-    const Figures floorFigures = measure(floor, QStringLiteral("Floor"), signalFloor, signalFloor);
+    const auto signalFloor = [&floor] {
+        const auto pid = static_cast<pid_t>(floor.processId());
+        if (catchesUser1(pid))
+            ::kill(pid, SIGUSR1);
+    };
+    const Figures floorFigures = measure(
+        floor, QStringLiteral("Floor"), [&floor] { return catchesUser1(floor.processId()); }, signalFloor, signalFloor);
 
     QProcess popup;
     popup.setProgram(QStringLiteral(QUILLBOX_PROGRAM));
-    popup.setProcessEnvironment(environment);
+    // Its hot key is grabbed once it logs so.
+    QProcessEnvironment popupEnvironment = environment;
+    popupEnvironment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("QuillboxMac.GlobalHotkey.debug=true"));
+    popup.setProcessEnvironment(popupEnvironment);
     popup.setStandardOutputFile(QProcess::nullDevice());
+    QByteArray popupLog;
+    const auto hotKeyGrabbed = [&] {
+        popup.waitForReadyRead(1);
+        popupLog += popup.readAllStandardError();
+        return popupLog.contains("Registered global hotkey");
+    };
     const Figures popupFigures = measure(
-        popup, QStringLiteral("Quillbox"), [] { xdotoolKey(QStringLiteral("shift+alt+t")); },
+        popup, QStringLiteral("Quillbox"), hotKeyGrabbed, [] { xdotoolKey(QStringLiteral("shift+alt+t")); },
         [] { xdotoolKey(QStringLiteral("Escape")); });
 
     print("floor", floorFigures);

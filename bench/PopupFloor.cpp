@@ -20,10 +20,11 @@ void onSignal(int)
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    // Caught before anything else, so an early signal never ends the program.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return 1;
     std::signal(SIGUSR1, onSignal);
+    QApplication application(argc, argv);
     QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window.setWindowTitle(QStringLiteral("Floor"));
     window.resize(560, 400);
