@@ -1,6 +1,7 @@
+#include "Quillbox/app/Brindlex_MacApp.h"
 #include "Quillbox/app/SignInLinkDialog.h"
 #include "Quillbox/core/Logger.h"
-#include "Quillbox/platform/cloud/CloudAuth.h"
+#include "Quillbox/design/FocusRingFreeStyle.h"
 #include "Quillbox/platform/launch/SingleInstanceGuard.h"
 #include "Quillbox/store/SessionService.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setOrganizationName(QStringLiteral("Quillbox"));
+    QApplication::setDesktopFileName(QStringLiteral("quillbox"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     // English carries the plural forms; the user's language, when translated, goes over it.
@@ -41,17 +43,16 @@ int main(int argc, char *argv[])
         break;
     }
     logger.info(QStringLiteral("Quillbox started"));
+    FocusRingFreeStyle::install();
 
-    CloudAuth::shared().addStateListener(&SessionService::handleAuthStateChange);
     SignInLinkDialog signInLinkDialog;
     SessionService::setSignInConfirmation(&signInLinkDialog);
 
-    const auto openURLs = [](const QList<QUrl> &urls) {
-        for (const QUrl &url : urls)
-            SessionService::handleDeepLink(url);
-    };
-    QObject::connect(&instance, &SingleInstanceGuard::urlsOpened, openURLs);
-    openURLs(launchURLs);
+    Brindlex_MacApp application;
+    application.finishLaunching();
+    QObject::connect(&instance, &SingleInstanceGuard::urlsOpened, &application.appDelegate(),
+                     &Mac_AppDelegate::openURLs);
+    application.appDelegate().openURLs(launchURLs);
 
     const int status = QApplication::exec();
     SessionService::setSignInConfirmation(nullptr);

@@ -8,10 +8,24 @@ namespace quillbox::test {
 
 bool runTool(const QString &program, const QStringList &arguments)
 {
+    return toolOutput(program, arguments).has_value();
+}
+
+std::optional<QString> toolOutput(const QString &program, const QStringList &arguments)
+{
     QProcess process;
     process.start(program, arguments);
-    return spinUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(30))
-        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    QByteArray output;
+    const bool ended = spinUntil(
+        [&] {
+            output += process.readAllStandardOutput();
+            return process.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(30));
+    output += process.readAllStandardOutput();
+    if (!ended || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(output).trimmed();
 }
 
 bool xdotool(const QStringList &arguments)

@@ -1,0 +1,301 @@
+#include "Quillbox/app/Brindlex_MacApp.h"
+
+#include "Quillbox/app/AppState.h"
+#include "Quillbox/app/Mac_MenuBarPopupWindow.h"
+#include "Quillbox/app/Mac_RegularWindowSessionModifier.h"
+#include "Quillbox/app/RegularWindowRegistry.h"
+#include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/SymbolIcon.h"
+#include "Quillbox/platform/speech/SpeechSynthesizer.h"
+#include "Quillbox/store/CoreDataController.h"
+#include "Quillbox/store/RecentLanguageStore.h"
+#include "Quillbox/translator/Mac_MainView.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+// The artwork lives in a static library; naming it keeps the linker from dropping it.
+static void initAppResources()
+{
+    Q_INIT_RESOURCE(app);
+}
+
+namespace quillbox {
+
+namespace {
+
+Brindlex_MacApp *s_current = nullptr;
+
+// Opening a regular window closes the popup, whichever path opened it.
+class AppearanceWatcher : public QObject
+{
+public:
+    AppearanceWatcher(QWidget *window, std::function<void()> onAppear)
+        : QObject(window)
+        , m_onAppear(std::move(onAppear))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !static_cast<QWidget *>(watched)->isMinimized())
+            m_onAppear();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onAppear;
+};
+
+void centreOnScreen(QWidget *window)
+{
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame(QPoint(), window->size());
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+} // namespace
+
+Brindlex_MacApp::Brindlex_MacApp(std::unique_ptr<Mac_AppDelegate> delegate, QObject *parent)
+    : QObject(parent)
+    , m_appDelegate(delegate ? std::move(delegate) : std::make_unique<Mac_AppDelegate>())
+    , m_appState(AppState::shared())
+    , m_scenes({
+          {Mac_RegularWindowID::imageTranslate, QStringLiteral("ImageTranslate"), QString(), Resizability::automatic,
+           &Brindlex_MacApp::imageTranslateWindowContent},
+          {Mac_RegularWindowID::settings, QStringLiteral("SettingsView"), QString(), Resizability::contentMinSize,
+           &Brindlex_MacApp::settingsWindowContent},
+          {Mac_RegularWindowID::library, QStringLiteral("LibraryView"), tr("Library"), Resizability::automatic,
+           &Brindlex_MacApp::libraryWindowContent},
+          {Mac_RegularWindowID::checkerOnboarding, QStringLiteral("CheckerOnboarding"), QString(),
+           Resizability::contentSize, &Brindlex_MacApp::checkerOnboardingWindowContent},
+      })
+{
+    Q_ASSERT(!s_current);
+    s_current = this;
+    CoreDataController::shared();
+
+    m_trayIcon = new QSystemTrayIcon(menuBarIcon(Appearance::current()), this);
+    m_trayIcon->setToolTip(QStringLiteral("Quillbox"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/app/quillbox.svg")));
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            m_appState.setMenuPresented(!m_appState.isMenuPresented());
+    });
+
+    // The popup follows the flag; the flag follows the popup closing itself (Escape, a click elsewhere).
+    connect(&m_appState, &AppState::isMenuPresentedChanged, this, [this](bool presented) {
+        if (!m_popupWindow)
+            return;
+        if (presented)
+            m_popupWindow->present();
+        else
+            m_popupWindow->hide();
+    });
+    connect(&m_appState, &AppState::libraryOpenRequestChanged, this, &Brindlex_MacApp::rebuildLibrary);
+}
+
+Brindlex_MacApp::~Brindlex_MacApp()
+{
+    for (const QPointer<QWidget> &window : std::as_const(m_windows))
+        delete window.data();
+    s_current = nullptr;
+}
+
+Brindlex_MacApp *Brindlex_MacApp::current()
+{
+    return s_current;
+}
+
+void Brindlex_MacApp::finishLaunching()
+{
+    m_trayIcon->show();
+    m_appDelegate->finishLaunching();
+    // The popup's content uses the cloud backends, which the start-up sequence chose.
+    makePopup();
+    if (m_appState.isMenuPresented())
+        m_popupWindow->present();
+}
+
+void Brindlex_MacApp::makePopup()
+{
+    m_mainView = new Mac_MainView({
+        .appState = &m_appState,
+        .modelContext = &RecentLanguageStore::shared(),
+        .openWindow = [this](Mac_RegularWindowID id) { openWindow(id); },
+        .speechSynthesizer = nullptr,
+    });
+    m_popupWindow = std::make_unique<Mac_MenuBarPopupWindow>(m_mainView);
+    m_popupWindow->setWindowTitle(QStringLiteral("Quillbox"));
+    m_popupWindow->setOnClose([this] { closeMenuBarPopover(); });
+
+    m_popupWindow->setTrayIconFrame([this] {
+        return QSystemTrayIcon::isSystemTrayAvailable() && m_trayIcon->isVisible() ? m_trayIcon->geometry() : QRect();
+    });
+    m_popupWindow->setPressOnTrayIcon([this] { return m_trayIcon->geometry().contains(QCursor::pos()); });
+}
+
+Mac_AppDelegate &Brindlex_MacApp::appDelegate() const
+{
+    return *m_appDelegate;
+}
+
+AppState &Brindlex_MacApp::appState() const
+{
+    return m_appState;
+}
+
+const QList<Brindlex_MacApp::Scene> &Brindlex_MacApp::scenes() const
+{
+    return m_scenes;
+}
+
+const Brindlex_MacApp::Scene &Brindlex_MacApp::scene(Mac_RegularWindowID id) const
+{
+    return *std::find_if(m_scenes.begin(), m_scenes.end(), [id](const Scene &scene) { return scene.id == id; });
+}
+
+QWidget *Brindlex_MacApp::openedWindow(Mac_RegularWindowID id) const
+{
+    return m_windows.value(id).data();
+}
+
+bool Brindlex_MacApp::openWindow(Mac_RegularWindowID id)
+{
+    QWidget *window = openedWindow(id);
+    if (!window) {
+        const Scene &entry = scene(id);
+        QWidget *content = entry.content();
+        if (!content)
+            return false;
+        window = new QWidget(nullptr, Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(entry.title);
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        switch (entry.resizability) {
+        case Resizability::automatic:
+            break;
+        case Resizability::contentMinSize:
+            layout->setSizeConstraint(QLayout::SetMinimumSize);
+            break;
+        case Resizability::contentSize:
+            layout->setSizeConstraint(QLayout::SetFixedSize);
+            break;
+        }
+        new AppearanceWatcher(window, [this] { closeMenuBarPopover(); });
+        Mac_RegularWindowSessionModifier::install(window, id);
+        window->adjustSize();
+        centreOnScreen(window);
+        m_windows.insert(id, window);
+    }
+    window->show();
+    bringRegularWindowToFront(id);
+    return true;
+}
+
+void Brindlex_MacApp::rebuildLibrary()
+{
+    QWidget *window = openedWindow(Mac_RegularWindowID::library);
+    if (!window)
+        return;
+    QWidget *content = libraryWindowContent();
+    if (!content)
+        return;
+    QLayout *layout = window->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    layout->addWidget(content);
+}
+
+void Brindlex_MacApp::closeMenuBarPopover()
+{
+    m_appState.setMenuPresented(false);
+}
+
+Mac_MenuBarPopupWindow *Brindlex_MacApp::popupWindow() const
+{
+    return m_popupWindow.get();
+}
+
+Mac_MainView *Brindlex_MacApp::menuBarContent() const
+{
+    return m_mainView;
+}
+
+QSystemTrayIcon *Brindlex_MacApp::trayIcon() const
+{
+    return m_trayIcon;
+}
+
+QSizeF Brindlex_MacApp::menuBarIconSize(const QSizeF &imageSize)
+{
+    if (imageSize.isEmpty())
+        return {16, 16};
+    const qreal ratio = imageSize.height() / imageSize.width();
+    return {16 / ratio, 16};
+}
+
+QIcon Brindlex_MacApp::menuBarIcon(ColorScheme scheme)
+{
+    static const bool resources = (initAppResources(), true);
+    Q_UNUSED(resources);
+    QSvgRenderer renderer(scheme == ColorScheme::dark ? QStringLiteral(":/app/MenuBarIcon-dark.svg")
+                                                      : QStringLiteral(":/app/MenuBarIcon.svg"));
+    QIcon icon;
+    const QSizeF size = renderer.isValid() ? menuBarIconSize(renderer.defaultSize()) : QSizeF(16, 16);
+    for (const qreal scale : {1.0, 2.0}) {
+        QPixmap pixmap((size * scale).toSize());
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (renderer.isValid()) {
+            renderer.render(&painter, QRectF(QPointF(), size));
+        } else {
+            const QColor ink = scheme == ColorScheme::dark ? Qt::white : Qt::black;
+            SymbolIcon::paint(painter, QStringLiteral("character.book.closed"), QRectF(QPointF(), size), ink);
+        }
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// The windows whose contents are still being built give none, so their scenes stay closed.
+QWidget *Brindlex_MacApp::imageTranslateWindowContent()
+{
+    return nullptr;
+}
+
+QWidget *Brindlex_MacApp::settingsWindowContent()
+{
+    return nullptr;
+}
+
+QWidget *Brindlex_MacApp::libraryWindowContent()
+{
+    return nullptr;
+}
+
+QWidget *Brindlex_MacApp::checkerOnboardingWindowContent()
+{
+    return nullptr;
+}
+
+} // namespace quillbox

@@ -1,0 +1,114 @@
+#include "Quillbox/app/Mac_AppDelegate.h"
+
+#include "Quillbox/app/AppState.h"
+#include "Quillbox/app/HotkeyCombo.h"
+#include "Quillbox/app/Mac_GlobalHotkeyService.h"
+#include "Quillbox/app/Mac_MetaAppEventsService.h"
+#include "Quillbox/app/MenuBarLog.h"
+#include "Quillbox/platform/application/ApplicationActivation.h"
+#include "Quillbox/platform/bundle/InfoDictionary.h"
+#include "Quillbox/platform/cloud/CloudDocuments.h"
+#include "Quillbox/platform/cloud/CloudOptions.h"
+#include "Quillbox/platform/cloud/FirebaseCloudAuth.h"
+#include "Quillbox/platform/cloud/FirebaseCloudDocuments.h"
+#include "Quillbox/platform/defaults/UserDefaults.h"
+#include "Quillbox/store/SessionService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace quillbox {
+
+namespace {
+
+std::optional<CloudAuth::ListenerHandle> s_authStateListenerHandle;
+
+const QString missingOptionsFile = QStringLiteral("Firebase config file is missing");
+const QString unreadableOptionsFile = QStringLiteral("Couldn't Firebase load config file");
+
+} // namespace
+
+Mac_AppDelegate::Mac_AppDelegate(Mac_GlobalHotkeyService *hotkeyService, QString resourceDirectory, QObject *parent)
+    : QObject(parent)
+    , m_logger(QStringLiteral("AppDelegate"))
+    , m_hotkeyService(hotkeyService ? hotkeyService : &Mac_GlobalHotkeyService::shared())
+    , m_resourceDirectory(resourceDirectory.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                      : std::move(resourceDirectory))
+{
+}
+
+Mac_AppDelegate::~Mac_AppDelegate() = default;
+
+const Logger &Mac_AppDelegate::logger() const
+{
+    return m_logger;
+}
+
+std::optional<CloudAuth::ListenerHandle> Mac_AppDelegate::authStateListenerHandle()
+{
+    return s_authStateListenerHandle;
+}
+
+void Mac_AppDelegate::finishLaunching()
+{
+    configureCloudServices();
+
+    if (!s_authStateListenerHandle) {
+        s_authStateListenerHandle
+            = CloudAuth::shared().addStateListener([](CloudAuth &auth, const std::optional<CloudUser> &user) {
+                  SessionService::handleAuthStateChange(auth, user);
+              });
+    }
+
+    Mac_MetaAppEventsService::shared().logEvent(QString::fromLatin1(activationEventName));
+
+    const QString stored = UserDefaults::standard().string(QString::fromLatin1(hotkeyDefaultsKey)).value_or(QString());
+    const HotkeyCombo combo = parseHotkeyCombo(stored).value_or(HotkeyCombo::defaultCombo());
+    m_hotkeyService->setHandler(&Mac_AppDelegate::toggleMenuFromHotkey);
+    m_hotkeyService->installHandlerIfNeeded();
+    m_hotkeyService->registerHotkey(combo);
+
+    // The checker engine's wiring and the updater join the sequence here, each one line.
+}
+
+void Mac_AppDelegate::openURLs(const QList<QUrl> &urls)
+{
+    for (const QUrl &url : urls)
+        SessionService::handleDeepLink(url);
+}
+
+void Mac_AppDelegate::configureCloudServices()
+{
+    const QString name = InfoDictionary::main().value(QString::fromLatin1(optionsFileKey));
+    const QFileInfo file(QDir(m_resourceDirectory), name + QStringLiteral(".plist"));
+    if (name.isEmpty() || !file.isFile()) {
+        m_logger.logAndReport(missingOptionsFile);
+        return;
+    }
+    const std::optional<CloudOptions> options = CloudOptions::fromFile(file.filePath());
+    if (!options) {
+        m_logger.logAndReport(unreadableOptionsFile);
+        return;
+    }
+    m_cloudAuth = std::make_unique<FirebaseCloudAuth>(*options);
+    m_cloudDocuments = std::make_unique<FirebaseCloudDocuments>(
+        FirebaseCloudDocuments::Configuration{.projectId = options->projectId, .tokens = {}});
+    CloudAuth::setShared(m_cloudAuth.get());
+    CloudDocuments::setShared(m_cloudDocuments.get());
+}
+
+void Mac_AppDelegate::toggleMenuFromHotkey()
+{
+    AppState &state = AppState::shared();
+    const bool old = state.isMenuPresented();
+    if (old) {
+        state.setMenuPresented(false);
+    } else {
+        ApplicationActivation::shared().activateIgnoringOtherApps();
+        state.setMenuPresented(true);
+    }
+    qCDebug(menuBarLog, "hotkey toggle isMenuPresented: %d -> %d", old, state.isMenuPresented());
+}
+
+} // namespace quillbox

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QTextEdit;
+class QVBoxLayout;
+
+namespace quillbox {
+
+class AppState;
+class Mac_MainViewModel;
+class Mac_SectionActionsView;
+class StyledButton;
+
+// Where the user enters the text to translate: the editor with its placeholder and clear button on
+// a glass chip, then the Translate button (also Ctrl+Return), Paste, the tone pill and the panel
+// pills, a divider, and below it the place of the Improve and Explain panels. Nothing here
+// translates by itself: Translate calls onTranslate.
+class Mac_InputCardView : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(Mac_InputCardView)
+
+public:
+    static constexpr auto translationStyleKey = "translationStyle";
+    static constexpr auto defaultTranslationStyle = "Friendly";
+
+    struct Actions {
+        // Drops the alternatives and the analysis (the view model's resetResults).
+        std::function<void()> onClearAdditionalHelp;
+        std::function<void()> onTranslate;
+    };
+
+    Mac_InputCardView(Mac_MainViewModel &viewModel, AppState &appState, Actions actions, QWidget *parent = nullptr);
+    ~Mac_InputCardView() override;
+
+    // The stored tone of the next translation, "Friendly" unless the user chose another.
+    static QString translationStyle();
+
+    void clearInput();
+    void pasteFromClipboard();
+    void toggleTonePopover();
+    bool showTonePopover() const { return m_showTonePopover; }
+    void setShowTonePopover(bool show);
+    // The tone pill's frame in the popup's coordinates.
+    QRectF tonePillFrame() const;
+
+    QTextEdit *editor() const { return m_editor; }
+    StyledButton *translateButton() const { return m_translateButton; }
+    StyledButton *pasteButton() const { return m_pasteButton; }
+    StyledButton *clearButton() const { return m_clearButton; }
+    StyledButton *tonePill() const { return m_tonePill; }
+    Mac_SectionActionsView *sectionActions() const { return m_sectionActions; }
+    // Where the Improve and Explain panels go, under the divider.
+    QVBoxLayout *panelSlot() const { return m_panelSlot; }
+
+Q_SIGNALS:
+    // The tone dropdown's open flag changed; the popup's overlay follows.
+    void tonePopoverChanged(bool open);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyColors();
+    void editorTextChanged();
+    void sourceTextChanged(const QString &text);
+    void refresh();
+    void fitEditorHeight();
+    void translate();
+
+    Mac_MainViewModel &m_viewModel;
+    Actions m_actions;
+    bool m_showTonePopover = false;
+    QString m_sourceText;
+    QTextEdit *m_editor;
+    StyledButton *m_clearButton;
+    StyledButton *m_translateButton;
+    StyledButton *m_pasteButton;
+    StyledButton *m_tonePill;
+    Mac_SectionActionsView *m_sectionActions;
+    QWidget *m_divider;
+    QVBoxLayout *m_panelSlot;
+};
+
+} // namespace quillbox

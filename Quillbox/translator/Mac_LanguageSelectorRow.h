@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Quillbox/platform/concurrency/Scheduler.h"
+#include "Quillbox/translator/Mac_MainViewModel.h"
+
+#include <QRectF>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace quillbox {
+
+class ModifiedView;
+class StyledButton;
+
+// The strip at the top of the translator popup: the source pill, the swap control, the target
+// pill and the trigger of the popup's own menu. It owns the open state of everything that drops
+// down from it (the two language dropdowns, the app menu and its recent-translations submenu):
+// at most one of the three is open, and the submenu only with the menu. Swapping never
+// translates; a dropdown that closes after changing its language calls onLanguageChanged.
+class Mac_LanguageSelectorRow : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(Mac_LanguageSelectorRow)
+
+public:
+    static constexpr std::chrono::milliseconds recentSubmenuCloseDelay{120};
+
+    struct Actions {
+        std::function<void()> onSettings;
+        std::function<void()> onLibrary;
+        std::function<void()> onQuit;
+        std::function<void(const Mac_MainViewModel::RecentTranslation &)> onSelectRecentTranslation;
+        std::function<void()> onLanguageChanged;
+    };
+
+    Mac_LanguageSelectorRow(Mac_MainViewModel &viewModel, Actions actions, QWidget *parent = nullptr);
+    ~Mac_LanguageSelectorRow() override;
+
+    bool showSourceDropdown() const { return m_showSourceDropdown; }
+    bool showTargetDropdown() const { return m_showTargetDropdown; }
+    bool showAppMenu() const { return m_showAppMenu; }
+    bool showRecentSubmenu() const { return m_showRecentSubmenu; }
+    // The pills' frames in the popup's coordinates.
+    QRectF sourcePillFrame() const;
+    QRectF targetPillFrame() const;
+    const Actions &actions() const { return m_actions; }
+
+    void toggleSourceDropdown();
+    void toggleTargetDropdown();
+    void toggleAppMenu();
+    void closeAppMenu();
+    void setSourceLanguage(const std::optional<QString> &code);
+    void setTargetLanguage(const std::optional<QString> &code);
+    // The dropdowns' selection callbacks: close, and translate again when the language changed.
+    void sourceDropdownClosed();
+    void targetDropdownClosed();
+    void dismissSourceDropdown();
+    void dismissTargetDropdown();
+    void swapLanguages();
+    void setRecentSubmenuOpen(bool open);
+    void scheduleCloseRecentSubmenu();
+
+    StyledButton *sourcePill() const { return m_sourcePill; }
+    StyledButton *targetPill() const { return m_targetPill; }
+    StyledButton *swapButton() const { return m_swapButton; }
+    StyledButton *appMenuButton() const { return m_appMenuButton; }
+
+Q_SIGNALS:
+    // Any of the four open flags changed; the popup's overlays follow.
+    void popupsChanged();
+
+private:
+    void refresh();
+    void setShowAppMenu(bool show);
+    QRectF frameInWindow(const QWidget *widget) const;
+
+    Mac_MainViewModel &m_viewModel;
+    Actions m_actions;
+    bool m_showSourceDropdown = false;
+    bool m_showTargetDropdown = false;
+    bool m_showAppMenu = false;
+    bool m_showRecentSubmenu = false;
+    std::optional<Scheduler::TimerId> m_closeRecentSubmenuTask;
+    StyledButton *m_sourcePill;
+    StyledButton *m_swapButton;
+    ModifiedView *m_swapArrow;
+    StyledButton *m_targetPill;
+    StyledButton *m_appMenuButton;
+};
+
+} // namespace quillbox

@@ -1,0 +1,229 @@
+#include "Quillbox/translator/Mac_MainView.h"
+
+#include "Quillbox/app/AppState.h"
+#include "Quillbox/design/Mac_TranslatorSurfaceModifier.h"
+#include "Quillbox/design/ModifiedView.h"
+#include "Quillbox/platform/cloud/CloudAuth.h"
+#include "Quillbox/platform/concurrency/MainQueue.h"
+#include "Quillbox/platform/speech/SpeechSynthesizer.h"
+#include "Quillbox/store/AuthenticationViewModel.h"
+#include "Quillbox/translator/Mac_InputCardView.h"
+#include "Quillbox/translator/Mac_LanguageSelectorRow.h"
+#include "Quillbox/translator/Mac_MainViewModel.h"
+#include "Quillbox/translator/Mac_PopupOverlayLayer.h"
+#include "Quillbox/translator/Mac_ResultsSection.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quillbox {
+
+Mac_MainView::Mac_MainView(Environment environment, QWidget *parent)
+    : QWidget(parent)
+    , m_environment(std::move(environment))
+    , m_viewModel(std::make_unique<Mac_MainViewModel>())
+    , m_authViewModel(std::make_unique<AuthenticationViewModel>())
+    , m_speechSynthesizer(m_environment.speechSynthesizer ? std::move(m_environment.speechSynthesizer)
+                                                          : SpeechSynthesizer::create())
+{
+    Q_ASSERT(m_environment.appState);
+    setAccessibleName(QStringLiteral("translator.popup"));
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    m_languageRow = new Mac_LanguageSelectorRow(*m_viewModel,
+                                                {
+                                                    .onSettings = [this] { openSettings(); },
+                                                    .onLibrary = [this] { openLibrary(); },
+                                                    .onQuit = [this] { quitApp(); },
+                                                    .onSelectRecentTranslation =
+                                                        [this](const Mac_MainViewModel::RecentTranslation &entry) {
+                                                            m_viewModel->selectRecentTranslation(entry);
+                                                        },
+                                                    .onLanguageChanged = [this] { translateWithStyle(); },
+                                                });
+    m_inputCard = new Mac_InputCardView(*m_viewModel, *m_environment.appState,
+                                        {
+                                            .onClearAdditionalHelp = [this] { m_viewModel->resetResults(); },
+                                            .onTranslate = [this] { translateWithStyle(); },
+                                        });
+    m_results = new Mac_ResultsSection(*m_viewModel, *m_speechSynthesizer,
+                                       [] { return CloudAuth::shared().currentUser().has_value(); });
+
+    m_column = new QWidget;
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_languageRow);
+    column->addWidget(m_inputCard);
+    column->addWidget(m_results);
+    column->addStretch(1);
+    m_column->installEventFilter(this);
+
+    m_scrollArea = new QScrollArea;
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setAutoFillBackground(false);
+    m_scrollArea->viewport()->setAutoFillBackground(false);
+    m_scrollArea->setWidget(m_column);
+    // The scroll area fills its content's background; the surface shows through instead.
+    m_column->setAutoFillBackground(false);
+
+    auto *surface = new ModifiedView(Mac_TranslatorSurfaceModifier(16), this);
+    m_surface = surface;
+    auto *surfaceLayout = new QVBoxLayout(surface);
+    surfaceLayout->setContentsMargins(0, 0, 0, 0);
+    surfaceLayout->addWidget(m_scrollArea);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(surface);
+
+    m_overlayLayer = new Mac_PopupOverlayLayer(this);
+
+    const TranslatedText text = m_viewModel->translatedText();
+    m_sourceText = text.source.text();
+    m_sourceCode = text.source.languageCode();
+    m_targetCode = text.target.languageCode();
+    connect(m_viewModel.get(), &Mac_MainViewModel::translatedTextChanged, this, &Mac_MainView::viewModelTextChanged);
+    measureContent();
+}
+
+Mac_MainView::~Mac_MainView()
+{
+    // The children hold references to the view model; they go first.
+    delete m_overlayLayer;
+    delete m_surface;
+}
+
+Mac_MainViewModel &Mac_MainView::viewModel() const
+{
+    return *m_viewModel;
+}
+
+int Mac_MainView::popupHeight(int contentHeight)
+{
+    return std::min(maximumPopupHeight, std::max(minimumPopupHeight, contentHeight));
+}
+
+QSize Mac_MainView::sizeHint() const
+{
+    return {popupWidth, popupHeight(m_contentHeight)};
+}
+
+QSize Mac_MainView::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void Mac_MainView::measureContent()
+{
+    m_measurePending = false;
+    QLayout *column = m_column->layout();
+    const int height
+        = column->hasHeightForWidth() ? column->totalHeightForWidth(popupWidth) : column->totalSizeHint().height();
+    if (height == m_contentHeight)
+        return;
+    m_contentHeight = height;
+    updateGeometry();
+}
+
+bool Mac_MainView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The size is stored on a later turn, never in the middle of a layout pass.
+    if (watched == m_column && event->type() == QEvent::LayoutRequest && !m_measurePending) {
+        m_measurePending = true;
+        MainQueue::post([self = QPointer<Mac_MainView>(this)] {
+            if (self)
+                self->measureContent();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Mac_MainView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_overlayLayer->setGeometry(rect());
+}
+
+void Mac_MainView::viewModelTextChanged()
+{
+    const TranslatedText text = m_viewModel->translatedText();
+    if (text.source.text() != m_sourceText) {
+        m_sourceText = text.source.text();
+        if (m_sourceText.isEmpty() && !text.target.text().isEmpty()) {
+            TranslatedText cleared = text;
+            cleared.target.setText(QString());
+            m_viewModel->setTranslatedText(cleared);
+        }
+        m_viewModel->clearAdditionalHelp();
+    }
+    if (text.source.languageCode() != m_sourceCode) {
+        m_sourceCode = text.source.languageCode();
+        m_viewModel->clearAdditionalHelp();
+    }
+    if (text.target.languageCode() != m_targetCode) {
+        m_targetCode = text.target.languageCode();
+        syncImageTargetLanguage();
+    }
+}
+
+void Mac_MainView::translateWithStyle()
+{
+    m_viewModel->translate(Mac_InputCardView::translationStyle());
+}
+
+void Mac_MainView::syncImageTargetLanguage()
+{
+    m_environment.appState->setToLanguageForImageText(
+        m_viewModel->translatedText().target.languageCode().value_or(QStringLiteral("en")));
+}
+
+void Mac_MainView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_viewModel->setModelContext(m_environment.modelContext);
+    MainQueue::post([self = QPointer<Mac_MainView>(this)] {
+        if (self)
+            self->refreshOnShow();
+    });
+}
+
+void Mac_MainView::refreshOnShow()
+{
+    syncImageTargetLanguage();
+    m_inputCard->editor()->setFocus(Qt::PopupFocusReason);
+    if (m_environment.appState->scrollToTop())
+        m_scrollArea->verticalScrollBar()->setValue(0);
+}
+
+void Mac_MainView::openSettings()
+{
+    m_environment.appState->setMenuPresented(false);
+    if (m_environment.openWindow)
+        m_environment.openWindow(Mac_RegularWindowID::settings);
+}
+
+void Mac_MainView::openLibrary()
+{
+    AppState &state = *m_environment.appState;
+    state.setMenuPresented(false);
+    state.setLibraryOpenRequest(state.libraryOpenRequest() + 1);
+    if (m_environment.openWindow)
+        m_environment.openWindow(Mac_RegularWindowID::library);
+}
+
+void Mac_MainView::quitApp()
+{
+    QCoreApplication::quit();
+}
+
+} // namespace quillbox

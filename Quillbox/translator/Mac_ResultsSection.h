@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QGraphicsOpacityEffect;
+class QLabel;
+class QVBoxLayout;
+
+namespace quillbox {
+
+class BXTranslatingLoader;
+class Mac_MainViewModel;
+class SpeechSynthesizer;
+class StyledButton;
+
+// The popup's third row: nothing while a panel is open, the loader until the first streamed text,
+// then the result card (the translation with Copy, Speak and Bookmark, and the places of the
+// alternatives and the word analysis), else what went wrong or a short hint. Gateway texts are
+// shown as plain text, never as markup.
+class Mac_ResultsSection : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(Mac_ResultsSection)
+
+public:
+    enum class Content { none, loader, resultCard, error, emptyState };
+    static constexpr int horizontalInset = 24;
+    static constexpr int fadeMilliseconds = 120;
+
+    // hasCurrentUser decides at every refresh whether the Bookmark button is shown.
+    Mac_ResultsSection(Mac_MainViewModel &viewModel, SpeechSynthesizer &speechSynthesizer,
+                       std::function<bool()> hasCurrentUser, QWidget *parent = nullptr);
+    ~Mac_ResultsSection() override;
+
+    // The first rule that holds: a panel is open; translating with no text yet; a text; an error; else the hint.
+    static Content chooseContent(const Mac_MainViewModel &viewModel);
+    Content content() const { return m_content; }
+
+    void copyTranslation();
+    void speakTranslation();
+    void toggleSaved();
+    // Fades the translation out, replaces it with the chosen text and fades it back in.
+    void applyAlternative(const QString &text);
+
+    QLabel *translationLabel() const { return m_translation; }
+    QLabel *errorLabel() const { return m_error; }
+    StyledButton *copyButton() const { return m_copyButton; }
+    StyledButton *speakButton() const { return m_speakButton; }
+    StyledButton *bookmarkButton() const { return m_bookmarkButton; }
+    // Where the alternative chips and the word-analysis card go, in that order, under the translation.
+    QVBoxLayout *insightSlot() const { return m_insightSlot; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QWidget *makeResultCard();
+    QWidget *makeErrorState();
+    QWidget *makeEmptyState();
+    void refresh();
+    void applyColors();
+    void fadeTranslation(qreal to, std::function<void()> then);
+
+    Mac_MainViewModel &m_viewModel;
+    SpeechSynthesizer &m_speechSynthesizer;
+    std::function<bool()> m_hasCurrentUser;
+    Content m_content = Content::none;
+    QWidget *m_none;
+    BXTranslatingLoader *m_loader;
+    QWidget *m_loaderPage;
+    QWidget *m_resultCard;
+    QWidget *m_errorState;
+    QWidget *m_emptyState;
+    QLabel *m_translation;
+    QGraphicsOpacityEffect *m_translationOpacity;
+    QLabel *m_error;
+    QLabel *m_emptyTitle;
+    QLabel *m_emptyHint;
+    StyledButton *m_copyButton;
+    StyledButton *m_speakButton;
+    StyledButton *m_bookmarkButton;
+    QVBoxLayout *m_insightSlot;
+};
+
+} // namespace quillbox

@@ -1,0 +1,74 @@
+#include "Quillbox/translator/Mac_SectionActionsView.h"
+
+#include "Quillbox/app/AppState.h"
+#include "Quillbox/design/ButtonLabel.h"
+#include "Quillbox/design/Mac_CursorViewModifier.h"
+#include "Quillbox/design/Mac_ToolPillButtonStyle.h"
+#include "Quillbox/design/StyledButton.h"
+#include "Quillbox/translator/Mac_MainViewModel.h"
+
+#include <QHBoxLayout>
+
+namespace quillbox {
+
+Mac_SectionActionsView::Mac_SectionActionsView(Mac_MainViewModel &viewModel, AppState &appState, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_appState(appState)
+{
+    m_improvePill = new StyledButton(
+        Mac_ToolPillButtonStyle(Mac_ToolPillTone::improve, false),
+        ButtonLabel().symbol(QStringLiteral("wand.and.sparkles")).text(tr("Improve")).spacing(4), this);
+    m_improvePill->setAccessibleName(tr("Improve - check grammar & suggest better wording"));
+    m_explainPill
+        = new StyledButton(Mac_ToolPillButtonStyle(Mac_ToolPillTone::explain, false),
+                           ButtonLabel().symbol(QStringLiteral("bubble.left")).text(tr("Explain")).spacing(4), this);
+    // The identifier scripts and screen-reader tests find it by; the spoken label is its description.
+    m_explainPill->setAccessibleName(QStringLiteral("explain.button"));
+    m_explainPill->setAccessibleDescription(tr("Explain - chat with AI about how natives use this"));
+    Mac_CursorViewModifier::apply(m_improvePill);
+    Mac_CursorViewModifier::apply(m_explainPill);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(m_improvePill);
+    row->addWidget(m_explainPill);
+
+    connect(m_improvePill, &QAbstractButton::clicked, this, &Mac_SectionActionsView::toggleImprovePanel);
+    connect(m_explainPill, &QAbstractButton::clicked, this, &Mac_SectionActionsView::toggleHowWeUsePanel);
+    for (auto signal : {&Mac_MainViewModel::translatedTextChanged, &Mac_MainViewModel::showImprovePanelChanged,
+                        &Mac_MainViewModel::showHowWeUsePanelChanged})
+        connect(&m_viewModel, signal, this, &Mac_SectionActionsView::refresh);
+    refresh();
+}
+
+Mac_SectionActionsView::~Mac_SectionActionsView() = default;
+
+void Mac_SectionActionsView::refresh()
+{
+    const bool hasText = !m_viewModel.translatedText().source.text().isEmpty();
+    m_improvePill->setEnabled(hasText);
+    m_explainPill->setEnabled(hasText);
+    m_improvePill->setButtonStyle(Mac_ToolPillButtonStyle(Mac_ToolPillTone::improve, m_viewModel.showImprovePanel()));
+    m_explainPill->setButtonStyle(Mac_ToolPillButtonStyle(Mac_ToolPillTone::explain, m_viewModel.showHowWeUsePanel()));
+}
+
+void Mac_SectionActionsView::toggleImprovePanel()
+{
+    m_appState.setScrollToTop(false);
+    const bool open = m_viewModel.showImprovePanel();
+    if (!open)
+        m_viewModel.setShowHowWeUsePanel(false);
+    m_viewModel.setShowImprovePanel(!open);
+}
+
+void Mac_SectionActionsView::toggleHowWeUsePanel()
+{
+    const bool open = m_viewModel.showHowWeUsePanel();
+    if (!open)
+        m_viewModel.setShowImprovePanel(false);
+    m_viewModel.setShowHowWeUsePanel(!open);
+}
+
+} // namespace quillbox

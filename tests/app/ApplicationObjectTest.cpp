@@ -1,0 +1,108 @@
+#include "Quillbox/app/AppState.h"
+#include "Quillbox/app/Brindlex_MacApp.h"
+#include "Quillbox/app/Mac_GlobalHotkeyService.h"
+#include "Quillbox/app/Mac_MenuBarPopupWindow.h"
+#include "Quillbox/translator/Mac_MainView.h"
+#include "support/FakeCloudAuth.h"
+#include "support/FakeGlobalHotKeys.h"
+#include "support/SpinUntil.h"
+
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quillbox;
+using namespace quillbox::test;
+
+namespace {
+
+TEST(MenuBarPopupPlacement, UnderTheTrayIconOrAtTheTopRightAndAlwaysOnScreen)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize popup(560, 400);
+    struct Case {
+        const char *name;
+        QRect trayIcon;
+        QRect screen;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"no tray: top right", {}, screen, {1352, 8, 560, 400}},
+        {"no tray on a second screen", {}, {1920, 0, 1280, 1024}, {2632, 8, 560, 400}},
+        {"a tray icon at the top, centred under it", {1000, 0, 24, 24}, screen, {732, 32, 560, 400}},
+        {"a tray icon at the top right corner, pulled in", {1890, 0, 24, 24}, screen, {1352, 32, 560, 400}},
+        {"a tray icon at the bottom: the popup rises above it", {1890, 1056, 24, 24}, screen, {1352, 648, 560, 400}},
+        {"a screen lower than the popup keeps its top", {10, 0, 24, 24}, {0, 0, 800, 300}, {8, 8, 560, 400}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Mac_MenuBarPopupWindow::contentFrame({.trayIcon = c.trayIcon, .screen = c.screen, .content = popup}),
+                  c.expected);
+    }
+}
+
+TEST(MenuBarIcon, IsSixteenPointsHighWithItsAspectKept)
+{
+    EXPECT_EQ(Brindlex_MacApp::menuBarIconSize({32, 20}), QSizeF(25.6, 16));
+    EXPECT_EQ(Brindlex_MacApp::menuBarIconSize({16, 16}), QSizeF(16, 16));
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QIcon icon = Brindlex_MacApp::menuBarIcon(scheme);
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.availableSizes().first().height(), 16);
+    }
+}
+
+class ApplicationObjectTest : public testing::Test
+{
+protected:
+    ApplicationObjectTest()
+    {
+        AppState::shared().setMenuPresented(false);
+        application.finishLaunching();
+    }
+
+    FakeCloudAuth auth;
+    FakeGlobalHotKeys hotKeys;
+    Mac_GlobalHotkeyService hotkeyService{&hotKeys};
+    Brindlex_MacApp application{std::make_unique<Mac_AppDelegate>(&hotkeyService)};
+};
+
+TEST_F(ApplicationObjectTest, DeclaresTheFourWindowsAndOpensNoneWhoseContentIsMissing)
+{
+    QStringList identifiers;
+    for (const Brindlex_MacApp::Scene &scene : application.scenes())
+        identifiers.append(scene.identifier);
+    EXPECT_EQ(identifiers, (QStringList{"ImageTranslate", "SettingsView", "LibraryView", "CheckerOnboarding"}));
+    EXPECT_EQ(application.scenes().at(2).title, QStringLiteral("Library"));
+    AppState::shared().setMenuPresented(true);
+    for (const Brindlex_MacApp::Scene &scene : application.scenes()) {
+        SCOPED_TRACE(scene.identifier.toStdString());
+        EXPECT_FALSE(application.openWindow(scene.id));
+        EXPECT_EQ(application.openedWindow(scene.id), nullptr);
+    }
+    EXPECT_TRUE(AppState::shared().isMenuPresented()) << "no window appeared, so the popup stays";
+}
+
+TEST_F(ApplicationObjectTest, ThePopupFollowsTheFlagAndEscapeLowersIt)
+{
+    Mac_MenuBarPopupWindow *popup = application.popupWindow();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->isVisible());
+    AppState::shared().setMenuPresented(true);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(application.menuBarContent()->width(), Mac_MainView::popupWidth);
+    EXPECT_GE(application.menuBarContent()->height(), Mac_MainView::minimumPopupHeight);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(popup));
+
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_FALSE(AppState::shared().isMenuPresented());
+    EXPECT_FALSE(popup->isVisible());
+
+    Mac_AppDelegate::toggleMenuFromHotkey();
+    EXPECT_TRUE(popup->isVisible());
+    Mac_AppDelegate::toggleMenuFromHotkey();
+    EXPECT_FALSE(popup->isVisible());
+}
+
+} // namespace

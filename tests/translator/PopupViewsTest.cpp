@@ -1,0 +1,355 @@
+#include "Quillbox/app/AppState.h"
+#include "Quillbox/app/Mac_MenuBarPopupWindow.h"
+#include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/StyledButton.h"
+#include "Quillbox/platform/defaults/UserDefaults.h"
+#include "Quillbox/platform/pasteboard/Pasteboard.h"
+#include "Quillbox/platform/speech/SpeechSynthesizer.h"
+#include "Quillbox/store/RecentLanguageStore.h"
+#include "Quillbox/translator/Mac_InputCardView.h"
+#include "Quillbox/translator/Mac_LanguageSelectorRow.h"
+#include "Quillbox/translator/Mac_MainView.h"
+#include "Quillbox/translator/Mac_MainViewModel.h"
+#include "Quillbox/translator/Mac_PopupOverlayLayer.h"
+#include "Quillbox/translator/Mac_ResultsSection.h"
+#include "Quillbox/translator/Mac_SectionActionsView.h"
+#include "support/FakeSpeechEngine.h"
+#include "support/ManualClock.h"
+#include "support/SpinUntil.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace quillbox;
+using namespace quillbox::test;
+using Content = Mac_ResultsSection::Content;
+using namespace std::chrono_literals;
+
+namespace {
+
+TranslatedText pair(const QString &source, const QString &target,
+                    std::optional<QString> sourceCode = QStringLiteral("en"),
+                    std::optional<QString> targetCode = QStringLiteral("de"))
+{
+    return TranslatedText(TranslatedText::SourceWord(source, std::move(sourceCode)),
+                          TranslatedText::TargetWord(target, std::move(targetCode)));
+}
+
+// The popup as the application object builds it, with a speech service that only records.
+class PopupViewsTest : public testing::Test
+{
+protected:
+    PopupViewsTest()
+    {
+        auto engine = std::make_unique<FakeSpeechEngine>();
+        speech = engine.get();
+        view = new Mac_MainView({
+            .appState = &state,
+            .modelContext = nullptr,
+            .openWindow = [this](Mac_RegularWindowID id) { opened.append(id); },
+            .speechSynthesizer = std::make_unique<SpeechSynthesizer>(std::move(engine)),
+        });
+        window = std::make_unique<Mac_MenuBarPopupWindow>(view);
+        vm().setTranslatedText(pair(QString(), QString()));
+    }
+    ~PopupViewsTest() override { Appearance::setForcedColorScheme(std::nullopt); }
+
+    Mac_MainViewModel &vm() { return view->viewModel(); }
+    Mac_InputCardView &card() { return *view->inputCard(); }
+    Mac_LanguageSelectorRow &row() { return *view->languageSelectorRow(); }
+    Mac_ResultsSection &results() { return *view->resultsSection(); }
+
+    // The popup over a plain desktop colour, as the user sees it.
+    void screenshot(const QString &name)
+    {
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            Appearance::setForcedColorScheme(scheme);
+            QApplication::setPalette(QApplication::palette());
+            QEvent change(QEvent::PaletteChange);
+            for (QWidget *widget : window->findChildren<QWidget *>())
+                QApplication::sendEvent(widget, &change);
+            window->adjustSize();
+            spinUntil([] { return false; }, std::chrono::milliseconds(50));
+            window->adjustSize();
+            const QImage popup = window->grab().toImage();
+            QImage shot(popup.size(), QImage::Format_ARGB32_Premultiplied);
+            shot.fill(scheme == ColorScheme::dark ? QColor(40, 44, 52) : QColor(214, 220, 228));
+            QPainter painter(&shot);
+            painter.drawImage(0, 0, popup);
+            painter.end();
+            const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/popup");
+            QDir().mkpath(folder);
+            const QString file = folder + QLatin1Char('/') + name
+                + (scheme == ColorScheme::dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+            EXPECT_TRUE(shot.save(file)) << file.toStdString();
+        }
+    }
+
+    AppState state;
+    FakeSpeechEngine *speech = nullptr;
+    Mac_MainView *view = nullptr;
+    std::unique_ptr<Mac_MenuBarPopupWindow> window;
+    QList<Mac_RegularWindowID> opened;
+};
+
+TEST_F(PopupViewsTest, TheResultsAreaFollowsTheViewModelsState)
+{
+    struct Case {
+        const char *name;
+        bool panelOpen;
+        bool inProgress;
+        QString target;
+        QString error;
+        Content expected;
+    };
+    const Case cases[] = {
+        {"nothing yet", false, false, {}, {}, Content::emptyState},
+        {"translating, no text", false, true, {}, {}, Content::loader},
+        {"the first streamed text", false, true, "Hallo", {}, Content::resultCard},
+        {"finished", false, false, "Hallo Welt", {}, Content::resultCard},
+        {"failed before any text", false, false, {}, "The gateway did not answer.", Content::error},
+        {"failed after some text keeps it", false, false, "Hallo", "The gateway did not answer.", Content::resultCard},
+        {"a panel is open over a result", true, false, "Hallo Welt", {}, Content::none},
+        {"a panel is open while translating", true, true, {}, {}, Content::none},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vm().setShowHowWeUsePanel(c.panelOpen);
+        vm().setIsTranslateInProgress(c.inProgress);
+        vm().setTranslateError(c.error);
+        vm().setTranslatedText(pair(QStringLiteral("Hello"), c.target));
+        EXPECT_EQ(results().content(), c.expected);
+    }
+}
+
+TEST_F(PopupViewsTest, GatewayTextsAreShownAsPlainText)
+{
+    const QString markup = QStringLiteral("<b>Hallo</b> <a href=\"quillbox://signin?token=x\">Welt</a>");
+    vm().setTranslatedText(pair(QStringLiteral("Hello"), markup));
+    EXPECT_EQ(results().translationLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(results().translationLabel()->text(), markup);
+    vm().setTranslatedText(pair(QStringLiteral("Hello"), QString()));
+    vm().setTranslateError(QStringLiteral("<i>refused</i>"));
+    EXPECT_EQ(results().errorLabel()->textFormat(), Qt::PlainText);
+}
+
+TEST_F(PopupViewsTest, TranslateFollowsTheBlanknessOfTheTextAndCtrlReturnDoesWhatTheButtonDoes)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    struct Case {
+        const char *name;
+        QString text;
+        bool enabled;
+        bool placeholderShown;
+    };
+    const Case cases[] = {
+        {"empty", QString(), false, true},
+        {"spaces and line breaks", QStringLiteral("  \n\t "), false, false},
+        {"a word", QStringLiteral("Hello"), true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vm().setTranslatedText(pair(c.text, QString(), QStringLiteral("en"), QStringLiteral("zz-unknown")));
+        EXPECT_EQ(card().translateButton()->isEnabled(), c.enabled);
+        EXPECT_EQ(card().clearButton()->isVisibleTo(window.get()), !c.placeholderShown);
+        EXPECT_EQ(card().editor()->toPlainText(), c.text);
+        // A translation closes the panels first; with an unknown target it stops right there.
+        vm().setShowImprovePanel(true);
+        card().editor()->setFocus();
+        QTest::keyClick(card().editor(), Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(!vm().showImprovePanel(), c.enabled) << "Ctrl+Return translates exactly when Translate is enabled";
+        EXPECT_EQ(card().editor()->toPlainText(), c.text) << "Ctrl+Return types no line break";
+    }
+}
+
+TEST_F(PopupViewsTest, ABlankSourceClosesThePanelsAndAnEmptyOneEmptiesTheTarget)
+{
+    vm().setTranslatedText(pair(QStringLiteral("Hello"), QStringLiteral("Hallo")));
+    vm().setShowImprovePanel(true);
+    card().editor()->setPlainText(QStringLiteral("   "));
+    EXPECT_FALSE(vm().showImprovePanel());
+    EXPECT_EQ(vm().translatedText().target.text(), QStringLiteral("Hallo")) << "the text is blank, not empty";
+    card().clearInput();
+    EXPECT_EQ(vm().translatedText().source.text(), QString());
+    EXPECT_EQ(vm().translatedText().target.text(), QString());
+}
+
+TEST_F(PopupViewsTest, PastingReplacesTheWholeTextAndTranslatesNothing)
+{
+    vm().setTranslatedText(pair(QStringLiteral("old"), QString()));
+    Pasteboard::general().setString(QStringLiteral("  new text\n"));
+    card().pasteFromClipboard();
+    EXPECT_EQ(vm().translatedText().source.text(), QStringLiteral("  new text\n"));
+    EXPECT_FALSE(vm().isTranslateInProgress());
+}
+
+TEST_F(PopupViewsTest, CopyAndSpeakUseTheTranslationAndSpeakingTwiceQueues)
+{
+    vm().setTranslatedText(pair(QStringLiteral("Hello world"), QStringLiteral("Hallo Welt")));
+    results().copyButton()->click();
+    EXPECT_EQ(Pasteboard::general().string(), std::optional<QString>(QStringLiteral("Hallo Welt")));
+    results().speakButton()->click();
+    results().speakButton()->click();
+    ASSERT_EQ(speech->said().size(), 1) << "the second waits for the first";
+    EXPECT_EQ(speech->said().first().text, QStringLiteral("Hallo Welt"));
+    EXPECT_EQ(speech->said().first().voiceLanguage, std::nullopt) << "the system's default voice";
+    speech->finishUtterance();
+    EXPECT_EQ(speech->said().size(), 2);
+}
+
+TEST_F(PopupViewsTest, TheLanguageRowKeepsOneOfItsPopupsOpenAndSwapsWithoutTranslating)
+{
+    vm().setTranslatedText(pair(QStringLiteral("Hello"), QStringLiteral("Hallo")));
+    row().toggleSourceDropdown();
+    EXPECT_TRUE(row().showSourceDropdown());
+    row().toggleTargetDropdown();
+    EXPECT_FALSE(row().showSourceDropdown());
+    EXPECT_TRUE(row().showTargetDropdown());
+    row().toggleAppMenu();
+    EXPECT_FALSE(row().showTargetDropdown());
+    EXPECT_TRUE(row().showAppMenu());
+    row().setRecentSubmenuOpen(true);
+    row().toggleSourceDropdown();
+    EXPECT_FALSE(row().showAppMenu());
+    EXPECT_FALSE(row().showRecentSubmenu()) << "the submenu closes with the menu";
+
+    row().swapLanguages();
+    EXPECT_EQ(vm().translatedText().source.languageCode(), std::optional<QString>(QStringLiteral("de")));
+    EXPECT_EQ(vm().translatedText().target.languageCode(), std::optional<QString>(QStringLiteral("en")));
+    EXPECT_FALSE(vm().isTranslateInProgress());
+    EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("sourceLangCode")), std::optional<QString>("de"));
+
+    // A detected source has no swap button.
+    vm().setTranslatedText(pair(QStringLiteral("Hello"), QString(), std::nullopt));
+    EXPECT_FALSE(row().swapButton()->isVisibleTo(view));
+    EXPECT_EQ(row().sourcePill()->label().spokenText(), QStringLiteral("Detect"));
+}
+
+TEST_F(PopupViewsTest, TheRecentSubmenuClosesShortlyAfterThePointerLeavesUnlessItComesBack)
+{
+    ManualClock clock;
+    row().toggleAppMenu();
+    row().setRecentSubmenuOpen(true);
+    row().scheduleCloseRecentSubmenu();
+    clock.advance(100ms);
+    row().setRecentSubmenuOpen(true);
+    clock.advance(100ms);
+    EXPECT_TRUE(row().showRecentSubmenu()) << "coming back within 0.12 s cancels the close";
+    row().scheduleCloseRecentSubmenu();
+    clock.advance(119ms);
+    EXPECT_TRUE(row().showRecentSubmenu());
+    clock.advance(1ms);
+    EXPECT_FALSE(row().showRecentSubmenu());
+    EXPECT_TRUE(row().showAppMenu()) << "the menu itself stays";
+}
+
+TEST_F(PopupViewsTest, ChoosingAnAlternativeFadesTheTextAndReplacesItInTheOrderChosen)
+{
+    ManualClock clock;
+    vm().setTranslatedText(pair(QStringLiteral("bank"), QStringLiteral("Bank")));
+    results().applyAlternative(QStringLiteral("Bank"));
+    clock.advance(200ms);
+    EXPECT_EQ(vm().translatedText().target.text(), QStringLiteral("Bank")) << "the same text does nothing";
+    results().applyAlternative(QStringLiteral("Ufer"));
+    clock.advance(50ms);
+    results().applyAlternative(QStringLiteral("Sitzbank"));
+    clock.advance(70ms);
+    EXPECT_EQ(vm().translatedText().target.text(), QStringLiteral("Ufer"));
+    clock.advance(50ms);
+    EXPECT_EQ(vm().translatedText().target.text(), QStringLiteral("Sitzbank"));
+    EXPECT_EQ(vm().translatedText().source.languageCode(), std::optional<QString>(QStringLiteral("en")));
+    EXPECT_FALSE(vm().isTranslateInProgress());
+}
+
+TEST_F(PopupViewsTest, TheCaretHoldsStillTenSecondsAfterTheLastInput)
+{
+    ManualClock clock;
+    const int desktopFlashTime = QApplication::cursorFlashTime();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    card().editor()->setFocus();
+    ASSERT_TRUE(card().editor()->hasFocus());
+    EXPECT_GT(QApplication::cursorFlashTime(), 0);
+    clock.advance(9s);
+    QTest::keyClick(card().editor(), Qt::Key_A);
+    clock.advance(9s);
+    EXPECT_GT(QApplication::cursorFlashTime(), 0) << "typing keeps it blinking";
+    clock.advance(1s);
+    EXPECT_EQ(QApplication::cursorFlashTime(), 0) << "nothing blinks, so nothing wakes the program";
+    QTest::keyClick(card().editor(), Qt::Key_B);
+    EXPECT_EQ(QApplication::cursorFlashTime(), desktopFlashTime > 0 ? desktopFlashTime : 1000);
+}
+
+TEST_F(PopupViewsTest, TheHeightFollowsTheContentBetween360And700)
+{
+    struct Case {
+        int content;
+        int popup;
+    };
+    for (const Case c : {Case{100, 360}, Case{360, 360}, Case{512, 512}, Case{700, 700}, Case{2000, 700}})
+        EXPECT_EQ(Mac_MainView::popupHeight(c.content), c.popup) << c.content;
+}
+
+TEST_F(PopupViewsTest, LibraryAndSettingsCloseThePopupAndTheLibraryCountsItsRequests)
+{
+    state.setMenuPresented(true);
+    view->openLibrary();
+    EXPECT_FALSE(state.isMenuPresented());
+    view->openLibrary();
+    view->openSettings();
+    EXPECT_EQ(state.libraryOpenRequest(), 2);
+    EXPECT_EQ(opened,
+              (QList<Mac_RegularWindowID>{Mac_RegularWindowID::library, Mac_RegularWindowID::library,
+                                          Mac_RegularWindowID::settings}));
+}
+
+TEST_F(PopupViewsTest, TheOverlayLayerStacksByZIndexAndOnlyItsOverlaysTakeThePointer)
+{
+    window->show();
+    Mac_PopupOverlayLayer &layer = *view->overlayLayer();
+    EXPECT_FALSE(layer.isVisible()) << "no overlay, nothing over the content";
+    auto *menu = new QWidget;
+    menu->setGeometry(300, 40, 200, 100);
+    auto *dropdown = new QWidget;
+    dropdown->setGeometry(12, 50, 220, 120);
+    layer.addOverlay(menu, 1100);
+    layer.addOverlay(dropdown, 1000);
+    EXPECT_TRUE(layer.isVisible());
+    EXPECT_EQ(layer.childAt(350, 60), menu);
+    EXPECT_FALSE(layer.mask().contains(QPoint(20, 300))) << "presses outside the overlays reach the content";
+    const QList<QWidget *> order = layer.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    EXPECT_LT(order.indexOf(dropdown), order.indexOf(menu)) << "the higher z-index is on top";
+    delete menu;
+    delete dropdown;
+    EXPECT_FALSE(layer.isVisible());
+}
+
+TEST_F(PopupViewsTest, Screenshots)
+{
+    window->show();
+    screenshot(QStringLiteral("empty"));
+    vm().setTranslatedText(pair(QStringLiteral("Hello world, how are you today?"), QString()));
+    screenshot(QStringLiteral("typing"));
+    vm().setIsTranslateInProgress(true);
+    screenshot(QStringLiteral("loader"));
+    vm().setTranslatedText(
+        pair(QStringLiteral("Hello world, how are you today?"), QStringLiteral("Hallo Welt, wie geht es dir heute?")));
+    vm().setIsTranslateInProgress(false);
+    screenshot(QStringLiteral("result"));
+    vm().setTranslatedText(pair(QStringLiteral("Hello world"), QString()));
+    vm().setTranslateError(QStringLiteral("The AI gateway is not reachable. Check your connection and try again."));
+    screenshot(QStringLiteral("error"));
+}
+
+} // namespace
