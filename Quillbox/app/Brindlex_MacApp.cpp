@@ -6,7 +6,9 @@
 #include "Quillbox/app/RegularWindowRegistry.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/SymbolIcon.h"
+#include "Quillbox/insight/Mac_ImageTranslateView.h"
 #include "Quillbox/platform/speech/SpeechSynthesizer.h"
+#include "Quillbox/settings/Mac_SettingsView.h"
 #include "Quillbox/store/CoreDataController.h"
 #include "Quillbox/store/RecentLanguageStore.h"
 #include "Quillbox/translator/Mac_MainView.h"
@@ -277,17 +279,17 @@ QIcon Brindlex_MacApp::menuBarIcon(ColorScheme scheme)
     return icon;
 }
 
-// The windows whose contents are still being built give none, so their scenes stay closed.
 QWidget *Brindlex_MacApp::imageTranslateWindowContent()
 {
-    return nullptr;
+    return new Mac_ImageTranslateView(AppState::shared());
 }
 
 QWidget *Brindlex_MacApp::settingsWindowContent()
 {
-    return nullptr;
+    return new Mac_SettingsView({});
 }
 
+// The windows whose contents are still being built give none, so their scenes stay closed.
 QWidget *Brindlex_MacApp::libraryWindowContent()
 {
     return nullptr;

@@ -12,6 +12,7 @@
 #include "Quillbox/platform/cloud/FirebaseCloudAuth.h"
 #include "Quillbox/platform/cloud/FirebaseCloudDocuments.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
+#include "Quillbox/settings/Mac_UpdaterController.h"
 #include "Quillbox/store/SessionService.h"
 
 #include <QCoreApplication>
@@ -69,7 +70,7 @@ void Mac_AppDelegate::finishLaunching()
     m_hotkeyService->installHandlerIfNeeded();
     m_hotkeyService->registerHotkey(combo);
 
-    // The checker engine's wiring and the updater join the sequence here, each one line.
+    Mac_UpdaterController::shared();
 }
 
 void Mac_AppDelegate::openURLs(const QList<QUrl> &urls)

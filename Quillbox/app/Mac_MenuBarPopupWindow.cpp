@@ -5,7 +5,7 @@
 #include "Quillbox/design/DropShadow.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/platform/application/ApplicationActivation.h"
-#include "Quillbox/platform/application/DesktopCompositor.h"
+#include "Quillbox/platform/display/DesktopCompositor.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -111,7 +111,7 @@ QMargins Mac_MenuBarPopupWindow::shadowMargins() const
 
 void Mac_MenuBarPopupWindow::applyShadowMode()
 {
-    const bool hasShadows = DesktopCompositor::isRunning();
+    const bool hasShadows = DesktopCompositor::isCompositing();
     if (hasShadows != m_hasShadows) {
         m_hasShadows = hasShadows;
         layout()->setContentsMargins(shadowMargins());
