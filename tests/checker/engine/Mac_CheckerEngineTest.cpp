@@ -108,7 +108,13 @@ protected:
     }
     ~CheckerEngineTest() override
     {
+        // The engine's going cancels its tasks; they unwind once their calls end.
         engine.reset();
+        for (const Call &call : gateway.calls) {
+            gateway.answer(call, std::nullopt);
+            gateway.answerMessages(call, std::nullopt);
+        }
+        runOn();
         InputSources::setShared(nullptr);
         UserDefaults::resetForTesting();
     }
@@ -117,7 +123,10 @@ protected:
     void startWith(const QString &text)
     {
         desktop.field = test::FakeCheckerDesktop::textField(text);
-        // The stores' first answers from the cloud come before the engine takes their callbacks.
+        // The stores' first answers from the cloud, and the sample rules the account gets, come
+        // before the engine takes their callbacks.
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return settings->isSignedIn() && words->isSignedIn() && rules->userRules().size() == 2; }, 20s));
         runOn();
         engine->wire();
         test::spinOnce();
