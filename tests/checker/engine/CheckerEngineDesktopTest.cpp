@@ -180,6 +180,32 @@ TEST_P(CheckerEngineDesktopTest, TheFieldIsFollowedAcrossFieldsAndWindows)
     }
 }
 
+TEST_P(CheckerEngineDesktopTest, SwitchingToAnotherApplicationFollowsItsField)
+{
+    gateway.on("/v3/grammar").respond(200, answerWith(QStringLiteral("were"), QStringLiteral("was")));
+    const QString first = QStringLiteral("We were here first.");
+    ASSERT_TRUE(set("single", first));
+    ASSERT_TRUE(focus("single"));
+    ASSERT_TRUE(awaitFinal(first));
+
+    // The other toolkit's window becomes the active one: the engine follows its process.
+    test::FixtureApplication other(
+        QString::fromUtf8(GetParam().countsPasswordReads ? QUILLBOX_QT_FIXTURE : QUILLBOX_GTK_FIXTURE));
+    ASSERT_TRUE(other.start());
+    const QString second = QStringLiteral("They were there later.");
+    ASSERT_TRUE(other.send(QStringLiteral("set single %1").arg(second)));
+    bool followed = false;
+    for (int attempt = 0; attempt < 8 && !followed; ++attempt) {
+        ASSERT_TRUE(other.send(QStringLiteral("focus single")));
+        followed = test::spinUntil(
+            [&] {
+                return engine->findings() && engine->findings()->text == second && !engine->findings()->provisional;
+            },
+            5s);
+    }
+    EXPECT_TRUE(followed);
+}
+
 TEST_P(CheckerEngineDesktopTest, ThePasswordFieldIsNeverReadNorChecked)
 {
     gateway.on("/v3/grammar").respond(200, answerWith(QStringLiteral("were"), QStringLiteral("was")));
