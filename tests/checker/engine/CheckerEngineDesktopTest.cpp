@@ -1,15 +1,8 @@
-#include "CheckerStoreFixture.h"
+#include "CheckerEngineFixture.h"
 #include "platform/accessibility/FixtureApplication.h"
 
 #include "Quillbox/checker/engine/CheckerDesktop.h"
 #include "Quillbox/checker/engine/CheckerGateway.h"
-#include "Quillbox/checker/engine/Mac_CheckerCustomRulesStore.h"
-#include "Quillbox/checker/engine/Mac_CheckerEngine.h"
-#include "Quillbox/checker/engine/Mac_CheckerIgnoreWordsStore.h"
-#include "Quillbox/checker/engine/Mac_CheckerOnboardingCoordinator.h"
-#include "Quillbox/checker/engine/Mac_CheckerSessionDismissStore.h"
-#include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
-#include "Quillbox/platform/defaults/UserDefaults.h"
 #include "support/LoopbackGateway.h"
 #include "support/MemoryKeychain.h"
 #include "support/RecordingErrorReporter.h"
@@ -52,34 +45,25 @@ QString sentText(const test::LoopbackGateway::RecordedRequest &request)
 
 // The engine over the real desktop and the real gateway client, aimed at the loopback gateway,
 // following the Qt or the GTK fixture window.
-class CheckerEngineDesktopTest : public test::CheckerStoreFixture, public testing::WithParamInterface<Fixture>
+class CheckerEngineDesktopTest : public test::CheckerEngineFixture, public testing::WithParamInterface<Fixture>
 {
 protected:
     CheckerEngineDesktopTest()
     {
         gateway.installAsGateway();
         gateway.on("/v3/grammar/deep").respond(200, R"({"text":"","errors":[]})");
-        for (const char *key : {Mac_CheckerSettingsStore::enabledKey, Mac_CheckerSettingsStore::modeKey,
-                                Mac_CheckerSettingsStore::selectedAppsKey})
-            UserDefaults::standard().remove(QString::fromLatin1(key));
-        settings = std::make_unique<Mac_CheckerSettingsStore>(auth, documents, UserDefaults::standard());
-        rules = std::make_unique<Mac_CheckerCustomRulesStore>(auth, documents);
-        words = std::make_unique<Mac_CheckerIgnoreWordsStore>(auth, documents);
     }
     ~CheckerEngineDesktopTest() override
     {
         engine.reset();
         test::spinUntil([] { return false; }, 100ms);
-        UserDefaults::resetForTesting();
     }
 
     void SetUp() override
     {
         ASSERT_TRUE(m_fixture.start()) << "the fixture did not start";
-        ASSERT_TRUE(test::spinUntil([&] { return rules->userRules().size() == 2; }, 20s));
-        engine = std::make_unique<Mac_CheckerEngine>(
-            Mac_CheckerEngine::Services{CheckerDesktop::standard(), CheckerGateway::standard(), auth, *settings, *rules,
-                                        *words, dismissals, onboarding});
+        ASSERT_TRUE(awaitSettledStores());
+        engine = std::make_unique<Mac_CheckerEngine>(services(CheckerDesktop::standard(), CheckerGateway::standard()));
         QObject::connect(engine.get(), &Mac_CheckerEngine::findingsShown,
                          [this](const Mac_CheckerEngine::Findings &findings) { shown.append(findings); });
         engine->wire();
@@ -127,11 +111,6 @@ protected:
     test::RecordingErrorReporter reporter;
     test::MemoryKeychain keychain;
     test::LoopbackGateway gateway;
-    Mac_CheckerSessionDismissStore dismissals;
-    Mac_CheckerOnboardingCoordinator onboarding;
-    std::unique_ptr<Mac_CheckerSettingsStore> settings;
-    std::unique_ptr<Mac_CheckerCustomRulesStore> rules;
-    std::unique_ptr<Mac_CheckerIgnoreWordsStore> words;
     std::unique_ptr<Mac_CheckerEngine> engine;
     QList<Mac_CheckerEngine::Findings> shown;
     test::FixtureApplication m_fixture{QString::fromUtf8(GetParam().program)};

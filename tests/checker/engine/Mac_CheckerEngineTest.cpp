@@ -1,13 +1,6 @@
 #include "CheckerEngineFakes.h"
-#include "CheckerStoreFixture.h"
+#include "CheckerEngineFixture.h"
 
-#include "Quillbox/checker/engine/Mac_CheckerCustomRulesStore.h"
-#include "Quillbox/checker/engine/Mac_CheckerEngine.h"
-#include "Quillbox/checker/engine/Mac_CheckerIgnoreWordsStore.h"
-#include "Quillbox/checker/engine/Mac_CheckerOnboardingCoordinator.h"
-#include "Quillbox/checker/engine/Mac_CheckerSessionDismissStore.h"
-#include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
-#include "Quillbox/platform/defaults/UserDefaults.h"
 #include "Quillbox/platform/language/InputSources.h"
 #include "support/ManualClock.h"
 #include "support/MessageRecorder.h"
@@ -85,7 +78,7 @@ QStringList textsOf(const QList<Call> &calls)
     return texts;
 }
 
-class CheckerEngineTest : public test::CheckerStoreFixture
+class CheckerEngineTest : public test::CheckerEngineFixture
 {
 protected:
     CheckerEngineTest()
@@ -95,14 +88,7 @@ protected:
         qunsetenv("LANGUAGE");
         qunsetenv("LC_ALL");
         qunsetenv("LC_MESSAGES");
-        for (const char *key : {Mac_CheckerSettingsStore::enabledKey, Mac_CheckerSettingsStore::modeKey,
-                                Mac_CheckerSettingsStore::selectedAppsKey})
-            UserDefaults::standard().remove(QString::fromLatin1(key));
-        settings = std::make_unique<Mac_CheckerSettingsStore>(auth, documents, UserDefaults::standard());
-        rules = std::make_unique<Mac_CheckerCustomRulesStore>(auth, documents);
-        words = std::make_unique<Mac_CheckerIgnoreWordsStore>(auth, documents);
-        engine = std::make_unique<Mac_CheckerEngine>(
-            Mac_CheckerEngine::Services{desktop, gateway, auth, *settings, *rules, *words, dismissals, onboarding});
+        engine = std::make_unique<Mac_CheckerEngine>(services(desktop, gateway));
         QObject::connect(engine.get(), &Mac_CheckerEngine::findingsShown,
                          [this](const Mac_CheckerEngine::Findings &findings) { shown.append(findings); });
     }
@@ -116,17 +102,13 @@ protected:
         }
         runOn();
         InputSources::setShared(nullptr);
-        UserDefaults::resetForTesting();
     }
 
     // Wired and running over an empty field, with the first plain check behind it.
     void startWith(const QString &text)
     {
         desktop.field = test::FakeCheckerDesktop::textField(text);
-        // The stores' first answers from the cloud, and the sample rules the account gets, come
-        // before the engine takes their callbacks.
-        ASSERT_TRUE(test::spinUntil(
-            [&] { return settings->isSignedIn() && words->isSignedIn() && rules->userRules().size() == 2; }, 20s));
+        ASSERT_TRUE(awaitSettledStores());
         runOn();
         engine->wire();
         test::spinOnce();
@@ -157,11 +139,6 @@ protected:
     EnglishKeyboard keyboard;
     test::FakeCheckerDesktop desktop;
     test::FakeCheckerGateway gateway;
-    Mac_CheckerSessionDismissStore dismissals;
-    Mac_CheckerOnboardingCoordinator onboarding;
-    std::unique_ptr<Mac_CheckerSettingsStore> settings;
-    std::unique_ptr<Mac_CheckerCustomRulesStore> rules;
-    std::unique_ptr<Mac_CheckerIgnoreWordsStore> words;
     std::unique_ptr<Mac_CheckerEngine> engine;
     QList<Mac_CheckerEngine::Findings> shown;
 };
@@ -368,8 +345,7 @@ TEST_F(CheckerEngineTest, WithoutThePermissionItAsksForOnboardingAndStartsOnceGr
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         settings->setIsEnabled(true);
-        engine = std::make_unique<Mac_CheckerEngine>(
-            Mac_CheckerEngine::Services{desktop, gateway, auth, *settings, *rules, *words, dismissals, onboarding});
+        engine = std::make_unique<Mac_CheckerEngine>(services(desktop, gateway));
         desktop.trusted = false;
         desktop.attachedPids.clear();
         onboarding.setShouldPresent(false);
