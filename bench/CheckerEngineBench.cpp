@@ -6,7 +6,13 @@
 
 #include "FixtureProcess.h"
 
+#include "Quillbox/checker/engine/CheckerGateway.h"
+#include "Quillbox/checker/engine/Mac_CheckerCustomRulesStore.h"
 #include "Quillbox/checker/engine/Mac_CheckerEngine.h"
+#include "Quillbox/checker/engine/Mac_CheckerIgnoreWordsStore.h"
+#include "Quillbox/checker/engine/Mac_CheckerOnboardingCoordinator.h"
+#include "Quillbox/checker/engine/Mac_CheckerSessionDismissStore.h"
+#include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
 #include "Quillbox/core/InstallationIdentity.h"
 #include "Quillbox/platform/bundle/InfoDictionary.h"
 #include "Quillbox/platform/cloud/CloudAuth.h"
@@ -18,6 +24,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -34,6 +41,18 @@ using bench::median;
 using namespace std::chrono_literals;
 
 namespace {
+
+bool spinUntil(const std::function<bool()> &condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 30000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
 
 // Answers every grammar request with one finding on "is here", everything else with nothing.
 void answerAtOnce(QTcpSocket *socket)
@@ -58,6 +77,27 @@ void answerAtOnce(QTcpSocket *socket)
     socket->disconnectFromHost();
 }
 
+// The same answers without HTTP or credentials: what is left is the engine's own work alone.
+class AnsweringGateway final : public CheckerGateway
+{
+public:
+    QCoro::Task<std::optional<GrammarSpansResponse>> grammarSpans(SpansQuery, CancellationToken) override
+    {
+        GrammarSpansResponse response;
+        response.errors.append({QStringLiteral("Grammar"), QStringLiteral("Tense."), QStringLiteral("is here"), 1,
+                                QStringLiteral("was here"), std::nullopt, std::nullopt});
+        co_return response;
+    }
+    QCoro::Task<std::optional<GrammarSpansResponse>> deepGrammarSpans(SpansQuery, CancellationToken) override
+    {
+        co_return GrammarSpansResponse();
+    }
+    QCoro::Task<std::optional<QStringList>> localizeMessages(QStringList, QString, CancellationToken) override
+    {
+        co_return std::nullopt;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -66,7 +106,10 @@ int main(int argc, char **argv)
     for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(variable, QFile::encodeName(home.path()));
     qputenv("LANG", "en_US.UTF-8");
+    // Outlives the application, whose end takes the engine and its timers with it.
+    ManualScheduler clock;
     QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("checker.*.debug=false"));
 
     QTcpServer server;
     server.listen(QHostAddress::LocalHost);
@@ -92,12 +135,23 @@ int main(int argc, char **argv)
     fixture.write("focus multi\n");
     awaitLine(fixture, "ok");
 
-    ManualScheduler clock;
     Scheduler::setShared(&clock);
-    Mac_CheckerEngine &engine = Mac_CheckerEngine::shared();
+    // GATEWAY=inprocess answers without the loopback server and the gateway client.
+    AnsweringGateway answering;
+    const bool inProcess = qgetenv("GATEWAY") == "inprocess";
+    Mac_CheckerEngine engine({CheckerDesktop::standard(),
+                              inProcess ? static_cast<CheckerGateway &>(answering) : CheckerGateway::standard(),
+                              CloudAuth::shared(), Mac_CheckerSettingsStore::shared(),
+                              Mac_CheckerCustomRulesStore::shared(), Mac_CheckerIgnoreWordsStore::shared(),
+                              Mac_CheckerSessionDismissStore::shared(), Mac_CheckerOnboardingCoordinator::shared()});
     engine.wire();
     if (!spinUntil([&] { return engine.isRunning(); }))
         return 1;
+    // The fixture's window becoming active restarts the engine on it; that settles first.
+    QElapsedTimer settle;
+    settle.start();
+    spinUntil([&] { return settle.elapsed() > 1500; });
+    clock.advance(1000ms);
 
     constexpr int kRounds = 30;
     std::vector<double> rounds;
@@ -122,17 +176,30 @@ int main(int argc, char **argv)
         });
         const double elapsed = timer.nsecsElapsed() / 1e6;
         if (!shown) {
-            std::fprintf(stderr, "no result in round %d\n", round);
+            std::fprintf(stderr, "no result in round %d: findings %d, spans %lld, status %d, same text %d\n", round,
+                         bool(engine.findings()), engine.findings() ? qlonglong(engine.findings()->spans.size()) : -1LL,
+                         engine.status() ? int(engine.status()->kind) : -1,
+                         engine.findings() && engine.findings()->text == text);
             return 1;
         }
         if (round > 0)
             rounds.push_back(elapsed);
     }
-    std::printf("12-sentence field, %lld UTF-16 units: debounce end to shown result, median of %zu: %.2f ms "
+    std::printf("%s: 12-sentence field, %lld UTF-16 units: debounce end to shown result, median of %zu: %.2f ms "
                 "(min %.2f, max %.2f)\n",
+                inProcess ? "in-process gateway" : "loopback gateway",
                 qlonglong(QStringLiteral("Sentence 1 of round 1 is here. ").size() * 12), rounds.size(), median(rounds),
                 *std::min_element(rounds.begin(), rounds.end()), *std::max_element(rounds.begin(), rounds.end()));
-    Scheduler::setShared(nullptr);
+    // What one read of the focused field costs, of which the engine makes four per check.
+    std::vector<double> captures;
+    for (int round = 0; round < 20; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        CheckerDesktop::standard().captureFocusedField(Mac_FocusedFieldSnapshot::excludedApps());
+        captures.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("one read of the focused field, median of %zu: %.2f ms\n", captures.size(), median(captures));
+    std::fflush(stdout);
     fixture.closeWriteChannel();
     fixture.waitForFinished(5000);
     return 0;
