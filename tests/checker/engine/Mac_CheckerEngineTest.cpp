@@ -302,6 +302,22 @@ TEST_F(CheckerEngineTest, TwelveSentencesSendTheFiveNearestTheCaretFirstAndNever
     EXPECT_EQ(sent, all);
 }
 
+TEST_F(CheckerEngineTest, ADismissedFindingGoesFromTheCachedResultWithoutAskingAgain)
+{
+    gateway.autoAnswer = answering({error("Grammar", "were", "was"), error("Grammar", "an cat", "a cat")});
+    startWith(QString());
+    typeAndCheck(QStringLiteral("They were near an cat."));
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(2)));
+    const qsizetype calls = gateway.calls.size();
+
+    dismissals.dismiss(engine->findings()->spans.first());
+    clock.advance(Mac_CheckDebouncer::interval);
+    EXPECT_EQ(engine->status(), Mac_CheckerStatus::issues(1));
+    EXPECT_EQ(shownOf(engine->findings()->spans), (QList<Shown>{{"an cat", "Grammar", {15, 6}}}));
+    runOn();
+    EXPECT_EQ(gateway.calls.size(), calls);
+}
+
 TEST_F(CheckerEngineTest, AStaleCheckNeverOverwritesANewerOne)
 {
     // An answer already on its way when its check was superseded still arrives.
