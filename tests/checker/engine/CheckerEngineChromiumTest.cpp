@@ -48,7 +48,9 @@ protected:
     }
     void TearDown() override
     {
+        // The engine's going cancels its tasks; they unwind on the next turns.
         engine.reset();
+        test::spinUntil([] { return false; }, 200ms);
         if (m_browser.state() != QProcess::NotRunning) {
             m_browser.terminate();
             if (!m_browser.waitForFinished(10000))
