@@ -1,6 +1,8 @@
 // Run inside scripts/headless-desktop: times one snapshot of a 2,000-word field of the Qt fixture
 // window over AT-SPI, beside a single read of the same text (the least any snapshot can cost).
 
+#include "FixtureProcess.h"
+
 #include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
 #include "Quillbox/platform/workspace/ApplicationIdResolver.h"
 
@@ -14,30 +16,8 @@
 #include <vector>
 
 using namespace quillbox;
-
-namespace {
-
-bool awaitLine(QProcess &process, const QByteArray &expected)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000) {
-        while (process.canReadLine()) {
-            if (process.readLine().trimmed() == expected)
-                return true;
-        }
-        process.waitForReadyRead(100);
-    }
-    return false;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-} // namespace
+using bench::awaitLine;
+using bench::median;
 
 int main(int argc, char **argv)
 {

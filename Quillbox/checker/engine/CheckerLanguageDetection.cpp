@@ -12,15 +12,6 @@ namespace quillbox {
 
 namespace {
 
-QString fallbackLanguage()
-{
-    if (const std::optional<InputSource> current = InputSources::shared().currentInputSource()) {
-        if (const std::optional<QString> code = inputSourceLanguageCode(*current))
-            return *code;
-    }
-    return preferredLanguageCode();
-}
-
 const LanguageHypothesis &mostLikely(const QList<LanguageHypothesis> &hypotheses)
 {
     return *std::max_element(hypotheses.begin(), hypotheses.end(),
@@ -75,6 +66,15 @@ QString preferredLanguageCode()
     return languageCodeOfIdentifier(preferred.first()).value_or(QStringLiteral("en"));
 }
 
+QString keyboardLanguageCode()
+{
+    if (const std::optional<InputSource> current = InputSources::shared().currentInputSource()) {
+        if (const std::optional<QString> code = inputSourceLanguageCode(*current))
+            return *code;
+    }
+    return preferredLanguageCode();
+}
+
 std::optional<QString> inputSourceLanguageCode(const InputSource &source)
 {
     if (source.languages.isEmpty())
@@ -88,10 +88,10 @@ QString detectLanguage(const QString &text)
     QSet<QString> allowed = keyboardLanguageCodes();
     allowed.insert(preferredLanguageCode());
     if (graphemeCount(trimmed) < 3)
-        return fallbackLanguage();
+        return keyboardLanguageCode();
     const QList<LanguageHypothesis> hypotheses = LanguageRecognizer::hypotheses(trimmed, 5);
     if (hypotheses.isEmpty())
-        return fallbackLanguage();
+        return keyboardLanguageCode();
     const LanguageHypothesis &best = mostLikely(hypotheses);
     if (allowed.contains(best.language))
         return best.language;

@@ -23,6 +23,8 @@ QSet<QString> keyboardLanguageCodes();
 // "en" when no language is preferred.
 QString preferredLanguageCode();
 std::optional<QString> inputSourceLanguageCode(const InputSource &source);
+// The language of the current keyboard layout; the preferred language without one.
+QString keyboardLanguageCode();
 QString detectLanguage(const QString &text);
 // The program's display language; "en" when none.
 QString appLanguageCode();

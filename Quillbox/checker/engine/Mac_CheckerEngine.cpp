@@ -1,89 +1,353 @@
 #include "Quillbox/checker/engine/Mac_CheckerEngine.h"
 
-#include "Quillbox/checker/engine/Mac_SentenceSpanCache.h"
+#include "Quillbox/checker/engine/CheckerGateway.h"
+#include "Quillbox/checker/engine/CheckerLog.h"
+#include "Quillbox/checker/engine/CheckerTextFolding.h"
+#include "Quillbox/checker/engine/LooksLikeURL.h"
+#include "Quillbox/checker/engine/Mac_CheckerCustomRulesStore.h"
+#include "Quillbox/checker/engine/Mac_CheckerIgnoreWordsStore.h"
+#include "Quillbox/checker/engine/Mac_CheckerOnboardingCoordinator.h"
+#include "Quillbox/checker/engine/Mac_CheckerSessionDismissStore.h"
+#include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
 #include "Quillbox/core/UnicodeText.h"
+#include "Quillbox/platform/cloud/CloudAuth.h"
+#include "Quillbox/platform/concurrency/MainQueue.h"
 
-#include <QSet>
+#include <QCoreApplication>
 
 namespace quillbox {
 
-bool Mac_CheckerEngine::isWordTerminator(char32_t character)
+Mac_CheckerEngine::Mac_CheckerEngine(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
 {
-    static const QSet<char32_t> punctuation = [] {
-        QSet<char32_t> set;
-        for (const char32_t character : U".,!?;:…\"')]}»、，。！？")
-            set.insert(character);
-        set.remove(U'\0');
-        return set;
-    }();
-    return punctuation.contains(character) || isWhiteSpace(character) || isLineBreak(character);
 }
 
-int Mac_CheckerEngine::completedWordCount(const QString &text)
+Mac_CheckerEngine::~Mac_CheckerEngine()
 {
-    int count = 0;
-    bool previousInWord = false;
-    for (const char32_t character : text.toUcs4()) {
-        const bool terminator = isWordTerminator(character);
-        if (terminator && previousInWord)
-            ++count;
-        previousInWord = !terminator;
+    if (m_isRunning)
+        stop();
+    m_localizeTask.cancel();
+    m_services.desktop.stopPermissionPolling();
+    if (m_authHandle != 0)
+        m_services.auth.removeStateListener(m_authHandle);
+}
+
+Mac_CheckerEngine &Mac_CheckerEngine::shared()
+{
+    static auto *const engine
+        = new Mac_CheckerEngine({CheckerDesktop::standard(), CheckerGateway::standard(), CloudAuth::shared(),
+                                 Mac_CheckerSettingsStore::shared(), Mac_CheckerCustomRulesStore::shared(),
+                                 Mac_CheckerIgnoreWordsStore::shared(), Mac_CheckerSessionDismissStore::shared(),
+                                 Mac_CheckerOnboardingCoordinator::shared()},
+                                QCoreApplication::instance());
+    return *engine;
+}
+
+void Mac_CheckerEngine::wire()
+{
+    if (m_wired)
+        return;
+    m_wired = true;
+    const QPointer<Mac_CheckerEngine> self(this);
+    m_services.settings.setOnChange([self] {
+        if (self)
+            self->settingsDidChange();
+    });
+    m_services.customRules.setOnChange([self] {
+        if (self)
+            self->customRulesDidChange();
+    });
+    const auto filters = [self] {
+        if (self)
+            self->filtersDidChange();
+    };
+    m_services.ignoreWords.setOnChange(filters);
+    m_services.sessionDismiss.setOnChange(filters);
+    // The listener's user is not used: the decision reads the current one when it runs.
+    m_authHandle = m_services.auth.addStateListener([self](CloudAuth &, const std::optional<CloudUser> &) {
+        MainQueue::post([self] {
+            if (self)
+                self->applyRunCondition();
+        });
+    });
+    applyRunCondition();
+}
+
+bool Mac_CheckerEngine::isEnabledAndSignedIn() const
+{
+    return m_services.settings.isEnabled() && m_services.auth.currentUser().has_value();
+}
+
+void Mac_CheckerEngine::applyRunCondition()
+{
+    if (isEnabledAndSignedIn())
+        start();
+    else if (m_isRunning)
+        stop();
+}
+
+void Mac_CheckerEngine::settingsDidChange()
+{
+    applyRunCondition();
+    if (m_isRunning) {
+        m_lastCheckedText.reset();
+        scheduleCheck(false, false);
     }
-    return count;
 }
 
-QList<ResolvedGrammarSpan> Mac_CheckerEngine::offsetSpans(const QList<ResolvedGrammarSpan> &spans, qsizetype offset)
+void Mac_CheckerEngine::customRulesDidChange()
 {
-    QList<ResolvedGrammarSpan> moved = spans;
-    for (ResolvedGrammarSpan &span : moved)
-        span.range.location += offset;
-    return moved;
+    m_cache.entries.clear();
+    m_sentenceCache.entries.clear();
+    m_deepCache.entries.clear();
+    m_lastCheckedText.reset();
+    if (m_isRunning)
+        scheduleCheck(false, false);
 }
 
-QList<ResolvedGrammarSpan> Mac_CheckerEngine::dedupeSpans(const QList<ResolvedGrammarSpan> &spans)
+void Mac_CheckerEngine::filtersDidChange()
 {
-    QList<ResolvedGrammarSpan> kept;
-    QSet<qsizetype> locations;
-    for (const ResolvedGrammarSpan &span : spans) {
-        if (!locations.contains(span.range.location)) {
-            locations.insert(span.range.location);
-            kept.append(span);
+    m_lastCheckedText.reset();
+    if (m_isRunning)
+        scheduleCheck(false, false);
+}
+
+void Mac_CheckerEngine::start()
+{
+    if (m_isRunning)
+        return;
+    if (m_services.desktop.isProcessTrusted()) {
+        startRunning();
+        return;
+    }
+    m_services.onboarding.setShouldPresent(true);
+    const QPointer<Mac_CheckerEngine> self(this);
+    m_services.desktop.startPermissionPolling([self](bool trusted) {
+        if (self)
+            self->permissionDidChange(trusted);
+    });
+}
+
+void Mac_CheckerEngine::permissionDidChange(bool trusted)
+{
+    if (trusted && m_services.settings.isEnabled())
+        startRunning();
+}
+
+void Mac_CheckerEngine::startRunning()
+{
+    if (m_isRunning || !m_services.auth.currentUser() || !m_services.desktop.isProcessTrusted())
+        return;
+    m_isRunning = true;
+    m_services.desktop.stopPermissionPolling();
+    const QPointer<Mac_CheckerEngine> self(this);
+    const std::optional<CheckerDesktop::Application> frontmost = m_services.desktop.frontmostApplication();
+    m_services.desktop.attach(frontmost ? std::optional(frontmost->pid) : std::nullopt,
+                              [self](CheckerDesktop::ChangeKind kind) {
+                                  if (self)
+                                      self->handleChange(kind);
+                              });
+    m_services.desktop.watchActivations([self](std::optional<qint64> pid) {
+        if (self)
+            self->applicationDidActivate(pid);
+    });
+    scheduleCheck(false, false);
+    qCDebug(checkerLog) << "checker started";
+    Q_EMIT isRunningChanged(true);
+}
+
+void Mac_CheckerEngine::stop()
+{
+    const bool wasRunning = std::exchange(m_isRunning, false);
+    m_services.desktop.detach();
+    m_debouncer.cancel();
+    m_checkTask.cancel();
+    // A translation of messages started for the last result would otherwise still draw it.
+    m_localizeTask.cancel();
+    clearFindings();
+    m_lastCheckedText.reset();
+    m_services.desktop.stopWatchingActivations();
+    if (wasRunning)
+        Q_EMIT isRunningChanged(false);
+}
+
+void Mac_CheckerEngine::applicationDidActivate(std::optional<qint64> pid)
+{
+    MainQueue::post([self = QPointer<Mac_CheckerEngine>(this), pid] {
+        if (!self || !self->m_isRunning)
+            return;
+        self->clearFindings();
+        self->m_lastCheckedText.reset();
+        const QPointer<Mac_CheckerEngine> engine = self;
+        self->m_services.desktop.attach(pid, [engine](CheckerDesktop::ChangeKind kind) {
+            if (engine)
+                engine->handleChange(kind);
+        });
+        self->scheduleCheck(false, false);
+    });
+}
+
+void Mac_CheckerEngine::handleChange(CheckerDesktop::ChangeKind kind)
+{
+    using Kind = CheckerDesktop::ChangeKind;
+    switch (kind) {
+    case Kind::Selection:
+        redrawFromCache();
+        return;
+    case Kind::Geometry:
+        Q_EMIT repositionRequested();
+        return;
+    case Kind::Focus: {
+        m_checkTask.cancel();
+        m_lastCheckedText.reset();
+        const auto snapshot = m_services.desktop.captureFocusedField(Mac_FocusedFieldSnapshot::excludedApps());
+        m_previousValue = snapshot ? std::optional(snapshot->value) : std::nullopt;
+        scheduleCheck(false, false);
+        return;
+    }
+    case Kind::Value: {
+        const auto snapshot = m_services.desktop.captureFocusedField(Mac_FocusedFieldSnapshot::excludedApps());
+        const std::optional<QString> newText = snapshot ? std::optional(snapshot->value) : std::nullopt;
+        if ((newText && m_lastCheckedText && *newText == *m_lastCheckedText) || (!newText && !m_lastCheckedText)) {
+            redrawFromCache();
+            return;
         }
+        // Only a word just finished is checked sooner; deleting never is.
+        const bool quick
+            = m_previousValue && completedWordCount(*m_previousValue) < completedWordCount(newText.value_or(QString()));
+        m_previousValue = newText;
+        scheduleCheck(quick, true);
+        return;
+    }
+    }
+}
+
+void Mac_CheckerEngine::scheduleCheck(bool quick, bool showChecking)
+{
+    std::optional<CurrentField> field = showChecking ? currentField() : std::nullopt;
+    if (field)
+        beginChecking(field->snapshot.element);
+    else
+        clearFindings();
+    m_localizeTask.cancel();
+    m_debouncer.schedule(quick ? std::optional(quickDelay) : std::nullopt, [self = QPointer<Mac_CheckerEngine>(this)] {
+        if (self)
+            self->runCheck();
+    });
+}
+
+void Mac_CheckerEngine::redrawFromCache()
+{
+    if (!m_isRunning)
+        return;
+    const std::optional<CurrentField> field = currentField();
+    if (!field)
+        return;
+    const std::optional<QList<ResolvedGrammarSpan>> cached = m_cache.lookup(field->text);
+    if (!cached)
+        return;
+    m_lastCheckedText = field->text;
+    const QList<ResolvedGrammarSpan> spans = filterSpans(*cached);
+    if (!spans.isEmpty()) {
+        showFindings({field->snapshot.element, field->text, spans, false});
+        publishStatus(Mac_CheckerStatus::issues(int(spans.size())), field->snapshot.element);
+    } else {
+        // What is drawn stays: only the glyph says the field is clean.
+        publishStatus(Mac_CheckerStatus::clean(), field->snapshot.element);
+    }
+}
+
+std::optional<Mac_CheckerEngine::CurrentField> Mac_CheckerEngine::currentField()
+{
+    const QSet<QString> &excluded = Mac_FocusedFieldSnapshot::excludedApps();
+    std::optional<Mac_FocusedFieldSnapshot> snapshot = m_services.desktop.captureFocusedField(excluded);
+    if (!snapshot || !Mac_FocusedFieldSnapshot::accepts(*snapshot) || looksLikeURL(snapshot->value))
+        return std::nullopt;
+    // The program never checks its own windows.
+    if (snapshot->appId == m_services.desktop.ownApplicationId())
+        return std::nullopt;
+    if (excluded.contains(snapshot->appId.value_or(QString())) || !m_services.settings.isAllowed(snapshot->appId))
+        return std::nullopt;
+    if (trimmedWhiteSpaceAndLineBreaks(snapshot->value).isEmpty())
+        return std::nullopt;
+    QString text = snapshot->value;
+    return CurrentField{std::move(*snapshot), std::move(text)};
+}
+
+bool Mac_CheckerEngine::fieldStillHolds(const QString &text)
+{
+    const auto snapshot = m_services.desktop.captureFocusedField(Mac_FocusedFieldSnapshot::excludedApps());
+    return snapshot && snapshot->value == text;
+}
+
+QList<ResolvedGrammarSpan> Mac_CheckerEngine::filterSpans(const QList<ResolvedGrammarSpan> &spans) const
+{
+    const QStringList words = m_services.ignoreWords.words();
+    const QSet<QString> library(words.begin(), words.end());
+    const QSet<QString> &dismissed = m_services.sessionDismiss.keys();
+    QList<ResolvedGrammarSpan> kept;
+    for (const ResolvedGrammarSpan &span : spans) {
+        if (dismissed.contains(Mac_CheckerSessionDismissStore::key(span))
+            || library.contains(checkerFoldedText(span.original)))
+            continue;
+        kept.append(span);
     }
     return kept;
 }
 
-QList<Mac_SentenceSegmenter::Segment>
-Mac_CheckerEngine::orderByCaret(const QList<Mac_SentenceSegmenter::Segment> &segments, std::optional<qsizetype> caret)
+void Mac_CheckerEngine::publishStatus(const Mac_CheckerStatus &status, const Mac_AXElement &element)
 {
-    if (!caret || segments.size() < 2)
-        return segments;
-    qsizetype start = segments.size() - 1;
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-        if (segments.at(i).range.end() >= *caret) {
-            start = i;
-            break;
-        }
-    }
-    QList<Mac_SentenceSegmenter::Segment> ordered{segments.at(start)};
-    for (qsizetype step = 1; ordered.size() < segments.size(); ++step) {
-        if (start + step < segments.size())
-            ordered.append(segments.at(start + step));
-        if (start - step >= 0)
-            ordered.append(segments.at(start - step));
-    }
-    return ordered;
+    m_field = element;
+    setChecking(false);
+    setStatus(status);
 }
 
-QList<ResolvedGrammarSpan> Mac_CheckerEngine::cachedSpans(const QList<Mac_SentenceSegmenter::Segment> &segments,
-                                                          Mac_SentenceSpanCache &sentenceCache)
+void Mac_CheckerEngine::clearFindings()
 {
-    QList<ResolvedGrammarSpan> spans;
-    for (const Mac_SentenceSegmenter::Segment &segment : segments) {
-        if (const std::optional<QList<ResolvedGrammarSpan>> cached = sentenceCache.lookup(segment.text))
-            spans.append(offsetSpans(*cached, segment.range.location));
+    setChecking(false);
+    if (m_findings) {
+        m_findings.reset();
+        Q_EMIT findingsCleared();
     }
-    return spans;
+    m_status.reset();
+}
+
+void Mac_CheckerEngine::beginChecking(const Mac_AXElement &element)
+{
+    if (m_findings) {
+        m_findings.reset();
+        Q_EMIT findingsCleared();
+    }
+    m_field = element;
+    setChecking(true);
+    setStatus(Mac_CheckerStatus::checking());
+}
+
+void Mac_CheckerEngine::showFindings(Findings findings)
+{
+    // Nothing to draw is drawn as nothing.
+    if (findings.spans.isEmpty()) {
+        clearFindings();
+        return;
+    }
+    m_field = findings.element;
+    m_findings = std::move(findings);
+    Q_EMIT findingsShown(*m_findings);
+}
+
+void Mac_CheckerEngine::setChecking(bool isChecking)
+{
+    if (m_isChecking == isChecking)
+        return;
+    m_isChecking = isChecking;
+    Q_EMIT isCheckingChanged(isChecking);
+}
+
+void Mac_CheckerEngine::setStatus(const Mac_CheckerStatus &status)
+{
+    m_status = status;
+    Q_EMIT statusChanged(status);
 }
 
 } // namespace quillbox

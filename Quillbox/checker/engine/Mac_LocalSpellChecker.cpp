@@ -1,23 +1,24 @@
 #include "Quillbox/checker/engine/Mac_LocalSpellChecker.h"
 
+#include "Quillbox/checker/engine/CheckerLog.h"
 #include "Quillbox/checker/engine/LooksLikeURL.h"
 #include "Quillbox/core/UnicodeText.h"
+#include "Quillbox/platform/concurrency/MainQueue.h"
 #include "Quillbox/platform/spelling/SpellChecker.h"
 
-#include <QCoro/QCoroFuture>
+#include <QFutureWatcher>
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <coroutine>
+#include <memory>
 
 namespace quillbox {
 
 namespace {
-
-Q_LOGGING_CATEGORY(checkerLog, "checker.Checker")
 
 std::optional<QString> matchAvailable(const QString &code, const QStringList &available)
 {
@@ -41,6 +42,24 @@ void logMissingDictionaryOnce(const QString &code)
     logged.insert(code);
     qCDebug(checkerLog) << "No spelling dictionary for" << code << "- its words are not checked on the device";
 }
+
+// Resumes the awaiting coroutine on a later turn once the future has finished.
+template<typename T>
+struct FutureFinished {
+    QFuture<T> future;
+    std::shared_ptr<QFutureWatcher<T>> watcher;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        watcher = std::make_shared<QFutureWatcher<T>>();
+        // Queued, so the watcher has finished emitting before the coroutine can destroy it.
+        QObject::connect(watcher.get(), &QFutureWatcherBase::finished, watcher.get(),
+                         [handle] { MainQueue::post([handle] { handle.resume(); }); });
+        watcher->setFuture(future);
+    }
+    void await_resume() const noexcept { }
+};
 
 bool isSpaceUnit(QChar unit)
 {
@@ -66,10 +85,16 @@ QThreadPool *Mac_LocalSpellChecker::queue()
 QCoro::Task<QList<ResolvedGrammarSpan>> Mac_LocalSpellChecker::spans(QString text, std::optional<QString> language,
                                                                      QSet<QString> userLanguages)
 {
-    co_return co_await QtConcurrent::run(
+    // The future is made and awaited apart, through a named awaiter that always suspends: GCC 12
+    // destroys the temporaries of a co_await expression twice when it completes without suspending,
+    // which freed the scanned text while it was still in use.
+    QFuture<QList<ResolvedGrammarSpan>> future = QtConcurrent::run(
         queue(), [text = std::move(text), language = std::move(language), userLanguages = std::move(userLanguages)] {
             return scan(text, language, userLanguages);
         });
+    FutureFinished<QList<ResolvedGrammarSpan>> finished{future};
+    co_await finished;
+    co_return future.result();
 }
 
 std::optional<QString> Mac_LocalSpellChecker::spellCheckerLanguage(const std::optional<QString> &code)

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QPointer>
 
@@ -86,6 +87,14 @@ void Mac_AccessibilityPermissionMonitor::stopPolling()
 {
     if (m_timer != 0)
         Scheduler::shared().cancel(std::exchange(m_timer, 0));
+}
+
+bool Mac_AccessibilityPermissionMonitor::isProcessTrusted(const QDBusConnection &bus)
+{
+    QDBusMessage call = statusCall(QStringLiteral("Get"));
+    call << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
+    const QDBusReply<QDBusVariant> reply = QDBusConnection(bus).call(call, QDBus::Block, 500);
+    return reply.isValid() && reply.value().variant().toBool();
 }
 
 void Mac_AccessibilityPermissionMonitor::openAccessibilitySettings(const QDBusConnection &bus)

@@ -39,6 +39,9 @@ public:
     void stopPolling();
     bool isPolling() const { return m_timer != 0; }
 
+    // Asks the bus and waits for its answer (at most half a second): the trust test taken once when
+    // the checker starts, before anything is read. False without a bus or an answer.
+    static bool isProcessTrusted(const QDBusConnection &bus = QDBusConnection::sessionBus());
     // Turns accessibility on for the session. Called only once the user has agreed to it.
     static void openAccessibilitySettings(const QDBusConnection &bus = QDBusConnection::sessionBus());
 

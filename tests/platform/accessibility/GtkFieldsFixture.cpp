@@ -111,6 +111,12 @@ gboolean onInput(GIOChannel *channel, GIOCondition, gpointer)
             gtk_entry_set_text(GTK_ENTRY(target), text.c_str());
             gtk_editable_set_position(GTK_EDITABLE(target), -1);
         }
+    } else if (command == "caret" && field(name) == multi) {
+        // The offset counts characters, as GTK does.
+        GtkTextBuffer *buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(multi));
+        GtkTextIter at;
+        gtk_text_buffer_get_iter_at_offset(buffer, &at, std::stoi(text));
+        gtk_text_buffer_place_cursor(buffer, &at);
     }
     say("ok");
     return TRUE;

@@ -1,5 +1,6 @@
 // A Qt window with a single-line entry, a multi-line view and a password field, read by the desktop
-// tests over AT-SPI. It takes commands on stdin ("focus <field>", "set <field> <text>")
+// tests over AT-SPI. It takes commands on stdin ("focus <field>", "set <field> <text>",
+// "caret multi <offset>")
 // and writes "ready" once shown. (The GTK fixture is the one that counts reads of its password field.)
 
 #include <QApplication>
@@ -70,6 +71,10 @@ int main(int argc, char **argv)
             } else if (auto *edit = qobject_cast<QLineEdit *>(field(name))) {
                 edit->setText(text);
             }
+        } else if (command == u"caret" && name == u"multi") {
+            QTextCursor cursor = multi->textCursor();
+            cursor.setPosition(text.toInt());
+            multi->setTextCursor(cursor);
         }
         std::fputs("ok\n", stdout);
         std::fflush(stdout);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Quillbox/platform/accessibility/Mac_AXObserverController.h"
+#include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quillbox {
+
+// What the checker engine reads and hears of the other applications: the focused field, the
+// frontmost application and its activations, the observer of one application's field, and the
+// accessibility permission. The standard one is AT-SPI with the window manager behind it.
+// GUI thread only.
+class CheckerDesktop
+{
+public:
+    using ChangeKind = Mac_AXObserverController::ChangeKind;
+
+    struct Application {
+        std::optional<QString> appId;
+        std::optional<QString> name;
+        qint64 pid = 0;
+    };
+
+    virtual ~CheckerDesktop();
+
+    static CheckerDesktop &standard();
+
+    virtual std::optional<Mac_FocusedFieldSnapshot> captureFocusedField(const QSet<QString> &excluded) = 0;
+    virtual std::optional<Application> frontmostApplication() = 0;
+    // The id this program's own fields carry.
+    virtual std::optional<QString> ownApplicationId() = 0;
+
+    // Observes the process's focused field (nothing when none); each change reaches onChange.
+    virtual void attach(std::optional<qint64> pid, std::function<void(ChangeKind)> onChange) = 0;
+    virtual void detach() = 0;
+
+    // Each time another application becomes active, with its process id when known; until stopped.
+    virtual void watchActivations(std::function<void(std::optional<qint64>)> onActivate) = 0;
+    virtual void stopWatchingActivations() = 0;
+
+    // The trust test, answered now.
+    virtual bool isProcessTrusted() = 0;
+    // Asks at once and then every second until trusted, reporting each change of the answer.
+    virtual void startPermissionPolling(std::function<void(bool trusted)> onChange) = 0;
+    virtual void stopPermissionPolling() = 0;
+};
+
+} // namespace quillbox

@@ -1,0 +1,145 @@
+#include "Quillbox/platform/workspace/FrontmostApplicationMonitor.h"
+
+#include "Quillbox/platform/workspace/ApplicationIdResolver.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace quillbox {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void *pointer) const { std::free(pointer); }
+};
+template<typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+quint32 internAtom(xcb_connection_t *connection, const char *name)
+{
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<quint16>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : quint32(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+FrontmostApplicationMonitor &FrontmostApplicationMonitor::shared()
+{
+    static auto *const monitor = new FrontmostApplicationMonitor;
+    return *monitor;
+}
+
+FrontmostApplicationMonitor::FrontmostApplicationMonitor()
+    : QObject(QCoreApplication::instance())
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    m_connection = connection;
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    m_activeAtom = internAtom(connection, "_NET_ACTIVE_WINDOW");
+    m_pidAtom = internAtom(connection, "_NET_WM_PID");
+    // Only the root's property changes are asked for: this connection sees nothing else.
+    const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    m_activePid = windowPid(activeWindow().value_or(0));
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &FrontmostApplicationMonitor::readEvents);
+}
+
+FrontmostApplicationMonitor::~FrontmostApplicationMonitor()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+void FrontmostApplicationMonitor::readEvents()
+{
+    bool activeChanged = false;
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto *property = reinterpret_cast<xcb_property_notify_event_t *>(event);
+            activeChanged = activeChanged || property->atom == m_activeAtom;
+        }
+        std::free(event);
+    }
+    if (xcb_connection_has_error(m_connection)) {
+        m_notifier->setEnabled(false);
+        return;
+    }
+    if (!activeChanged)
+        return;
+    const std::optional<qint64> pid = windowPid(activeWindow().value_or(0));
+    if (pid == m_activePid)
+        return;
+    m_activePid = pid;
+    Q_EMIT applicationActivated(pid);
+}
+
+std::optional<FrontmostApplicationMonitor::Info> FrontmostApplicationMonitor::frontmostApplicationInfo()
+{
+    if (!m_connection)
+        return std::nullopt;
+    const std::optional<quint32> window = activeWindow();
+    const std::optional<qint64> pid = window ? windowPid(*window) : std::nullopt;
+    if (!pid)
+        return std::nullopt;
+    Info info;
+    info.pid = *pid;
+    const QString windowClassName = windowClass(*window);
+    if (!windowClassName.isEmpty())
+        info.name = windowClassName;
+    info.appId = ApplicationIdResolver::shared().applicationId({*pid, windowClassName});
+    return info;
+}
+
+std::optional<quint32> FrontmostApplicationMonitor::activeWindow()
+{
+    if (!m_connection || m_activeAtom == XCB_ATOM_NONE)
+        return std::nullopt;
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, m_root, m_activeAtom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) < 4)
+        return std::nullopt;
+    const quint32 window = *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+    return window != 0 ? std::optional(window) : std::nullopt;
+}
+
+std::optional<qint64> FrontmostApplicationMonitor::windowPid(quint32 window)
+{
+    if (!m_connection || window == 0 || m_pidAtom == XCB_ATOM_NONE)
+        return std::nullopt;
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) < 4)
+        return std::nullopt;
+    const quint32 pid = *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+    return pid != 0 ? std::optional<qint64>(pid) : std::nullopt;
+}
+
+QString FrontmostApplicationMonitor::windowClass(quint32 window)
+{
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
+    if (!reply)
+        return {};
+    // "instance\0class\0"
+    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                           xcb_get_property_value_length(reply.get()));
+    const QList<QByteArray> parts = value.split('\0');
+    return parts.size() >= 2 ? QString::fromLocal8Bit(parts.at(1)) : QString();
+}
+
+} // namespace quillbox

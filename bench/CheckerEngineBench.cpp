@@ -1,0 +1,206 @@
+// Run inside scripts/headless-desktop: the checker engine's own work for a 12-sentence field of the
+// Qt fixture window, from the end of the debounce to the shown result, with a loopback gateway that
+// answers every request at once. The debounce is taken out by a manual clock; what remains is the
+// field reads over AT-SPI, language detection, the spelling scan, the twelve requests on loopback and
+// the resolution of their answers.
+
+#include "FixtureProcess.h"
+
+#include "Quillbox/checker/engine/CheckerGateway.h"
+#include "Quillbox/checker/engine/Mac_CheckerCustomRulesStore.h"
+#include "Quillbox/checker/engine/Mac_CheckerEngine.h"
+#include "Quillbox/checker/engine/Mac_CheckerIgnoreWordsStore.h"
+#include "Quillbox/checker/engine/Mac_CheckerOnboardingCoordinator.h"
+#include "Quillbox/checker/engine/Mac_CheckerSessionDismissStore.h"
+#include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
+#include "Quillbox/core/InstallationIdentity.h"
+#include "Quillbox/platform/bundle/InfoDictionary.h"
+#include "Quillbox/platform/cloud/CloudAuth.h"
+#include "Quillbox/platform/concurrency/ManualScheduler.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace quillbox;
+using bench::awaitLine;
+using bench::median;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool spinUntil(const std::function<bool()> &condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 30000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// Answers every grammar request with one finding on "is here", everything else with nothing.
+void answerAtOnce(QTcpSocket *socket)
+{
+    QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+    socket->setProperty("request", request);
+    const qsizetype headerEnd = request.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+    const qsizetype lengthAt = request.toLower().indexOf("content-length:");
+    const int length = lengthAt < 0
+        ? 0
+        : request.mid(lengthAt + 15, request.indexOf("\r\n", lengthAt) - lengthAt - 15).trimmed().toInt();
+    if (request.size() < headerEnd + 4 + length)
+        return;
+    const bool grammar = request.startsWith("POST /v3/grammar ");
+    const QByteArray body = grammar
+        ? R"({"text":"","errors":[{"type":"Grammar","message":"Tense.","original":"is here","occurrence":1,"suggestion":"was here"}]})"
+        : R"({"text":"","errors":[]})";
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->disconnectFromHost();
+}
+
+// The same answers without HTTP or credentials: what is left is the engine's own work alone.
+class AnsweringGateway final : public CheckerGateway
+{
+public:
+    QCoro::Task<std::optional<GrammarSpansResponse>> grammarSpans(SpansQuery, CancellationToken) override
+    {
+        GrammarSpansResponse response;
+        response.errors.append({QStringLiteral("Grammar"), QStringLiteral("Tense."), QStringLiteral("is here"), 1,
+                                QStringLiteral("was here"), std::nullopt, std::nullopt});
+        co_return response;
+    }
+    QCoro::Task<std::optional<GrammarSpansResponse>> deepGrammarSpans(SpansQuery, CancellationToken) override
+    {
+        co_return GrammarSpansResponse();
+    }
+    QCoro::Task<std::optional<QStringList>> localizeMessages(QStringList, QString, CancellationToken) override
+    {
+        co_return std::nullopt;
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(variable, QFile::encodeName(home.path()));
+    qputenv("LANG", "en_US.UTF-8");
+    // Outlives the application, whose end takes the engine and its timers with it.
+    ManualScheduler clock;
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("checker.*.debug=false"));
+
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { answerAtOnce(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    QFile info(home.filePath(QStringLiteral("Info.json")));
+    info.open(QIODevice::WriteOnly);
+    info.write(QJsonDocument(QJsonObject{{"deployment", QJsonObject{{"gatewayBaseAddress", base}}}}).toJson());
+    info.close();
+    qputenv("QUILLBOX_INFO", QFile::encodeName(info.fileName()));
+    InfoDictionary::reload();
+    QCoro::waitFor(InstallationIdentity::shared().currentOrAnonymousUser());
+
+    QProcess fixture;
+    fixture.start(QStringLiteral(QUILLBOX_QT_FIXTURE), {});
+    if (!awaitLine(fixture, "ready"))
+        return 1;
+    fixture.write("focus multi\n");
+    awaitLine(fixture, "ok");
+
+    Scheduler::setShared(&clock);
+    // GATEWAY=inprocess answers without the loopback server and the gateway client.
+    AnsweringGateway answering;
+    const bool inProcess = qgetenv("GATEWAY") == "inprocess";
+    Mac_CheckerEngine engine({CheckerDesktop::standard(),
+                              inProcess ? static_cast<CheckerGateway &>(answering) : CheckerGateway::standard(),
+                              CloudAuth::shared(), Mac_CheckerSettingsStore::shared(),
+                              Mac_CheckerCustomRulesStore::shared(), Mac_CheckerIgnoreWordsStore::shared(),
+                              Mac_CheckerSessionDismissStore::shared(), Mac_CheckerOnboardingCoordinator::shared()});
+    engine.wire();
+    if (!spinUntil([&] { return engine.isRunning(); }))
+        return 1;
+    // The fixture's window becoming active restarts the engine on it; that settles first.
+    QElapsedTimer settle;
+    settle.start();
+    spinUntil([&] { return settle.elapsed() > 1500; });
+    clock.advance(1000ms);
+
+    constexpr int kRounds = 30;
+    std::vector<double> rounds;
+    for (int round = 0; round < kRounds; ++round) {
+        QString text;
+        for (int sentence = 1; sentence <= 12; ++sentence)
+            text += QStringLiteral("Sentence %1 of round %2 is here. ").arg(sentence).arg(round);
+        text = text.trimmed();
+        fixture.write(("set multi " + text + "\n").toUtf8());
+        awaitLine(fixture, "ok");
+        // The change was heard once the engine marks the field as being checked.
+        if (!spinUntil([&] { return engine.isChecking(); })) {
+            std::fprintf(stderr, "the engine did not hear the fixture's field\n");
+            return 1;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        clock.advance(Mac_CheckDebouncer::interval);
+        const bool shown = spinUntil([&] {
+            return engine.findings() && !engine.findings()->provisional && engine.findings()->text == text
+                && engine.findings()->spans.size() == 12;
+        });
+        const double elapsed = timer.nsecsElapsed() / 1e6;
+        if (!shown) {
+            std::fprintf(stderr, "no result in round %d: findings %d, spans %lld, status %d, same text %d\n", round,
+                         bool(engine.findings()), engine.findings() ? qlonglong(engine.findings()->spans.size()) : -1LL,
+                         engine.status() ? int(engine.status()->kind) : -1,
+                         engine.findings() && engine.findings()->text == text);
+            return 1;
+        }
+        if (round > 0)
+            rounds.push_back(elapsed);
+    }
+    std::printf("%s: 12-sentence field, %lld UTF-16 units: debounce end to shown result, median of %zu: %.2f ms "
+                "(min %.2f, max %.2f)\n",
+                inProcess ? "in-process gateway" : "loopback gateway",
+                qlonglong(QStringLiteral("Sentence 1 of round 1 is here. ").size() * 12), rounds.size(), median(rounds),
+                *std::min_element(rounds.begin(), rounds.end()), *std::max_element(rounds.begin(), rounds.end()));
+    // What one read of the focused field costs, of which the engine makes four per check.
+    std::vector<double> captures;
+    for (int round = 0; round < 20; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        CheckerDesktop::standard().captureFocusedField(Mac_FocusedFieldSnapshot::excludedApps());
+        captures.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("one read of the focused field, median of %zu: %.2f ms\n", captures.size(), median(captures));
+    std::fflush(stdout);
+    fixture.closeWriteChannel();
+    fixture.waitForFinished(5000);
+    return 0;
+}

@@ -1,0 +1,493 @@
+#include "CheckerEngineFakes.h"
+#include "CheckerEngineFixture.h"
+
+#include "Quillbox/platform/language/InputSources.h"
+#include "support/ManualClock.h"
+#include "support/MessageRecorder.h"
+
+#include <QLoggingCategory>
+
+using namespace quillbox;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Endpoint = test::FakeCheckerGateway::Endpoint;
+using Call = test::FakeCheckerGateway::Call;
+using ChangeKind = CheckerDesktop::ChangeKind;
+
+class EnglishKeyboard final : public InputSources
+{
+public:
+    QList<InputSource> enabledInputSources() override { return {current}; }
+    std::optional<InputSource> currentInputSource() override { return current; }
+    InputSource current{QStringLiteral("us"), {QStringLiteral("en")}};
+};
+
+GrammarErrorSpan error(const char *type, const QString &original, const QString &suggestion,
+                       const char *message = "Check this.")
+{
+    GrammarErrorSpan span;
+    span.type = QString::fromLatin1(type);
+    span.message = QString::fromUtf8(message);
+    span.original = original;
+    span.occurrence = 1;
+    span.suggestion = suggestion;
+    return span;
+}
+
+// Each sentence gets the errors whose original it contains, as a gateway would find them.
+std::function<std::optional<GrammarSpansResponse>(const Call &)> answering(QList<GrammarErrorSpan> errors)
+{
+    return [errors](const Call &call) {
+        GrammarSpansResponse response;
+        for (const GrammarErrorSpan &span : errors) {
+            if (call.query.text.contains(span.original))
+                response.errors.append(span);
+        }
+        return std::optional(response);
+    };
+}
+
+struct Shown {
+    QString original;
+    QString type;
+    TextRange range;
+    bool operator==(const Shown &other) const = default;
+};
+
+void PrintTo(const Shown &shown, std::ostream *out)
+{
+    *out << shown.type.toStdString() << " '" << shown.original.toStdString() << "' at " << shown.range.location << "+"
+         << shown.range.length;
+}
+
+QList<Shown> shownOf(const QList<ResolvedGrammarSpan> &spans)
+{
+    QList<Shown> shown;
+    for (const ResolvedGrammarSpan &span : spans)
+        shown.append({span.original, span.type, span.range});
+    return shown;
+}
+
+QStringList textsOf(const QList<Call> &calls)
+{
+    QStringList texts;
+    for (const Call &call : calls)
+        texts.append(call.query.text);
+    return texts;
+}
+
+class CheckerEngineTest : public test::CheckerEngineFixture
+{
+protected:
+    CheckerEngineTest()
+    {
+        InputSources::setShared(&keyboard);
+        qputenv("LANG", "en_US.UTF-8");
+        qunsetenv("LANGUAGE");
+        qunsetenv("LC_ALL");
+        qunsetenv("LC_MESSAGES");
+        engine = std::make_unique<Mac_CheckerEngine>(services(desktop, gateway));
+        QObject::connect(engine.get(), &Mac_CheckerEngine::findingsShown,
+                         [this](const Mac_CheckerEngine::Findings &findings) { shown.append(findings); });
+    }
+    ~CheckerEngineTest() override
+    {
+        // The engine's going cancels its tasks; they unwind once their calls end.
+        engine.reset();
+        for (const Call &call : gateway.calls) {
+            gateway.answer(call, std::nullopt);
+            gateway.answerMessages(call, std::nullopt);
+        }
+        runOn();
+        InputSources::setShared(nullptr);
+    }
+
+    // Wired and running over an empty field, with the first plain check behind it.
+    void startWith(const QString &text)
+    {
+        desktop.field = test::FakeCheckerDesktop::textField(text);
+        ASSERT_TRUE(awaitSettledStores());
+        runOn();
+        engine->wire();
+        test::spinOnce();
+        ASSERT_TRUE(engine->isRunning());
+        clock.advance(Mac_CheckDebouncer::interval);
+    }
+    // Types the text and lets the debounced check start.
+    void typeAndCheck(const QString &text, std::optional<qsizetype> caret = std::nullopt)
+    {
+        desktop.type(text, caret);
+        clock.advance(Mac_CheckDebouncer::interval);
+    }
+    bool awaitCalls(Endpoint endpoint, int count)
+    {
+        return test::spinUntil([&] { return gateway.callsTo(endpoint).size() >= count; }, 20s);
+    }
+    bool awaitStatus(const Mac_CheckerStatus &status)
+    {
+        return test::spinUntil([&] { return engine->status() == status; }, 20s);
+    }
+    // Lets whatever is already under way run on for a while: for tests that something does not happen.
+    static void runOn()
+    {
+        test::spinUntil([] { return false; }, 200ms);
+    }
+
+    test::ManualClock clock;
+    EnglishKeyboard keyboard;
+    test::FakeCheckerDesktop desktop;
+    test::FakeCheckerGateway gateway;
+    std::unique_ptr<Mac_CheckerEngine> engine;
+    QList<Mac_CheckerEngine::Findings> shown;
+};
+
+TEST_F(CheckerEngineTest, TypingWaitsHalfASecondAndAFinishedWordOnlyAShortWhile)
+{
+    struct Case {
+        const char *name;
+        QString before;
+        QString after;
+        std::chrono::milliseconds delay;
+    };
+    const Case cases[] = {
+        {"a letter inside a word", "Hello wor", "Hello worl", 500ms},
+        {"the space after a word", "Hello world", "Hello world ", 150ms},
+        {"the full stop after a word", "Hello world", "Hello world.", 150ms},
+        {"deleting a finished word", "Hello world. ", "Hello world", 500ms},
+    };
+    startWith(QString());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.type(c.before);
+        desktop.type(c.after);
+        EXPECT_EQ(clock.pendingCount(), 1);
+        EXPECT_EQ(clock.nextDue(), c.delay);
+        EXPECT_EQ(engine->status(), Mac_CheckerStatus::checking());
+    }
+}
+
+TEST_F(CheckerEngineTest, ABurstOfChangesLeadsToOneCheckHalfASecondAfterTheLast)
+{
+    gateway.autoAnswer = answering({});
+    startWith(QString());
+    for (const char *text : {"The first", "The firs", "The fir"}) {
+        desktop.type(QString::fromLatin1(text));
+        clock.advance(100ms);
+    }
+    clock.advance(399ms);
+    runOn();
+    EXPECT_TRUE(gateway.calls.isEmpty());
+    clock.advance(1ms);
+    ASSERT_TRUE(awaitCalls(Endpoint::Grammar, 1));
+    runOn();
+    EXPECT_EQ(textsOf(gateway.calls), QStringList{"The fir"});
+}
+
+TEST_F(CheckerEngineTest, LocalSpellingShowsFirstThenTheGatewaysFindingsAtTheirRanges)
+{
+    // The emoji is two UTF-16 units: every range after it counts both.
+    const QString text = QStringLiteral("I \U0001F600 seen teh film yesterday. It were good.");
+    gateway.autoAnswer = answering(
+        {error("Grammar", "seen", "saw"), error("Spelling", "teh", "the"), error("Grammar", "were", "was")});
+    startWith(QString());
+    typeAndCheck(text);
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(3)));
+
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_TRUE(shown.first().provisional);
+    EXPECT_EQ(shownOf(shown.first().spans), (QList<Shown>{{"teh", "Spelling", {10, 3}}}));
+    // The gateway's spelling finding on a word the device flags too goes back to the device's,
+    // as a suggestion without a message.
+    const Mac_CheckerEngine::Findings final = *engine->findings();
+    EXPECT_FALSE(final.provisional);
+    EXPECT_EQ(final.text, text);
+    // The sentence with the caret was asked, and answered, first.
+    EXPECT_EQ(
+        shownOf(final.spans),
+        (QList<Shown>{{"were", "Grammar", {33, 4}}, {"seen", "Grammar", {5, 4}}, {"teh", "Suggestion", {10, 3}}}));
+    EXPECT_TRUE(final.spans.last().message.isEmpty());
+    // The hint words went only to the sentence that holds them.
+    for (const Call &call : gateway.callsTo(Endpoint::Grammar))
+        EXPECT_EQ(call.query.spellingHints, call.query.text.contains(u"teh") ? QStringList{"teh"} : QStringList());
+}
+
+TEST_F(CheckerEngineTest, TheDeepPassSendsCompleteSentencesWithTheirContextAndMergesNewFindings)
+{
+    const QString first = QStringLiteral("She go home early. ");
+    const QString text = first + QStringLiteral("Then she reads a book");
+    gateway.autoAnswer = answering({error("Grammar", "go", "goes")});
+    startWith(QString());
+    typeAndCheck(text);
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(1)));
+
+    gateway.autoAnswer = answering({error("Grammar", "go", "goes"), error("Style", "early", "soon")});
+    clock.advance(799ms);
+    runOn();
+    EXPECT_TRUE(gateway.callsTo(Endpoint::Deep).isEmpty());
+    clock.advance(1ms);
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(2)));
+    // The unfinished last sentence is not sent; the first starts the text, so it has no context.
+    const QList<Call> deep = gateway.callsTo(Endpoint::Deep);
+    ASSERT_EQ(deep.size(), 1);
+    EXPECT_EQ(deep.first().query.text, first);
+    EXPECT_TRUE(deep.first().query.context.isEmpty());
+    EXPECT_EQ(shownOf(engine->findings()->spans),
+              (QList<Shown>{{"go", "Grammar", {4, 2}}, {"early", "Style", {12, 5}}}));
+    // English messages are not sent to be translated.
+    runOn();
+    EXPECT_TRUE(gateway.callsTo(Endpoint::Localize).isEmpty());
+}
+
+TEST_F(CheckerEngineTest, TwelveSentencesSendTheFiveNearestTheCaretFirstAndNeverMoreThanFive)
+{
+    QString text;
+    QList<qsizetype> starts;
+    for (int i = 1; i <= 12; ++i) {
+        starts.append(text.size());
+        text += QStringLiteral("Sentence number %1 is here. ").arg(i);
+    }
+    startWith(QString());
+    gateway.calls.clear();
+    // The caret inside the sixth sentence.
+    typeAndCheck(text, starts.at(5) + 3);
+
+    const QList<Mac_SentenceSegmenter::Segment> ordered
+        = Mac_CheckerEngine::orderByCaret(Mac_SentenceSegmenter::segments(text), starts.at(5) + 3);
+    ASSERT_EQ(ordered.size(), 12);
+    QStringList nearest;
+    for (qsizetype i = 0; i < 5; ++i)
+        nearest.append(ordered.at(i).text);
+    ASSERT_TRUE(awaitCalls(Endpoint::Grammar, 5));
+    runOn();
+    QList<Call> calls = gateway.callsTo(Endpoint::Grammar);
+    ASSERT_EQ(calls.size(), 5);
+    EXPECT_EQ(textsOf(calls), nearest);
+
+    // The rest waits for the whole first batch, whose findings show provisionally meanwhile.
+    GrammarSpansResponse withFinding;
+    withFinding.errors.append(error("Grammar", "is here", "was here"));
+    for (int i = 0; i < 4; ++i)
+        gateway.answer(calls.at(i), withFinding);
+    runOn();
+    EXPECT_EQ(gateway.callsTo(Endpoint::Grammar).size(), 5);
+    gateway.answer(calls.at(4), withFinding);
+    ASSERT_TRUE(awaitCalls(Endpoint::Grammar, 10));
+    runOn();
+    EXPECT_EQ(gateway.callsTo(Endpoint::Grammar).size(), 10);
+    EXPECT_EQ(gateway.unanswered(Endpoint::Grammar), 5);
+    ASSERT_TRUE(engine->findings());
+    EXPECT_TRUE(engine->findings()->provisional);
+    EXPECT_EQ(engine->findings()->spans.size(), 5);
+
+    // Then one more for each that answers.
+    calls = gateway.callsTo(Endpoint::Grammar);
+    gateway.answer(calls.at(5), GrammarSpansResponse());
+    ASSERT_TRUE(awaitCalls(Endpoint::Grammar, 11));
+    runOn();
+    EXPECT_EQ(gateway.unanswered(Endpoint::Grammar), 5);
+    calls = gateway.callsTo(Endpoint::Grammar);
+    for (int i = 6; i < 11; ++i)
+        gateway.answer(calls.at(i), GrammarSpansResponse());
+    ASSERT_TRUE(awaitCalls(Endpoint::Grammar, 12));
+    gateway.answer(gateway.callsTo(Endpoint::Grammar).at(11), GrammarSpansResponse());
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(5)));
+    QStringList sent = textsOf(gateway.callsTo(Endpoint::Grammar));
+    sent.sort();
+    QStringList all;
+    for (const auto &segment : ordered)
+        all.append(segment.text);
+    all.sort();
+    EXPECT_EQ(sent, all);
+}
+
+TEST_F(CheckerEngineTest, ADismissedFindingGoesFromTheCachedResultWithoutAskingAgain)
+{
+    gateway.autoAnswer = answering({error("Grammar", "were", "was"), error("Grammar", "an cat", "a cat")});
+    startWith(QString());
+    typeAndCheck(QStringLiteral("They were near an cat."));
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(2)));
+    const qsizetype calls = gateway.calls.size();
+
+    dismissals.dismiss(engine->findings()->spans.first());
+    clock.advance(Mac_CheckDebouncer::interval);
+    EXPECT_EQ(engine->status(), Mac_CheckerStatus::issues(1));
+    EXPECT_EQ(shownOf(engine->findings()->spans), (QList<Shown>{{"an cat", "Grammar", {15, 6}}}));
+    runOn();
+    EXPECT_EQ(gateway.calls.size(), calls);
+}
+
+TEST_F(CheckerEngineTest, AStaleCheckNeverOverwritesANewerOne)
+{
+    // An answer already on its way when its check was superseded still arrives.
+    gateway.ignoresCancellation = true;
+    startWith(QString());
+    typeAndCheck(QStringLiteral("The old sentence has a mistake."));
+    ASSERT_TRUE(awaitCalls(Endpoint::Grammar, 1));
+    typeAndCheck(QStringLiteral("The new sentence has an error."));
+    ASSERT_TRUE(awaitCalls(Endpoint::Grammar, 2));
+
+    QList<Call> calls = gateway.callsTo(Endpoint::Grammar);
+    GrammarSpansResponse newer;
+    newer.errors.append(error("Grammar", "an error", "a fault"));
+    gateway.answer(calls.at(1), newer);
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(1)));
+    GrammarSpansResponse older;
+    older.errors.append(error("Grammar", "a mistake", "an error"));
+    gateway.answer(calls.at(0), older);
+    runOn();
+    clock.advance(Mac_CheckerEngine::deepPassDelay);
+    runOn();
+
+    ASSERT_TRUE(engine->findings());
+    EXPECT_EQ(engine->findings()->text, QStringLiteral("The new sentence has an error."));
+    EXPECT_EQ(shownOf(engine->findings()->spans), (QList<Shown>{{"an error", "Grammar", {21, 8}}}));
+    for (const Mac_CheckerEngine::Findings &findings : shown)
+        EXPECT_NE(findings.text, QStringLiteral("The old sentence has a mistake."));
+}
+
+TEST_F(CheckerEngineTest, WithoutThePermissionItAsksForOnboardingAndStartsOnceGranted)
+{
+    struct Case {
+        const char *name;
+        bool enabledWhenGranted;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"checking still on", true, true},
+        {"checking turned off meanwhile", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->setIsEnabled(true);
+        engine = std::make_unique<Mac_CheckerEngine>(services(desktop, gateway));
+        desktop.trusted = false;
+        desktop.attachedPids.clear();
+        onboarding.setShouldPresent(false);
+        engine->wire();
+        EXPECT_FALSE(engine->isRunning());
+        EXPECT_TRUE(onboarding.shouldPresent());
+        ASSERT_TRUE(desktop.isPolling);
+
+        settings->setIsEnabled(c.enabledWhenGranted);
+        desktop.trusted = true;
+        desktop.onPermission(true);
+        EXPECT_EQ(engine->isRunning(), c.runs);
+        EXPECT_EQ(desktop.isPolling, !c.runs);
+        EXPECT_EQ(desktop.attachedPids, c.runs ? QList<std::optional<qint64>>{4242} : QList<std::optional<qint64>>{});
+    }
+}
+
+TEST_F(CheckerEngineTest, RunsOnlyWhileEnabledAndSignedInAndClearsWhatItShowedWhenItStops)
+{
+    gateway.autoAnswer = answering({error("Grammar", "were", "was")});
+    startWith(QString());
+    typeAndCheck(QStringLiteral("They was here and we were there."));
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(1)));
+
+    settings->setIsEnabled(false);
+    EXPECT_FALSE(engine->isRunning());
+    EXPECT_FALSE(engine->findings());
+    EXPECT_FALSE(desktop.isAttached);
+
+    signOut();
+    settings->setIsEnabled(true);
+    test::spinOnce();
+    EXPECT_FALSE(engine->isRunning());
+    // An anonymous account counts.
+    signIn(QStringLiteral("anonymous-1"), true);
+    EXPECT_TRUE(test::spinUntil([&] { return engine->isRunning(); }));
+}
+
+TEST_F(CheckerEngineTest, FieldsItMustNotCheckAreNeverSentAndNothingIsShownOverThem)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Mac_FocusedFieldSnapshot &)> make;
+    };
+    const Case cases[] = {
+        {"this program's own field", [](auto &field) { field.appId = QStringLiteral("quillbox"); }},
+        {"a password manager", [](auto &field) { field.appId = QStringLiteral("org.keepassxc.KeePassXC"); }},
+        {"an application the rules exclude", [](auto &field) { field.appId = QStringLiteral("org.example.Blocked"); }},
+        {"a password field",
+         [](auto &field) {
+             field.isPassword = true;
+             field.refusedUnread = true;
+         }},
+        {"only spaces and line breaks", [](auto &field) { field.value = QStringLiteral("  \n \t "); }},
+        {"an address", [](auto &field) { field.value = QStringLiteral("https://example.com/some/page"); }},
+    };
+    settings->addBundleID(QStringLiteral("org.example.Blocked"));
+    gateway.autoAnswer = answering({error("Grammar", "were", "was")});
+    startWith(QString());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway.calls.clear();
+        Mac_FocusedFieldSnapshot field = test::FakeCheckerDesktop::textField(QStringLiteral("We was teh best."));
+        c.make(field);
+        desktop.field = field;
+        desktop.report(ChangeKind::Focus);
+        clock.advance(Mac_CheckDebouncer::interval);
+        runOn();
+        EXPECT_TRUE(gateway.calls.isEmpty());
+        EXPECT_FALSE(engine->findings());
+    }
+}
+
+TEST_F(CheckerEngineTest, TheLogCarriesCountsAndRangesButNoTypedText)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("checker.*.debug=true"));
+    test::MessageRecorder recorder;
+    const QString secret = QStringLiteral("Zebrafinchh");
+    gateway.autoAnswer = answering({error("Grammar", "were", "was"), error("Spelling", secret, "Zebra finch")});
+    startWith(QString());
+    typeAndCheck(QStringLiteral("The %1 were singing. Its feathers were bright.").arg(secret));
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(3)));
+    clock.advance(Mac_CheckerEngine::deepPassDelay);
+    ASSERT_TRUE(awaitCalls(Endpoint::Deep, 2));
+    runOn();
+    QLoggingCategory::setFilterRules(QString());
+
+    const QStringList messages = recorder.messages();
+    EXPECT_TRUE(messages.filter(QStringLiteral("AI spans")).size() == 1) << messages.join(u'\n').toStdString();
+    for (const QString &message : messages) {
+        for (const QString &typed :
+             {secret, QStringLiteral("singing"), QStringLiteral("feathers"), QStringLiteral("was")})
+            EXPECT_FALSE(message.contains(typed)) << message.toStdString();
+    }
+}
+
+TEST_F(CheckerEngineTest, StoppingCancelsTheTranslationOfMessages)
+{
+    const char *german = "Hier fehlt nach dem Nebensatz ein Komma, und das Verb steht an der falschen Stelle.";
+    gateway.autoAnswer = answering({error("Grammar", "were", "was", german)});
+    startWith(QString());
+    typeAndCheck(QStringLiteral("They were late."));
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(1)));
+    ASSERT_TRUE(awaitCalls(Endpoint::Localize, 1));
+    const Call localize = gateway.callsTo(Endpoint::Localize).first();
+    EXPECT_EQ(localize.messages, QStringList{QString::fromUtf8(german)});
+
+    settings->setIsEnabled(false);
+    gateway.answerMessages(localize, QStringList{QStringLiteral("A comma is missing after the clause.")});
+    runOn();
+    EXPECT_TRUE(localize.token.isCancelled());
+    EXPECT_FALSE(engine->findings());
+    EXPECT_FALSE(engine->status());
+}
+
+TEST_F(CheckerEngineTest, TranslatedMessagesReplaceTheShownOnes)
+{
+    const char *german = "Hier fehlt nach dem Nebensatz ein Komma, und das Verb steht an der falschen Stelle.";
+    gateway.autoAnswer = answering({error("Grammar", "were", "was", german)});
+    startWith(QString());
+    typeAndCheck(QStringLiteral("They were late."));
+    ASSERT_TRUE(awaitCalls(Endpoint::Localize, 1));
+    gateway.answerMessages(gateway.callsTo(Endpoint::Localize).first(), QStringList{"A comma is missing."});
+    EXPECT_TRUE(test::spinUntil(
+        [&] { return engine->findings() && engine->findings()->spans.first().message == u"A comma is missing."; },
+        20s));
+}
+
+} // namespace
