@@ -49,10 +49,22 @@ LibraryData LibraryDataAssembly::makeLibraryData(const LibraryRecords &records)
             names.insert(canonicalForm(tag));
     }
     data.tagNames = names.values();
-    std::sort(data.tagNames.begin(), data.tagNames.end(), [](const QString &left, const QString &right) {
+    sortInStringOrder(data.tagNames);
+    return data;
+}
+
+QList<QString> LibraryDataAssembly::sortedFacets(const QHash<QString, int> &tagCounts)
+{
+    QList<QString> facets = tagCounts.keys();
+    sortInStringOrder(facets);
+    return facets;
+}
+
+void LibraryDataAssembly::sortInStringOrder(QList<QString> &texts)
+{
+    std::sort(texts.begin(), texts.end(), [](const QString &left, const QString &right) {
         return QString::compare(left, right, Qt::CaseSensitive) < 0;
     });
-    return data;
 }
 
 void LibraryDataAssembly::sortEntries(QList<Mac_LibraryEntry> &entries)

@@ -1,0 +1,1 @@
+#include "library/ui/LibraryViewFixture.h"
