@@ -5,8 +5,6 @@
 
 #include <memory>
 
-class QWidget;
-
 namespace quillbox {
 
 class StoreContext;
@@ -20,8 +18,6 @@ struct LibraryViewServices {
     WordCloudSyncStatus *syncStatus = nullptr;
     std::unique_ptr<SpeechSynthesizer> speechSynthesizer;
     Mac_LibraryDetailPane::Slots slots;
-    // Put at the top of the content, 40 pt high; none leaves a plain bar with the title.
-    QWidget *titleBar = nullptr;
 };
 
 } // namespace quillbox

@@ -1,5 +1,7 @@
 #include "Quillbox/library/ui/Mac_LibraryView.h"
 
+#include "Quillbox/chrome/Mac_WindowChromeConfigurator.h"
+#include "Quillbox/chrome/Mac_WindowTitleBar.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Mac_TranslatorSurfaceBackground.h"
@@ -9,7 +11,6 @@
 #include "Quillbox/library/LibraryDataAssembly.h"
 #include "Quillbox/library/Mac_LibraryViewModel.h"
 #include "Quillbox/library/ui/LibraryHairline.h"
-#include "Quillbox/library/ui/LibraryTextPainter.h"
 #include "Quillbox/library/ui/Mac_LibraryDetailPane.h"
 #include "Quillbox/library/ui/Mac_LibraryListColumn.h"
 #include "Quillbox/library/ui/Mac_LibrarySidebar.h"
@@ -34,26 +35,6 @@ namespace quillbox {
 namespace {
 
 constexpr qreal cornerRadius = 16;
-
-// The bar the window chrome's title bar takes the place of: the title, centred.
-class PlainTitleBar : public QWidget
-{
-public:
-    explicit PlainTitleBar(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        setAccessibleName(Mac_LibraryView::tr("Library"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        LibraryTextPainter::draw(painter, QRectF(rect()), Mac_LibraryView::tr("Library"),
-                                 Fonts::system(15, FontWeight::semibold),
-                                 Palette::textPrimary().resolve(Appearance::of(this)), Qt::AlignHCenter);
-    }
-};
 
 } // namespace
 
@@ -83,9 +64,11 @@ Mac_LibraryView::Mac_LibraryView(Services services, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    QWidget *titleBar = services.titleBar ? services.titleBar : new PlainTitleBar;
-    titleBar->setFixedHeight(40);
-    layout->addWidget(titleBar);
+    // No close handler: its close button closes this window.
+    layout->addWidget(new Mac_WindowTitleBar(
+        {.title = QStringLiteral("Library"), .height = 40, .font = Fonts::system(15, FontWeight::semibold)}));
+    // Resizable, never below 920 x 560.
+    new Mac_WindowChromeConfigurator(Mac_WindowChromeSizeMode::minimum(QSize(minimumWidth, minimumHeight)), this);
     auto *columns = new QHBoxLayout;
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
