@@ -210,6 +210,9 @@ void Mac_LibraryDetailPane::renderHeader(const Mac_LibraryEntry &entry)
 void Mac_LibraryDetailPane::rebuildBody(const Mac_LibraryEntry &entry, const Body &body)
 {
     closeAddTagOverlay();
+    // The same entry with another text shown: the swap's new text fades in.
+    const bool swapped
+        = m_shownBody && m_shownBody->id == body.id && m_shownBody->displayedTarget != body.displayedTarget;
     m_shownBody = body;
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
@@ -238,8 +241,10 @@ void Mac_LibraryDetailPane::rebuildBody(const Mac_LibraryEntry &entry, const Bod
                                       displayed, true, [this, displayed, targetCode] { speak(displayed, targetCode); },
                                       [this, displayed] { copyToPasteboard(displayed); }});
     m_targetOpacity = new QGraphicsOpacityEffect(m_targetBlock);
-    m_targetOpacity->setOpacity(m_viewModel.isDetailTargetTextVisible() ? 1.0 : 0.0);
+    m_targetOpacity->setOpacity(m_viewModel.isDetailTargetTextVisible() && !swapped ? 1.0 : 0.0);
     m_targetBlock->setGraphicsEffect(m_targetOpacity);
+    if (swapped)
+        fadeTargetBlock();
     targetLayout->addWidget(m_targetBlock);
     if (!body.alternatives.isEmpty() && m_slots.makeAlternatives) {
         const Mac_LibraryEntry shown = entry;

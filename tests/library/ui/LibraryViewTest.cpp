@@ -1,5 +1,6 @@
 #include "Quillbox/design/StyledButton.h"
 #include "Quillbox/library/Mac_LibraryViewModel.h"
+#include "Quillbox/library/ui/LibraryDetailTextBlock.h"
 #include "Quillbox/library/ui/LibraryEntryListView.h"
 #include "Quillbox/library/ui/Mac_DismissableOverlay.h"
 #include "Quillbox/library/ui/Mac_LibraryAddTagDropdown.h"
@@ -11,6 +12,7 @@
 #include "Quillbox/store/WordCloudSyncStatus.h"
 #include "library/ui/LibraryViewFixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -169,6 +171,100 @@ TEST_F(LibraryViewTest, TheSyncFooterFollowsTheSharedStatus)
         EXPECT_EQ(footer.isSpinnerShown(), step.spinner);
         EXPECT_EQ(Mac_LibrarySyncFooter::syncStatusHelp(status.state()), step.help);
     }
+}
+
+} // namespace
+
+namespace {
+
+using LibraryWindowTest = LibraryViewTest;
+
+TEST_F(LibraryWindowTest, AnotherSelectionScopeOrStoreChangeKeepsTheWindowConsistent)
+{
+    const Word older = addSaved({QStringLiteral("tree"), QStringLiteral("Baum")}, 1, QStringLiteral("[\"Wood\"]"));
+    const Word newer = addSaved({QStringLiteral("house"), QStringLiteral("Haus")}, 2);
+    const std::unique_ptr<Mac_LibraryView> view = makeView();
+    Mac_LibraryViewModel &vm = view->viewModel();
+    EXPECT_EQ(vm.selectedEntryId(), savedId(newer));
+
+    // Selecting another row closes the add-tag dropdown, empties its query and drops a swapped text.
+    vm.setAddTagDropdownOpen(true);
+    vm.setAddTagQuery(QStringLiteral("wo"));
+    vm.setDetailTargetTextOverride(QStringLiteral("Gebäude"));
+    settle(*view);
+    ASSERT_TRUE(view->detailPane()->addTagDropdown());
+    LibraryEntryListView *list = view->listColumn()->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(1).center());
+    settle(*view);
+    EXPECT_EQ(vm.selectedEntryId(), savedId(older));
+    EXPECT_FALSE(vm.isAddTagDropdownOpen());
+    EXPECT_TRUE(vm.addTagQuery().isEmpty());
+    EXPECT_FALSE(vm.detailTargetTextOverride());
+    EXPECT_FALSE(view->detailPane()->addTagDropdown());
+    EXPECT_EQ(view->detailPane()->targetBlock()->textLabel()->text(), QStringLiteral("Baum"));
+
+    // Another scope empties the tag filter and closes it.
+    vm.setSelectedTags({QStringLiteral("Wood")});
+    vm.setTagFilterOpen(true);
+    vm.setSelectedScope(Mac_LibraryScope::all);
+    settle(*view);
+    EXPECT_TRUE(vm.selectedTags().isEmpty());
+    EXPECT_FALSE(vm.isTagFilterOpen());
+
+    // A word saved elsewhere is listed at once; deleting the selected one moves the selection on.
+    addSaved({QStringLiteral("cat"), QStringLiteral("Katze")}, 3);
+    settle(*view);
+    EXPECT_EQ(view->listColumn()->countLabel()->text(), QStringLiteral("3"));
+    EXPECT_EQ(vm.selectedEntryId(), savedId(older));
+    WordController::remove(context(), older);
+    settle(*view);
+    EXPECT_EQ(view->listColumn()->countLabel()->text(), QStringLiteral("2"));
+    ASSERT_TRUE(vm.selectedEntryId());
+    EXPECT_NE(*vm.selectedEntryId(), savedId(older));
+}
+
+TEST_F(LibraryWindowTest, APickedAlternativeFadesInAndNeverLandsOnTheNextSelection)
+{
+    const QString analysis = QStringLiteral(
+        R"({"translationExamples":[{"original":"a house","translation":"Gebäude"}],"wordAnalysis":"A building.",)"
+        R"("possibleMeanings":[]})");
+    addSaved({QStringLiteral("tree"), QStringLiteral("Baum")}, 1);
+    addSaved({QStringLiteral("house"), QStringLiteral("Haus")}, 2, std::nullopt, analysis);
+    Mac_LibraryDetailPane::AlternativesSlot shown;
+    int analysisCards = 0;
+    const std::unique_ptr<Mac_LibraryView> view
+        = makeView(QSize(920, 560),
+                   {[&](const Mac_LibraryDetailPane::AlternativesSlot &alternatives) -> QWidget * {
+                        shown = alternatives;
+                        return new QWidget;
+                    },
+                    [&](const WordAnalysis &) -> QWidget * {
+                        ++analysisCards;
+                        return new QWidget;
+                    }});
+    Mac_LibraryViewModel &vm = view->viewModel();
+    EXPECT_EQ(shown.items, QStringList{QStringLiteral("Gebäude")});
+    EXPECT_EQ(analysisCards, 1);
+
+    shown.onSelect(QStringLiteral("Gebäude"));
+    EXPECT_FALSE(vm.isDetailTargetTextVisible());
+    clock.advance(std::chrono::milliseconds(120));
+    settle(*view);
+    EXPECT_TRUE(vm.isDetailTargetTextVisible());
+    EXPECT_EQ(view->detailPane()->targetBlock()->textLabel()->text(), QStringLiteral("Gebäude"));
+    // The stored translation comes first, to swap back; the shown text is left out.
+    EXPECT_EQ(shown.items, QStringList{QStringLiteral("Haus")});
+    EXPECT_EQ(shown.selected, QStringLiteral("Gebäude"));
+    shown.onSelect(QStringLiteral(" gebaude "));
+    EXPECT_TRUE(vm.isDetailTargetTextVisible());
+
+    // A swap still fading when another entry is selected stays with the entry it was made for.
+    shown.onSelect(QStringLiteral("Haus"));
+    vm.setSelectedEntryId(ids(LibraryDataAssembly::savedEntries(LibraryRecords::fetch(context()).savedWords)).last());
+    clock.advance(std::chrono::milliseconds(120));
+    settle(*view);
+    EXPECT_FALSE(vm.detailTargetTextOverride());
+    EXPECT_EQ(view->detailPane()->targetBlock()->textLabel()->text(), QStringLiteral("Baum"));
 }
 
 } // namespace
