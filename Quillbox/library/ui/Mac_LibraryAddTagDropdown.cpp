@@ -3,11 +3,13 @@
 #include "Quillbox/core/UnicodeText.h"
 #include "Quillbox/design/AdaptiveColor.h"
 #include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/DeferredFocus.h"
 #include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/Shapes.h"
 #include "Quillbox/design/SymbolIcon.h"
 #include "Quillbox/library/LibraryAddTagMenu.h"
+#include "Quillbox/library/ui/LibraryDropdownHover.h"
 #include "Quillbox/library/ui/LibraryTextPainter.h"
 #include "Quillbox/library/ui/Mac_LibraryDropdownDivider.h"
 #include "Quillbox/library/ui/Mac_LibraryDropdownRow.h"
@@ -17,11 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-
-#include <chrono>
 
 namespace quillbox {
 
@@ -90,6 +89,8 @@ Mac_LibraryAddTagDropdown::Mac_LibraryAddTagDropdown(Options options, QWidget *p
     , m_createSection(new QWidget)
     , m_list(new QScrollArea)
     , m_listLayout(nullptr)
+    , m_hover(new LibraryDropdownHover(this))
+    , m_focusStep(std::make_unique<DeferredFocus>(m_field))
 {
     setAccessibleName(tr("Add tag"));
     contentLayout()->setSpacing(4);
@@ -126,10 +127,7 @@ Mac_LibraryAddTagDropdown::Mac_LibraryAddTagDropdown(Options options, QWidget *p
     rebuildRows();
 }
 
-Mac_LibraryAddTagDropdown::~Mac_LibraryAddTagDropdown()
-{
-    cancelFocusStep();
-}
+Mac_LibraryAddTagDropdown::~Mac_LibraryAddTagDropdown() = default;
 
 QString Mac_LibraryAddTagDropdown::query() const
 {
@@ -149,8 +147,7 @@ QList<QString> Mac_LibraryAddTagDropdown::listedTags() const
 
 void Mac_LibraryAddTagDropdown::rebuildRows()
 {
-    m_hoveredRow.reset();
-    m_rows.clear();
+    m_hover->clear();
     // Later: the row whose click changed the query is still delivering that click.
     for (QWidget *section : {m_createSection, m_list->widget()}) {
         for (QWidget *old : section->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
@@ -180,7 +177,7 @@ void Mac_LibraryAddTagDropdown::rebuildRows()
             if (onCreate)
                 onCreate(trimmed);
         });
-        watch(create);
+        m_hover->watch(create);
         m_createSection->layout()->addWidget(create);
         if (!m_listedTags.isEmpty())
             m_createSection->layout()->addWidget(new Mac_LibraryDropdownDivider);
@@ -197,7 +194,7 @@ void Mac_LibraryAddTagDropdown::rebuildRows()
             if (onSelect)
                 onSelect(tag);
         });
-        watch(row);
+        m_hover->watch(row);
         m_listLayout->addWidget(row);
     }
     if (m_listedTags.isEmpty() && trimmed.isEmpty()) {
@@ -228,43 +225,21 @@ void Mac_LibraryAddTagDropdown::submit()
         onCreate(trimmed);
 }
 
-void Mac_LibraryAddTagDropdown::watch(Mac_LibraryDropdownRow *row)
-{
-    m_rows.append(row);
-    connect(row, &Mac_LibraryDropdownRow::pointerEntered, this, [this, row] { setHoveredRow(row); });
-    connect(row, &Mac_LibraryDropdownRow::pointerLeft, this, [this] { setHoveredRow(nullptr); });
-}
-
-void Mac_LibraryAddTagDropdown::setHoveredRow(Mac_LibraryDropdownRow *hovered)
-{
-    m_hoveredRow = hovered ? std::optional<QString>(hovered->key()) : std::nullopt;
-    for (Mac_LibraryDropdownRow *row : std::as_const(m_rows))
-        row->setHighlighted(row == hovered);
-}
-
-void Mac_LibraryAddTagDropdown::cancelFocusStep()
-{
-    if (m_focusTimer != 0)
-        Scheduler::shared().cancel(m_focusTimer);
-    m_focusTimer = 0;
-}
-
 void Mac_LibraryAddTagDropdown::showEvent(QShowEvent *event)
 {
     Mac_LibraryDropdownContainer::showEvent(event);
-    cancelFocusStep();
-    QPointer<QLineEdit> field = m_field;
-    m_focusTimer = Scheduler::shared().schedule(std::chrono::milliseconds(20), [this, field] {
-        m_focusTimer = 0;
-        if (field)
-            field->setFocus(Qt::OtherFocusReason);
-    });
+    m_focusStep->schedule();
 }
 
 void Mac_LibraryAddTagDropdown::hideEvent(QHideEvent *event)
 {
     Mac_LibraryDropdownContainer::hideEvent(event);
-    cancelFocusStep();
+    m_focusStep->cancel();
+}
+
+const std::optional<QString> &Mac_LibraryAddTagDropdown::hoveredRow() const
+{
+    return m_hover->hoveredRow();
 }
 
 } // namespace quillbox

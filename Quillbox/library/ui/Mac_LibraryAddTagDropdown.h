@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Quillbox/library/ui/Mac_LibraryDropdownContainer.h"
-#include "Quillbox/platform/concurrency/Scheduler.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLineEdit;
@@ -15,7 +15,8 @@ class QVBoxLayout;
 
 namespace quillbox {
 
-class Mac_LibraryDropdownRow;
+class DeferredFocus;
+class LibraryDropdownHover;
 
 // The search-or-create list of the detail pane's add-tag button. Its field filters the known tags
 // the entry does not carry; a click adds one, and the Create row or Return makes the typed text a
@@ -42,7 +43,7 @@ public:
     QString query() const;
     void setQuery(const QString &query);
     QLineEdit *searchField() const { return m_field; }
-    const std::optional<QString> &hoveredRow() const { return m_hoveredRow; }
+    const std::optional<QString> &hoveredRow() const;
     // The rows offered now, in order, without the Create row.
     QList<QString> listedTags() const;
 
@@ -56,19 +57,15 @@ protected:
 private:
     void rebuildRows();
     void submit();
-    void watch(Mac_LibraryDropdownRow *row);
-    void setHoveredRow(Mac_LibraryDropdownRow *row);
-    void cancelFocusStep();
 
     Options m_options;
     QLineEdit *m_field;
     QWidget *m_createSection;
     QScrollArea *m_list;
     QVBoxLayout *m_listLayout;
-    QList<Mac_LibraryDropdownRow *> m_rows;
     QList<QString> m_listedTags;
-    std::optional<QString> m_hoveredRow;
-    Scheduler::TimerId m_focusTimer = 0;
+    LibraryDropdownHover *m_hover;
+    std::unique_ptr<DeferredFocus> m_focusStep;
 };
 
 } // namespace quillbox

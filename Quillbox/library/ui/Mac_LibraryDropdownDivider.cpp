@@ -1,23 +1,18 @@
 #include "Quillbox/library/ui/Mac_LibraryDropdownDivider.h"
 
-#include "Quillbox/design/Appearance.h"
-#include "Quillbox/design/Palette.h"
+#include "Quillbox/design/Mac_DropdownDivider.h"
 
-#include <QPainter>
+#include <QVBoxLayout>
 
 namespace quillbox {
 
 Mac_LibraryDropdownDivider::Mac_LibraryDropdownDivider(QWidget *parent)
     : QWidget(parent)
 {
-    setFixedHeight(11);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 5, 0, 5);
+    layout->addWidget(new Mac_DropdownDivider);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void Mac_LibraryDropdownDivider::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(QRectF(0, 5, width(), 1), Palette::hairlineStroke().resolve(Appearance::of(this)));
 }
 
 } // namespace quillbox

@@ -12,9 +12,6 @@ class Mac_LibraryDropdownDivider : public QWidget
 
 public:
     explicit Mac_LibraryDropdownDivider(QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace quillbox

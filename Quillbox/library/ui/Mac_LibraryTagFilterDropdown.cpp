@@ -4,6 +4,7 @@
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/Shapes.h"
 #include "Quillbox/design/SymbolIcon.h"
+#include "Quillbox/library/ui/LibraryDropdownHover.h"
 #include "Quillbox/library/ui/LibraryTextPainter.h"
 #include "Quillbox/library/ui/Mac_LibraryDropdownDivider.h"
 #include "Quillbox/library/ui/Mac_LibraryDropdownRow.h"
@@ -22,6 +23,7 @@ const QString allTagsKey = QStringLiteral("all");
 Mac_LibraryTagFilterDropdown::Mac_LibraryTagFilterDropdown(Options options, QWidget *parent)
     : Mac_LibraryDropdownContainer(200, parent)
     , m_options(std::move(options))
+    , m_hover(new LibraryDropdownHover(this))
 {
     setAccessibleName(tr("Tag filter"));
     auto *all = new Mac_LibraryDropdownRow(
@@ -43,7 +45,7 @@ Mac_LibraryTagFilterDropdown::Mac_LibraryTagFilterDropdown(Options options, QWid
         if (m_options.onSelectAll)
             m_options.onSelectAll();
     });
-    watch(all);
+    m_hover->watch(all);
     contentLayout()->addWidget(all);
     if (!m_options.tags.isEmpty())
         contentLayout()->addWidget(new Mac_LibraryDropdownDivider);
@@ -71,7 +73,7 @@ Mac_LibraryTagFilterDropdown::Mac_LibraryTagFilterDropdown(Options options, QWid
             if (m_options.onToggleTag)
                 m_options.onToggleTag(tag);
         });
-        watch(row);
+        m_hover->watch(row);
         contentLayout()->addWidget(row);
     }
 }
@@ -79,26 +81,16 @@ Mac_LibraryTagFilterDropdown::Mac_LibraryTagFilterDropdown(Options options, QWid
 void Mac_LibraryTagFilterDropdown::setSelectedTags(const QSet<QString> &selectedTags)
 {
     m_options.selectedTags = selectedTags;
-    for (Mac_LibraryDropdownRow *row : std::as_const(m_rows)) {
+    for (Mac_LibraryDropdownRow *row : m_hover->rows()) {
         if (row->isCheckable())
             row->setChecked(selectedTags.contains(row->key()));
         row->update();
     }
 }
 
-void Mac_LibraryTagFilterDropdown::watch(Mac_LibraryDropdownRow *row)
+const std::optional<QString> &Mac_LibraryTagFilterDropdown::hoveredRow() const
 {
-    m_rows.append(row);
-    connect(row, &Mac_LibraryDropdownRow::pointerEntered, this, [this, row] { setHoveredRow(row); });
-    connect(row, &Mac_LibraryDropdownRow::pointerLeft, this, [this] { setHoveredRow(nullptr); });
-}
-
-void Mac_LibraryTagFilterDropdown::setHoveredRow(Mac_LibraryDropdownRow *hovered)
-{
-    // By row, not by key: a tag named "all" shares the key of the "All tags" row.
-    m_hoveredRow = hovered ? std::optional<QString>(hovered->key()) : std::nullopt;
-    for (Mac_LibraryDropdownRow *row : std::as_const(m_rows))
-        row->setHighlighted(row == hovered);
+    return m_hover->hoveredRow();
 }
 
 } // namespace quillbox

@@ -11,7 +11,7 @@
 
 namespace quillbox {
 
-class Mac_LibraryDropdownRow;
+class LibraryDropdownHover;
 
 // The list under the list column's tag-filter chip: "All tags", which clears the filter, and one
 // check-box row per tag. It neither opens nor closes itself and keeps only the row under the pointer.
@@ -32,15 +32,11 @@ public:
 
     // The owner's filter after a toggle; the rows redraw from it.
     void setSelectedTags(const QSet<QString> &selectedTags);
-    const std::optional<QString> &hoveredRow() const { return m_hoveredRow; }
+    const std::optional<QString> &hoveredRow() const;
 
 private:
-    void setHoveredRow(Mac_LibraryDropdownRow *row);
-    void watch(Mac_LibraryDropdownRow *row);
-
     Options m_options;
-    std::optional<QString> m_hoveredRow;
-    QList<Mac_LibraryDropdownRow *> m_rows;
+    LibraryDropdownHover *m_hover;
 };
 
 } // namespace quillbox
