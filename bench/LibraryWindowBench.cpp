@@ -1,6 +1,7 @@
 // The library window over 10,000 saved and 10,000 recent words with 300 tags: from the request to
 // the window painted with its first rows, one search keystroke to the repaint, and one tag added to
-// the repaint. Prints the median of each in milliseconds.
+// the repaint. Prints the median of each in milliseconds, as wall-clock time and as the GUI
+// thread's own CPU time (which a loaded machine inflates less).
 #include "Quillbox/library/LibraryActions.h"
 #include "Quillbox/library/Mac_LibraryViewModel.h"
 #include "Quillbox/library/ui/Mac_LibraryListColumn.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace quillbox;
@@ -56,18 +58,60 @@ void fill(StoreContext &context)
     context.save();
 }
 
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Wall-clock and CPU time of one measured step.
+class Stopwatch
+{
+public:
+    void restart()
+    {
+        m_wall.start();
+        m_cpu = threadMilliseconds();
+    }
+    std::pair<double, double> elapsed() const
+    {
+        return {double(m_wall.nsecsElapsed()) / 1e6, threadMilliseconds() - m_cpu};
+    }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+};
+
+struct Figures {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    void add(std::pair<double, double> figures)
+    {
+        wall.push_back(figures.first);
+        cpu.push_back(figures.second);
+    }
+};
+
 // Renders what is pending and paints the window as the screen would show it.
-double untilPainted(Mac_LibraryView &view, const QElapsedTimer &timer)
+std::pair<double, double> untilPainted(Mac_LibraryView &view, const Stopwatch &stopwatch)
 {
     QApplication::processEvents();
     view.repaint();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return stopwatch.elapsed();
 }
 
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+void print(const char *what, const Figures &figures)
+{
+    std::printf("%s: %.1f ms wall, %.1f ms CPU (medians of %zu)\n", what, median(figures.wall), median(figures.cpu),
+                figures.wall.size());
 }
 
 } // namespace
@@ -84,16 +128,16 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     fill(CoreDataController::viewContext());
 
-    std::vector<double> opens;
-    std::vector<double> keystrokes;
-    std::vector<double> tags;
+    Figures opens;
+    Figures keystrokes;
+    Figures tags;
     for (int run = 0; run < 5; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        Stopwatch timer;
+        timer.restart();
         auto view = std::make_unique<Mac_LibraryView>();
         view->resize(920, 560);
         view->show();
-        opens.push_back(untilPainted(*view, timer));
+        opens.add(untilPainted(*view, timer));
         view->viewModel().setSelectedScope(Mac_LibraryScope::all);
         untilPainted(*view, timer);
 
@@ -102,7 +146,7 @@ int main(int argc, char **argv)
              {QStringLiteral("w"), QStringLiteral("o"), QStringLiteral("r"), QStringLiteral("d")}) {
             timer.restart();
             search->insert(keys);
-            keystrokes.push_back(untilPainted(*view, timer));
+            keystrokes.add(untilPainted(*view, timer));
         }
         search->clear();
         untilPainted(*view, timer);
@@ -110,10 +154,10 @@ int main(int argc, char **argv)
         const std::optional<Mac_LibraryEntry> selected = view->actions().selectedEntry();
         timer.restart();
         view->actions().addTag(QStringLiteral("new tag %1").arg(run), *selected);
-        tags.push_back(untilPainted(*view, timer));
+        tags.add(untilPainted(*view, timer));
     }
-    std::printf("library request to painted first rows: %.1f ms (median of %zu)\n", median(opens), opens.size());
-    std::printf("search keystroke to repaint: %.1f ms (median of %zu)\n", median(keystrokes), keystrokes.size());
-    std::printf("tag added to repaint: %.1f ms (median of %zu)\n", median(tags), tags.size());
+    print("library request to painted first rows", opens);
+    print("search keystroke to repaint", keystrokes);
+    print("tag added to repaint", tags);
     return 0;
 }

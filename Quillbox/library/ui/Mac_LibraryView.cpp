@@ -48,7 +48,8 @@ Mac_LibraryView::Mac_LibraryView(Services services, QWidget *parent)
     , m_context(services.context ? *services.context : CoreDataController::viewContext())
     , m_viewModel(std::make_unique<Mac_LibraryViewModel>(std::move(services.speechSynthesizer)))
     , m_actions(std::make_unique<LibraryActions>(
-          m_context, services.wordController ? *services.wordController : WordController::shared(), *m_viewModel))
+          m_context, services.wordController ? *services.wordController : WordController::shared(), *m_viewModel,
+          [this] { return liveRecords(); }))
     , m_sidebar(new Mac_LibrarySidebar(*m_viewModel))
     , m_listColumn(new Mac_LibraryListColumn(*m_viewModel))
     , m_detailPane(new Mac_LibraryDetailPane(*m_viewModel, *m_actions,
@@ -157,17 +158,25 @@ void Mac_LibraryView::scheduleRender()
         Qt::QueuedConnection);
 }
 
+const LibraryRecords &Mac_LibraryView::liveRecords()
+{
+    if (m_recordsAreStale) {
+        m_records = LibraryRecords::fetch(m_context);
+        m_recordsAreStale = false;
+    }
+    return m_records;
+}
+
 void Mac_LibraryView::renderNow()
 {
     m_renderIsScheduled = false;
     m_isRendering = true;
-    if (m_recordsAreStale) {
-        const qsizetype recentCount = m_records.recentWords.size();
-        const qsizetype savedCount = m_records.savedWords.size();
-        m_records = LibraryRecords::fetch(m_context);
-        m_recordsAreStale = false;
-        if (m_records.recentWords.size() != recentCount || m_records.savedWords.size() != savedCount)
-            m_reconcileIsPending = true;
+    // The counts the window last drew: a change of either reconciles the selection.
+    liveRecords();
+    if (m_records.recentWords.size() != m_drawnRecentCount || m_records.savedWords.size() != m_drawnSavedCount) {
+        m_reconcileIsPending = true;
+        m_drawnRecentCount = m_records.recentWords.size();
+        m_drawnSavedCount = m_records.savedWords.size();
     }
     const LibraryData data = LibraryDataAssembly::makeLibraryData(m_records);
     const QList<Mac_LibraryEntry> visible = LibraryDataAssembly::filteredEntries(data, m_viewModel->filter());

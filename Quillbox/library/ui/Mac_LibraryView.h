@@ -58,6 +58,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The two live fetches, read again when the store changed since.
+    const LibraryRecords &liveRecords();
     void scheduleRender();
     void reconcileAtNextRender();
     void presentEntryDialog();
@@ -75,6 +77,8 @@ private:
     // The two live fetches, read again after each change of the store.
     LibraryRecords m_records;
     bool m_recordsAreStale = true;
+    qsizetype m_drawnRecentCount = -1;
+    qsizetype m_drawnSavedCount = -1;
     bool m_renderIsScheduled = false;
     bool m_isRendering = false;
     bool m_reconcileIsPending = false;
