@@ -7,6 +7,7 @@
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/SymbolIcon.h"
 #include "Quillbox/insight/Mac_ImageTranslateView.h"
+#include "Quillbox/library/ui/Mac_LibraryView.h"
 #include "Quillbox/platform/speech/SpeechSynthesizer.h"
 #include "Quillbox/settings/Mac_SettingsView.h"
 #include "Quillbox/store/CoreDataController.h"
@@ -289,12 +290,12 @@ QWidget *Brindlex_MacApp::settingsWindowContent()
     return new Mac_SettingsView({});
 }
 
-// The windows whose contents are still being built give none, so their scenes stay closed.
 QWidget *Brindlex_MacApp::libraryWindowContent()
 {
-    return nullptr;
+    return new Mac_LibraryView();
 }
 
+// The onboarding's content is still being built: its scene stays closed.
 QWidget *Brindlex_MacApp::checkerOnboardingWindowContent()
 {
     return nullptr;

@@ -2,9 +2,9 @@
 
 #include "Quillbox/design/AdaptiveColor.h"
 #include "Quillbox/design/Appearance.h"
-#include "Quillbox/design/DropShadow.h"
 #include "Quillbox/design/Materials.h"
 #include "Quillbox/design/Palette.h"
+#include "Quillbox/design/PanelShadow.h"
 #include "Quillbox/design/Shapes.h"
 
 #include <QCoreApplication>
@@ -49,43 +49,6 @@ private:
     Mac_DropdownPanel *m_panel;
 };
 
-// The panel's shadow reaches outside it, so a sibling below the panel paints it; it takes no clicks.
-class Mac_DropdownPanel::Shadow : public QWidget
-{
-public:
-    Shadow(Mac_DropdownPanel *panel, QWidget *parent)
-        : QWidget(parent)
-        , m_panel(panel)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-
-    void follow()
-    {
-        const qreal reach = DropShadow::reach(shadowRadius);
-        const QRect panel = m_panel->geometry();
-        setGeometry(
-            panel.adjusted(-int(reach), -int(reach), int(reach + shadowOffset.x()), int(reach + shadowOffset.y())));
-        stackUnder(m_panel);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        const QRectF panel(QPointF(m_panel->geometry().topLeft() - geometry().topLeft()), QSizeF(m_panel->size()));
-        // Outside the clip only: the panel covers the rest.
-        QPainterPath outside;
-        outside.addRect(QRectF(rect()));
-        painter.setClipPath(outside.subtracted(Shapes::roundedRect(panel, cornerRadius)));
-        DropShadow::paint(painter, panel, cornerRadius, rgb255(0, 0, 0, 0.4), shadowRadius, shadowOffset);
-    }
-
-private:
-    Mac_DropdownPanel *m_panel;
-};
-
 Mac_DropdownPanel::Mac_DropdownPanel(qreal width, QRectF triggerFrame, std::function<void()> onDismiss,
                                      QWidget *content, QWidget *parent)
     : QWidget(parent)
@@ -101,7 +64,7 @@ Mac_DropdownPanel::Mac_DropdownPanel(qreal width, QRectF triggerFrame, std::func
     setFixedWidth(int(width));
     fitContentHeight();
     if (parent)
-        m_shadow = new Shadow(this, parent);
+        m_shadow = new PanelShadow(this, {cornerRadius, rgb255(0, 0, 0, 0.4), shadowRadius, shadowOffset}, parent);
 }
 
 Mac_DropdownPanel::~Mac_DropdownPanel()

@@ -9,6 +9,8 @@
 
 namespace quillbox {
 
+class PanelShadow;
+
 // The floating glass panel of a dropdown. The host creates it as an overlay child of its window when its open flag
 // becomes true, places and raises it, and deletes or hides it when the flag becomes false. While shown it watches
 // left and right presses in the program's windows; one outside both the panel and triggerFrame calls onDismiss
@@ -43,7 +45,6 @@ protected:
 
 private:
     class Monitor;
-    class Shadow;
 
     void fitContentHeight();
     void removeMonitor();
@@ -55,7 +56,7 @@ private:
     std::function<void()> m_onDismiss;
     QRectF m_globalFrame;
     std::unique_ptr<Monitor> m_monitor;
-    QPointer<Shadow> m_shadow;
+    QPointer<PanelShadow> m_shadow;
 };
 
 } // namespace quillbox

@@ -1,6 +1,7 @@
 #include "Quillbox/design/Mac_DropdownSearchRow.h"
 
 #include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/DeferredFocus.h"
 #include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/SymbolIcon.h"
@@ -9,9 +10,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 
-#include <chrono>
 #include <cmath>
 
 namespace quillbox {
@@ -46,6 +45,7 @@ Mac_DropdownSearchRow::Mac_DropdownSearchRow(const QString &placeholder, QWidget
     : QWidget(parent)
     , m_icon(new SearchIcon(this))
     , m_field(new QLineEdit(this))
+    , m_focusStep(std::make_unique<DeferredFocus>(m_field))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 8);
@@ -60,10 +60,7 @@ Mac_DropdownSearchRow::Mac_DropdownSearchRow(const QString &placeholder, QWidget
     applyColors();
 }
 
-Mac_DropdownSearchRow::~Mac_DropdownSearchRow()
-{
-    cancelFocusStep();
-}
+Mac_DropdownSearchRow::~Mac_DropdownSearchRow() = default;
 
 QString Mac_DropdownSearchRow::query() const
 {
@@ -86,30 +83,17 @@ void Mac_DropdownSearchRow::applyColors()
     m_field->setPalette(palette);
 }
 
-void Mac_DropdownSearchRow::cancelFocusStep()
-{
-    if (m_focusTimer != 0)
-        Scheduler::shared().cancel(m_focusTimer);
-    m_focusTimer = 0;
-}
-
 void Mac_DropdownSearchRow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     applyColors();
-    cancelFocusStep();
-    QPointer<QLineEdit> field = m_field;
-    m_focusTimer = Scheduler::shared().schedule(std::chrono::milliseconds(20), [this, field] {
-        m_focusTimer = 0;
-        if (field)
-            field->setFocus(Qt::OtherFocusReason);
-    });
+    m_focusStep->schedule();
 }
 
 void Mac_DropdownSearchRow::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    cancelFocusStep();
+    m_focusStep->cancel();
 }
 
 void Mac_DropdownSearchRow::changeEvent(QEvent *event)

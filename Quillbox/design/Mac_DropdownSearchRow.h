@@ -1,12 +1,14 @@
 #pragma once
 
-#include "Quillbox/platform/concurrency/Scheduler.h"
-
 #include <QWidget>
+
+#include <memory>
 
 class QLineEdit;
 
 namespace quillbox {
+
+class DeferredFocus;
 
 // A search field with a magnifying glass. The host owns the query: it follows queryChanged and may setQuery.
 // The field takes the keyboard focus 0.02 s after the row is shown, so typing goes in at once.
@@ -33,11 +35,10 @@ protected:
 
 private:
     void applyColors();
-    void cancelFocusStep();
 
     QWidget *m_icon;
     QLineEdit *m_field;
-    Scheduler::TimerId m_focusTimer = 0;
+    std::unique_ptr<DeferredFocus> m_focusStep;
 };
 
 } // namespace quillbox

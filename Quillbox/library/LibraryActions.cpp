@@ -30,16 +30,18 @@ void saveWord(StoreContext &context, const Word &word)
 
 } // namespace
 
-LibraryActions::LibraryActions(StoreContext &context, WordController &wordController, Mac_LibraryViewModel &viewModel)
+LibraryActions::LibraryActions(StoreContext &context, WordController &wordController, Mac_LibraryViewModel &viewModel,
+                               RecordsSource records)
     : m_context(context)
     , m_wordController(wordController)
     , m_viewModel(viewModel)
+    , m_records(std::move(records))
 {
 }
 
 LibraryRecords LibraryActions::records() const
 {
-    return LibraryRecords::fetch(m_context);
+    return m_records ? m_records() : LibraryRecords::fetch(m_context);
 }
 
 LibraryData LibraryActions::libraryData() const

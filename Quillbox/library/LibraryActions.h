@@ -6,6 +6,7 @@
 #include "Quillbox/library/Mac_LibraryEntry.h"
 #include "Quillbox/library/Mac_LibrarySidebarTarget.h"
 
+#include <functional>
 #include <optional>
 
 namespace quillbox {
@@ -21,7 +22,12 @@ class WordController;
 class LibraryActions
 {
 public:
-    LibraryActions(StoreContext &context, WordController &wordController, Mac_LibraryViewModel &viewModel);
+    // The records every action starts from; by default a fresh fetch of the context. A window that
+    // keeps the store's live fetches passes them, so an action reads no more than the window does.
+    using RecordsSource = std::function<LibraryRecords()>;
+
+    LibraryActions(StoreContext &context, WordController &wordController, Mac_LibraryViewModel &viewModel,
+                   RecordsSource records = {});
     LibraryActions(const LibraryActions &) = delete;
     LibraryActions &operator=(const LibraryActions &) = delete;
 
@@ -72,6 +78,7 @@ private:
     StoreContext &m_context;
     WordController &m_wordController;
     Mac_LibraryViewModel &m_viewModel;
+    RecordsSource m_records;
 };
 
 } // namespace quillbox

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace quillbox {
 
@@ -18,6 +19,7 @@ LibraryData LibraryDataAssembly::makeLibraryData(const LibraryRecords &records)
     }
 
     LibraryData data;
+    data.allEntries.reserve(records.recentWords.size() + records.savedWords.size());
     QSet<QString> seenKeys;
     for (const RecentWord &recentWord : records.recentWords) {
         const QString key = canonicalForm(Mac_LibraryEntry::lookupKey(recentWord));
@@ -49,22 +51,44 @@ LibraryData LibraryDataAssembly::makeLibraryData(const LibraryRecords &records)
             names.insert(canonicalForm(tag));
     }
     data.tagNames = names.values();
-    std::sort(data.tagNames.begin(), data.tagNames.end(), [](const QString &left, const QString &right) {
+    sortInStringOrder(data.tagNames);
+    return data;
+}
+
+QList<QString> LibraryDataAssembly::sortedFacets(const QHash<QString, int> &tagCounts)
+{
+    QList<QString> facets = tagCounts.keys();
+    sortInStringOrder(facets);
+    return facets;
+}
+
+void LibraryDataAssembly::sortInStringOrder(QList<QString> &texts)
+{
+    std::sort(texts.begin(), texts.end(), [](const QString &left, const QString &right) {
         return QString::compare(left, right, Qt::CaseSensitive) < 0;
     });
-    return data;
 }
 
 void LibraryDataAssembly::sortEntries(QList<Mac_LibraryEntry> &entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const Mac_LibraryEntry &left, const Mac_LibraryEntry &right) {
-        return left.createdAt > right.createdAt;
-    });
+    // By each date's instant, read once: comparing the dates themselves costs more than the sort.
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(size_t(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        order.emplace_back(entries.at(i).createdAt.toMSecsSinceEpoch(), i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &left, const auto &right) { return left.first > right.first; });
+    QList<Mac_LibraryEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const auto &[instant, index] : order)
+        sorted.append(std::move(entries[index]));
+    entries = std::move(sorted);
 }
 
 QList<Mac_LibraryEntry> LibraryDataAssembly::savedEntries(const QList<Word> &savedWords)
 {
     QList<Mac_LibraryEntry> entries;
+    entries.reserve(savedWords.size());
     for (const Word &word : savedWords) {
         if (std::optional<Mac_LibraryEntry> entry = Mac_LibraryEntry::makeFromSaved(word))
             entries.append(std::move(*entry));
@@ -82,6 +106,7 @@ QList<Mac_LibraryEntry> LibraryDataAssembly::filteredEntries(const LibraryData &
     const QString query = trimmedWhiteSpaceAndLineBreaks(filter.searchTerm).toLower();
 
     QList<Mac_LibraryEntry> visible;
+    visible.reserve(source.size());
     for (const Mac_LibraryEntry &entry : source) {
         if (!selectedTags.isEmpty() && !entry.facets().intersects(selectedTags))
             continue;

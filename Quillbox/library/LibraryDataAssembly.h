@@ -27,6 +27,11 @@ public:
     // Every saved word that makes an entry, in the order given, not re-sorted.
     static QList<Mac_LibraryEntry> savedEntries(const QList<Word> &savedWords);
 
+    // The facets of the tag counts in code-point order of their composed text (upper case first),
+    // as the sidebar and both tag dropdowns list them.
+    static QList<QString> sortedFacets(const QHash<QString, int> &tagCounts);
+    static void sortInStringOrder(QList<QString> &texts);
+
     static QList<Mac_LibraryEntry> filteredEntries(const LibraryData &data, const LibraryFilter &filter);
     // The visible entry of the id, else the first visible entry, else none.
     static std::optional<Mac_LibraryEntry> selectedEntry(const QList<Mac_LibraryEntry> &visible,

@@ -11,11 +11,6 @@ namespace quillbox {
 
 namespace {
 
-QString languageFacet(const QString &code)
-{
-    return canonicalForm(Language(code).localizedName().value_or(code.toUpper()));
-}
-
 // The entry's common part from a record that has all four texts and its id; none otherwise.
 template<typename StoredRecord>
 std::optional<Mac_LibraryEntry> entryOf(const StoredRecord &record, const QString &idPrefix)
@@ -38,6 +33,11 @@ QString Mac_LibraryEntry::lookupKey(const RecentWord &recentWord)
 {
     return TranslatedText::translationKey(recentWord.sourceCode, recentWord.sourceWord.value_or(QString()),
                                           recentWord.targetCode, recentWord.targetWord.value_or(QString()));
+}
+
+QString Mac_LibraryEntry::languageName(const QString &code)
+{
+    return Language(code).localizedName().value_or(code.toUpper());
 }
 
 std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromRecent(const RecentWord &recentWord,
@@ -91,7 +91,7 @@ QList<MsftAlternative> Mac_LibraryEntry::decodeAlternativesJSON(const std::optio
 
 QSet<QString> Mac_LibraryEntry::facets() const
 {
-    QSet<QString> facets{languageFacet(sourceCode), languageFacet(targetCode)};
+    QSet<QString> facets{canonicalForm(languageName(sourceCode)), canonicalForm(languageName(targetCode))};
     for (const QString &tag : userTags)
         facets.insert(canonicalForm(tag));
     return facets;

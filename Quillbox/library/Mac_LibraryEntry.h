@@ -49,6 +49,9 @@ struct Mac_LibraryEntry {
     static std::optional<WordAnalysis> decodeWordAnalysisJSON(const std::optional<Word> &word);
     static QList<MsftAlternative> decodeAlternativesJSON(const std::optional<Word> &word);
 
+    // The display name of a language code, or the code upper-cased when the table lacks it.
+    static QString languageName(const QString &code);
+
     // The display names of both languages (the code upper-cased when the table lacks it) and
     // every user tag, composed; language names and tags share one namespace.
     QSet<QString> facets() const;

@@ -44,7 +44,8 @@ QString RelativeDateFormatter::relativeDateText(const QDateTime &date)
 
 QString RelativeDateFormatter::relativeDateText(const QDateTime &date, const QDateTime &now)
 {
-    const CalendarDistance past = distance(std::min(date, now), now);
+    // An invalid date reads as now: walking towards it would never end.
+    const CalendarDistance past = distance(date.isValid() ? std::min(date, now) : now, now);
     if (past.years > 0)
         return tr("%n year(s) ago", nullptr, past.years);
     if (past.months > 0)

@@ -13,7 +13,7 @@ class RelativeDateFormatter
     Q_DECLARE_TR_FUNCTIONS(RelativeDateFormatter)
 
 public:
-    // A date in the future reads as now.
+    // A date in the future, or an invalid one, reads as now.
     static QString relativeDateText(const QDateTime &date);
     static QString relativeDateText(const QDateTime &date, const QDateTime &now);
 };

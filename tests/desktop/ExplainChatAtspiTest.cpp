@@ -1,8 +1,9 @@
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/insight/Mac_HowWeUsePanel.h"
-#include "tests/desktop/AtspiReader.h"
+#include "support/AtspiTreeReader.h"
 #include "tests/insight/InsightTesting.h"
 
+#include <QThread>
 #include <QWindow>
 
 using namespace quillbox;
@@ -27,14 +28,30 @@ TEST_F(ExplainChatOverAtspi, AScreenReaderReachesTheFollowUpFieldAndTheSendButto
     panel.show();
     ASSERT_TRUE(spinUntil([&] { return panel.windowHandle() && panel.windowHandle()->isExposed(); }));
 
-    ASSERT_FALSE(AtspiReader::accessibilityBusAddress().isEmpty());
-    const QList<SeenObject> seen = AtspiReader::readFromAnotherThread(applicationName);
-    const std::optional<SeenObject> input = AtspiReader::find(seen, "chat.input");
+    const QString address = AtspiTreeReader::accessibilityBusAddress();
+    ASSERT_FALSE(address.isEmpty());
+    AtspiTreeReader atspi(address);
+    QList<AtspiObject> seen;
+    ASSERT_TRUE(offGuiThread([&] {
+        // The application registers with the registry shortly after it starts.
+        for (int attempt = 0; attempt < 50 && seen.isEmpty(); ++attempt) {
+            seen = atspi.objectsOf(applicationName, 400);
+            if (seen.isEmpty())
+                QThread::msleep(100);
+        }
+    }));
+    const auto find = [&seen](const QString &name) -> std::optional<AtspiObject> {
+        for (const AtspiObject &object : seen)
+            if (object.name == name)
+                return object;
+        return std::nullopt;
+    };
+    const std::optional<AtspiObject> input = find(QStringLiteral("chat.input"));
     ASSERT_TRUE(input);
     EXPECT_TRUE(input->isFocusable);
-    const std::optional<SeenObject> send = AtspiReader::find(seen, "chat.send");
+    const std::optional<AtspiObject> send = find(QStringLiteral("chat.send"));
     ASSERT_TRUE(send);
-    EXPECT_EQ(send->role, pushButtonRole);
+    EXPECT_EQ(send->role, AtspiTreeReader::pushButtonRole);
     EXPECT_TRUE(send->isFocusable);
     EXPECT_TRUE(gateway.requests().isEmpty());
 }

@@ -2,11 +2,12 @@
 #include "Quillbox/design/Mac_GlassButtonStyle.h"
 #include "Quillbox/design/Mac_IconButtonStyle.h"
 #include "Quillbox/design/StyledButton.h"
+#include "support/AtspiTreeReader.h"
 #include "support/SpinUntil.h"
-#include "tests/desktop/AtspiReader.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -14,6 +15,9 @@
 
 using namespace quillbox;
 using namespace std::chrono_literals;
+
+using test::AtspiObject;
+using test::AtspiTreeReader;
 
 TEST(StyledButtonOverAtspi, AScreenReaderFindsEachButtonByItsNameAndCanFocusIt)
 {
@@ -33,14 +37,32 @@ TEST(StyledButtonOverAtspi, AScreenReaderFindsEachButtonByItsNameAndCanFocusIt)
     window.show();
     ASSERT_TRUE(test::spinUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
 
-    ASSERT_FALSE(test::AtspiReader::accessibilityBusAddress().isEmpty());
-    const QList<test::SeenObject> seen = test::AtspiReader::readFromAnotherThread(applicationName);
+    const QString address = AtspiTreeReader::accessibilityBusAddress();
+    ASSERT_FALSE(address.isEmpty());
+    QList<AtspiObject> seen;
+    // Connected here and used from the reading thread: QtDBus connections may be shared that way.
+    AtspiTreeReader atspi(address);
+    ASSERT_TRUE(test::offGuiThread([&] {
+        // The application registers with the registry shortly after it starts.
+        for (int attempt = 0; attempt < 50 && seen.isEmpty(); ++attempt) {
+            seen = atspi.objectsOf(applicationName, 200);
+            if (seen.isEmpty())
+                QThread::msleep(100);
+        }
+    }));
 
+    const auto find = [&seen](const QString &name) -> std::optional<AtspiObject> {
+        for (const AtspiObject &object : seen) {
+            if (object.name == name)
+                return object;
+        }
+        return std::nullopt;
+    };
     for (const QString &name : {QStringLiteral("Paste"), QStringLiteral("Close")}) {
         SCOPED_TRACE(name.toStdString());
-        const std::optional<test::SeenObject> button = test::AtspiReader::find(seen, name);
+        const std::optional<AtspiObject> button = find(name);
         ASSERT_TRUE(button);
-        EXPECT_EQ(button->role, test::pushButtonRole);
+        EXPECT_EQ(button->role, AtspiTreeReader::pushButtonRole);
         EXPECT_TRUE(button->isFocusable);
     }
 }

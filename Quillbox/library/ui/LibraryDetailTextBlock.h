@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace quillbox {
+
+class Mac_LibraryViewModel;
+class StyledButton;
+
+// The source or the target of the detail pane: the language label over the selectable text, with
+// Speak and Copy beside it that show and take clicks only while the pointer is over the block.
+class LibraryDetailTextBlock : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(LibraryDetailTextBlock)
+
+public:
+    struct Block {
+        // "source-" or "target-" and the entry's id, the view model's hover key.
+        QString id;
+        QString label;
+        QString text;
+        bool isPrimary = false;
+        std::function<void()> onSpeak;
+        std::function<void()> onCopy;
+    };
+
+    LibraryDetailTextBlock(Mac_LibraryViewModel &viewModel, Block block, QWidget *parent = nullptr);
+
+    QLabel *textLabel() const { return m_text; }
+    StyledButton *speakButton() const { return m_speak; }
+    StyledButton *copyButton() const { return m_copy; }
+    bool areActionsShown() const;
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void refreshHover();
+    void applyColors();
+
+    Mac_LibraryViewModel &m_viewModel;
+    Block m_block;
+    QLabel *m_label;
+    QLabel *m_text;
+    StyledButton *m_speak;
+    StyledButton *m_copy;
+};
+
+} // namespace quillbox

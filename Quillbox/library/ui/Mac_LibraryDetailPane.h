@@ -1,0 +1,121 @@
+#pragma once
+
+#include "Quillbox/core/WordAnalysis.h"
+#include "Quillbox/library/LibraryData.h"
+#include "Quillbox/library/ui/LibraryDetailTextBlock.h"
+#include "Quillbox/library/ui/Mac_DismissableOverlay.h"
+#include "Quillbox/library/ui/Mac_LibraryAddTagDropdown.h"
+#include "Quillbox/library/ui/Mac_LibraryDetailTagsEditor.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QGraphicsOpacityEffect;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quillbox {
+
+class LibraryActions;
+class Mac_LibrarySyncFooter;
+class Mac_LibraryViewModel;
+class StyledButton;
+class WordCloudSyncStatus;
+
+// The third column: the selected entry in full (languages and age, the save toggle and delete,
+// source and translation with Speak and Copy, the alternatives and the stored analysis, the tags
+// with their editor) over the sync footer; "Select a translation" when nothing is selected.
+class Mac_LibraryDetailPane : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(Mac_LibraryDetailPane)
+
+public:
+    // Where the insight panels go: the alternative chips (items, the text shown, what picking one
+    // does) and the word-analysis card of a saved analysis. A slot without a maker stays empty.
+    struct AlternativesSlot {
+        QStringList items;
+        QString selected;
+        std::function<void(const QString &alternative)> onSelect;
+    };
+    struct Slots {
+        std::function<QWidget *(const AlternativesSlot &alternatives)> makeAlternatives;
+        std::function<QWidget *(const WordAnalysis &analysis)> makeAnalysis;
+    };
+
+    Mac_LibraryDetailPane(Mac_LibraryViewModel &viewModel, LibraryActions &actions, WordCloudSyncStatus &syncStatus,
+                          Slots slots, QWidget *parent = nullptr);
+    ~Mac_LibraryDetailPane() override;
+
+    void render(const std::optional<Mac_LibraryEntry> &selected, const LibraryData &data);
+
+    // Reads the text aloud in the language's voice; an empty text says nothing.
+    void speak(const QString &text, const QString &languageCode);
+    void copyToPasteboard(const QString &text);
+    // Shows the alternative in place of the translation with a short fade.
+    void selectAlternative(const QString &alternative, const Mac_LibraryEntry &entry);
+
+    QLabel *placeholder() const { return m_placeholder; }
+    StyledButton *saveToggle() const { return m_saveToggle; }
+    StyledButton *deleteButton() const { return m_deleteButton; }
+    LibraryDetailTextBlock *sourceBlock() const { return m_sourceBlock; }
+    LibraryDetailTextBlock *targetBlock() const { return m_targetBlock; }
+    Mac_LibraryDetailTagsEditor *tagsEditor() const { return m_tagsEditor; }
+    Mac_LibrarySyncFooter *syncFooter() const { return m_syncFooter; }
+    Mac_LibraryAddTagDropdown *addTagDropdown() const { return m_addTagDropdown; }
+    Mac_DismissableOverlay *addTagOverlay() const { return m_overlay; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Body {
+        QString id;
+        QString sourceWord;
+        QString sourceCode;
+        QString targetCode;
+        QString displayedTarget;
+        QList<QString> tags;
+        QStringList alternatives;
+        bool hasAnalysis = false;
+        bool operator==(const Body &) const = default;
+    };
+
+    void rebuildBody(const Mac_LibraryEntry &entry, const Body &body);
+    void renderHeader(const Mac_LibraryEntry &entry);
+    void renderAddTagOverlay(const Mac_LibraryEntry &entry, const LibraryData &data);
+    void placeAddTagDropdown();
+    void closeAddTagOverlay();
+    void fadeTargetBlock();
+
+    Mac_LibraryViewModel &m_viewModel;
+    LibraryActions &m_actions;
+    Slots m_slots;
+    QLabel *m_placeholder;
+    QWidget *m_content;
+    QLabel *m_pair;
+    QLabel *m_age;
+    StyledButton *m_saveToggle;
+    StyledButton *m_deleteButton;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_bodyLayout = nullptr;
+    Mac_LibrarySyncFooter *m_syncFooter;
+    std::optional<Body> m_shownBody;
+    std::optional<Mac_LibraryEntry> m_entry;
+    QPointer<LibraryDetailTextBlock> m_sourceBlock;
+    QPointer<LibraryDetailTextBlock> m_targetBlock;
+    QPointer<QGraphicsOpacityEffect> m_targetOpacity;
+    QPointer<Mac_LibraryDetailTagsEditor> m_tagsEditor;
+    QPointer<Mac_DismissableOverlay> m_overlay;
+    QPointer<Mac_LibraryAddTagDropdown> m_addTagDropdown;
+    QList<QString> m_offeredTags;
+    // Raised at every change of selection: a swap still fading never lands on another entry.
+    quint64 m_selectionGeneration = 0;
+};
+
+} // namespace quillbox

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Quillbox/library/Mac_LibrarySidebarTarget.h"
+
+#include <QAbstractButton>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quillbox {
+
+class Mac_LibraryViewModel;
+class StyledButton;
+
+// One row of the sidebar: a symbol, the title and the count, which gives way to a "..." menu
+// holding Delete while the row is hovered. The hover marker is the view model's shared one, so at
+// most one row shows the hover look.
+class Mac_LibrarySidebarButton : public QAbstractButton
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(Mac_LibrarySidebarButton)
+
+public:
+    struct Row {
+        QString id;
+        QString icon;
+        QString title;
+        int count = 0;
+        bool isActive = false;
+        std::optional<Mac_LibrarySidebarTarget> deleteTarget;
+        qreal iconSize = 14;
+        qreal fontSize = 12.5;
+        qreal height = 28;
+    };
+
+    Mac_LibrarySidebarButton(Mac_LibraryViewModel &viewModel,
+                             std::function<void(const Mac_LibrarySidebarTarget &)> onRequestDelete,
+                             QWidget *parent = nullptr);
+
+    void setRow(const Row &row);
+    const Row &row() const { return m_row; }
+    bool isHovered() const;
+    bool isMoreButtonShown() const;
+    StyledButton *moreButton() const { return m_moreButton; }
+    // The hover marker moved: show or hide the more-button.
+    void refreshHover();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool m_focusFromKeyboard = false;
+    void openMoreMenu();
+
+    Mac_LibraryViewModel &m_viewModel;
+    std::function<void(const Mac_LibrarySidebarTarget &)> m_onRequestDelete;
+    Row m_row;
+    StyledButton *m_moreButton;
+};
+
+} // namespace quillbox

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Quillbox/library/ui/Mac_LibraryDropdownContainer.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quillbox {
+
+class LibraryDropdownHover;
+
+// The list under the list column's tag-filter chip: "All tags", which clears the filter, and one
+// check-box row per tag. It neither opens nor closes itself and keeps only the row under the pointer.
+class Mac_LibraryTagFilterDropdown : public Mac_LibraryDropdownContainer
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(Mac_LibraryTagFilterDropdown)
+
+public:
+    struct Options {
+        QList<QString> tags;
+        QSet<QString> selectedTags;
+        std::function<void()> onSelectAll;
+        std::function<void(const QString &tag)> onToggleTag;
+    };
+
+    Mac_LibraryTagFilterDropdown(Options options, QWidget *parent);
+
+    // The owner's filter after a toggle; the rows redraw from it.
+    void setSelectedTags(const QSet<QString> &selectedTags);
+    const std::optional<QString> &hoveredRow() const;
+
+private:
+    Options m_options;
+    LibraryDropdownHover *m_hover;
+};
+
+} // namespace quillbox

@@ -1,0 +1,264 @@
+#include "Quillbox/library/ui/Mac_LibraryView.h"
+
+#include "Quillbox/chrome/Mac_WindowChromeConfigurator.h"
+#include "Quillbox/chrome/Mac_WindowTitleBar.h"
+#include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/Fonts.h"
+#include "Quillbox/design/Mac_TranslatorSurfaceBackground.h"
+#include "Quillbox/design/Palette.h"
+#include "Quillbox/design/Shapes.h"
+#include "Quillbox/library/LibraryActions.h"
+#include "Quillbox/library/LibraryDataAssembly.h"
+#include "Quillbox/library/Mac_LibraryViewModel.h"
+#include "Quillbox/library/ui/LibraryHairline.h"
+#include "Quillbox/library/ui/Mac_LibraryDetailPane.h"
+#include "Quillbox/library/ui/Mac_LibraryListColumn.h"
+#include "Quillbox/library/ui/Mac_LibrarySidebar.h"
+#include "Quillbox/platform/persistence/PersistentStore.h"
+#include "Quillbox/platform/persistence/StoreContext.h"
+#include "Quillbox/platform/speech/SpeechSynthesizer.h"
+#include "Quillbox/store/CoreDataController.h"
+#include "Quillbox/store/RecentWord.h"
+#include "Quillbox/store/Word.h"
+#include "Quillbox/store/WordCloudSyncStatus.h"
+#include "Quillbox/store/WordController.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quillbox {
+
+namespace {
+
+constexpr qreal cornerRadius = 16;
+
+} // namespace
+
+Mac_LibraryView::Mac_LibraryView(QWidget *parent)
+    : Mac_LibraryView(Services(), parent)
+{
+}
+
+Mac_LibraryView::Mac_LibraryView(Services services, QWidget *parent)
+    : QWidget(parent)
+    , m_context(services.context ? *services.context : CoreDataController::viewContext())
+    , m_viewModel(std::make_unique<Mac_LibraryViewModel>(std::move(services.speechSynthesizer)))
+    , m_actions(std::make_unique<LibraryActions>(
+          m_context, services.wordController ? *services.wordController : WordController::shared(), *m_viewModel,
+          [this] { return liveRecords(); }))
+    , m_sidebar(new Mac_LibrarySidebar(*m_viewModel))
+    , m_listColumn(new Mac_LibraryListColumn(*m_viewModel))
+    , m_detailPane(new Mac_LibraryDetailPane(*m_viewModel, *m_actions,
+                                             services.syncStatus ? *services.syncStatus : WordCloudSyncStatus::shared(),
+                                             std::move(services.slots)))
+{
+    setObjectName(QStringLiteral("library.window"));
+    setAccessibleName(QStringLiteral("library.window"));
+    setWindowTitle(tr("Library"));
+    setMinimumSize(minimumWidth, minimumHeight);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // No close handler: its close button closes this window.
+    layout->addWidget(new Mac_WindowTitleBar(
+        {.title = QStringLiteral("Library"), .height = 40, .font = Fonts::system(15, FontWeight::semibold)}));
+    // Resizable, never below 920 x 560.
+    new Mac_WindowChromeConfigurator(Mac_WindowChromeSizeMode::minimum(QSize(minimumWidth, minimumHeight)), this);
+    auto *columns = new QHBoxLayout;
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    columns->addWidget(m_sidebar);
+    m_listColumn->setMinimumWidth(260);
+    m_listColumn->setMaximumWidth(340);
+    m_listColumn->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // The list takes its ideal width first; the detail pane the rest.
+    columns->addWidget(m_listColumn);
+    columns->addWidget(new LibraryHairline(Qt::Vertical));
+    columns->addWidget(m_detailPane, 1);
+    layout->addLayout(columns, 1);
+
+    // The live fetches: every write of either entity renders again.
+    connect(&m_context.store(), &PersistentStore::changed, this, [this](const QString &entity) {
+        if (entity == QLatin1String(Word::entityName) || entity == QLatin1String(RecentWord::entityName)) {
+            m_recordsAreStale = true;
+            scheduleRender();
+        }
+    });
+
+    // The change handlers, each for a real change only.
+    Mac_LibraryViewModel &vm = *m_viewModel;
+    connect(&vm, &Mac_LibraryViewModel::selectedScopeChanged, this, [this] {
+        m_viewModel->setSelectedTags({});
+        m_viewModel->setTagFilterOpen(false);
+        reconcileAtNextRender();
+    });
+    connect(&vm, &Mac_LibraryViewModel::searchTermChanged, this, &Mac_LibraryView::reconcileAtNextRender);
+    connect(&vm, &Mac_LibraryViewModel::selectedTagsChanged, this, &Mac_LibraryView::reconcileAtNextRender);
+    connect(&vm, &Mac_LibraryViewModel::selectedEntryIdChanged, this, [this] {
+        m_viewModel->resetDetailState();
+        scheduleRender();
+    });
+    for (const auto signal :
+         {&Mac_LibraryViewModel::isTagFilterOpenChanged, &Mac_LibraryViewModel::isTagFilterHoveredChanged,
+          &Mac_LibraryViewModel::isAddTagDropdownOpenChanged, &Mac_LibraryViewModel::addTagQueryChanged,
+          &Mac_LibraryViewModel::detailTargetTextOverrideChanged, &Mac_LibraryViewModel::libraryRevisionChanged})
+        connect(&vm, signal, this, &Mac_LibraryView::scheduleRender);
+    connect(&vm, &Mac_LibraryViewModel::showDeleteConfirmationChanged, this, &Mac_LibraryView::presentEntryDialog);
+    connect(&vm, &Mac_LibraryViewModel::sidebarTargetPendingDeleteChanged, this,
+            &Mac_LibraryView::presentSidebarDialog);
+    connect(m_listColumn, &Mac_LibraryListColumn::unsaveRequested, this,
+            [this](const Mac_LibraryEntry &entry) { m_actions->unsaveEntry(entry); });
+    renderNow();
+}
+
+Mac_LibraryView::~Mac_LibraryView()
+{
+    // The columns hold the view model and the actions by reference: they go first.
+    delete m_sidebar;
+    delete m_listColumn;
+    delete m_detailPane;
+    delete m_entryDialog.data();
+    delete m_sidebarDialog.data();
+}
+
+void Mac_LibraryView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_hasAppeared)
+        return;
+    m_hasAppeared = true;
+    m_viewModel->resetFilters();
+    m_reconcileIsPending = true;
+    renderNow();
+}
+
+void Mac_LibraryView::reconcileAtNextRender()
+{
+    m_reconcileIsPending = true;
+    scheduleRender();
+}
+
+void Mac_LibraryView::scheduleRender()
+{
+    if (m_isRendering || m_renderIsScheduled)
+        return;
+    m_renderIsScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_renderIsScheduled)
+                renderNow();
+        },
+        Qt::QueuedConnection);
+}
+
+const LibraryRecords &Mac_LibraryView::liveRecords()
+{
+    if (m_recordsAreStale) {
+        m_records = LibraryRecords::fetch(m_context);
+        m_recordsAreStale = false;
+    }
+    return m_records;
+}
+
+void Mac_LibraryView::renderNow()
+{
+    m_renderIsScheduled = false;
+    m_isRendering = true;
+    // The counts the window last drew: a change of either reconciles the selection.
+    liveRecords();
+    if (m_records.recentWords.size() != m_drawnRecentCount || m_records.savedWords.size() != m_drawnSavedCount) {
+        m_reconcileIsPending = true;
+        m_drawnRecentCount = m_records.recentWords.size();
+        m_drawnSavedCount = m_records.savedWords.size();
+    }
+    const LibraryData data = LibraryDataAssembly::makeLibraryData(m_records);
+    const QList<Mac_LibraryEntry> visible = LibraryDataAssembly::filteredEntries(data, m_viewModel->filter());
+    if (m_reconcileIsPending) {
+        m_reconcileIsPending = false;
+        // Its own handler (the detail state's reset) runs before anything is drawn.
+        m_viewModel->setSelectedEntryId(
+            LibraryDataAssembly::reconciledSelection(visible, m_viewModel->selectedEntryId()));
+    }
+    const std::optional<Mac_LibraryEntry> selected
+        = LibraryDataAssembly::selectedEntry(visible, m_viewModel->selectedEntryId());
+    m_sidebar->render(data);
+    m_listColumn->render(data, visible);
+    m_detailPane->render(selected, data);
+    m_isRendering = false;
+}
+
+QMessageBox *Mac_LibraryView::makeDialog(const QString &title, const QString &message)
+{
+    auto *dialog = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    dialog->setTextFormat(Qt::PlainText);
+    dialog->setInformativeText(message);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *remove = dialog->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = dialog->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    remove->setAccessibleName(tr("Delete"));
+    cancel->setAccessibleName(tr("Cancel"));
+    dialog->setDefaultButton(cancel);
+    dialog->setEscapeButton(cancel);
+    return dialog;
+}
+
+void Mac_LibraryView::presentEntryDialog()
+{
+    if (!m_viewModel->showDeleteConfirmation() || m_entryDialog)
+        return;
+    m_entryDialog
+        = makeDialog(tr("Delete translation?"), tr("This will permanently remove this translation from your library."));
+    QMessageBox *dialog = m_entryDialog;
+    connect(dialog, &QMessageBox::finished, this, [this, dialog] {
+        const bool confirmed = dialog->buttonRole(dialog->clickedButton()) == QMessageBox::DestructiveRole;
+        // Dismissed in any way, the dialog is down; only Delete deletes.
+        m_viewModel->setShowDeleteConfirmation(false);
+        if (confirmed)
+            m_actions->confirmEntryDelete();
+    });
+    dialog->open();
+}
+
+void Mac_LibraryView::presentSidebarDialog()
+{
+    const std::optional<Mac_LibrarySidebarTarget> pending = m_viewModel->sidebarTargetPendingDelete();
+    if (!pending || m_sidebarDialog)
+        return;
+    m_sidebarDialog = makeDialog(LibraryDataAssembly::deleteDialogTitle(pending),
+                                 LibraryDataAssembly::deleteDialogMessage(pending));
+    QMessageBox *dialog = m_sidebarDialog;
+    connect(dialog, &QMessageBox::finished, this, [this, dialog] {
+        if (dialog->buttonRole(dialog->clickedButton()) == QMessageBox::DestructiveRole)
+            m_actions->confirmSidebarTargetDelete();
+        else
+            m_actions->cancelSidebarTargetDelete();
+    });
+    dialog->open();
+}
+
+void Mac_LibraryView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = Appearance::of(this);
+    const QRectF bounds(rect());
+    Mac_TranslatorSurfaceBackground(cornerRadius).paint(painter, bounds, scheme);
+    Shapes::strokeInside(painter, bounds, cornerRadius, Palette::hairlineStroke().resolve(scheme));
+}
+
+void Mac_LibraryView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        scheduleRender();
+}
+
+} // namespace quillbox

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Quillbox/library/LibraryRecords.h"
+#include "Quillbox/library/ui/LibraryViewServices.h"
+#include "Quillbox/library/ui/Mac_LibraryDetailPane.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace quillbox {
+
+class LibraryActions;
+class Mac_LibraryListColumn;
+class Mac_LibrarySidebar;
+class Mac_LibraryViewModel;
+class StoreContext;
+class WordCloudSyncStatus;
+class WordController;
+
+// The whole content of the library window: a title bar over the sidebar, the list column and the
+// detail pane. It reads every recent and saved word live from the store, rebuilds the library
+// data at every render (nothing derived is kept between renders), keeps the selection on a
+// visible entry and asks before deleting. Made anew for every request to show the library, so
+// each opening starts from a fresh view model.
+class Mac_LibraryView : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(Mac_LibraryView)
+
+public:
+    using Services = LibraryViewServices;
+
+    explicit Mac_LibraryView(QWidget *parent = nullptr);
+    explicit Mac_LibraryView(Services services, QWidget *parent = nullptr);
+    ~Mac_LibraryView() override;
+
+    static constexpr int minimumWidth = 920;
+    static constexpr int minimumHeight = 560;
+
+    Mac_LibraryViewModel &viewModel() const { return *m_viewModel; }
+    LibraryActions &actions() const { return *m_actions; }
+    Mac_LibrarySidebar *sidebar() const { return m_sidebar; }
+    Mac_LibraryListColumn *listColumn() const { return m_listColumn; }
+    Mac_LibraryDetailPane *detailPane() const { return m_detailPane; }
+    // The open confirmation of one entry's or one sidebar row's deletion, if any.
+    QMessageBox *entryDeleteDialog() const { return m_entryDialog; }
+    QMessageBox *sidebarDeleteDialog() const { return m_sidebarDialog; }
+
+    // Renders at once what a change asked for (renders otherwise come at the next turn of the event loop).
+    void renderNow();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // The two live fetches, read again when the store changed since.
+    const LibraryRecords &liveRecords();
+    void scheduleRender();
+    void reconcileAtNextRender();
+    void presentEntryDialog();
+    void presentSidebarDialog();
+    QMessageBox *makeDialog(const QString &title, const QString &message);
+
+    StoreContext &m_context;
+    std::unique_ptr<Mac_LibraryViewModel> m_viewModel;
+    std::unique_ptr<LibraryActions> m_actions;
+    Mac_LibrarySidebar *m_sidebar;
+    Mac_LibraryListColumn *m_listColumn;
+    Mac_LibraryDetailPane *m_detailPane;
+    QPointer<QMessageBox> m_entryDialog;
+    QPointer<QMessageBox> m_sidebarDialog;
+    // The two live fetches, read again after each change of the store.
+    LibraryRecords m_records;
+    bool m_recordsAreStale = true;
+    qsizetype m_drawnRecentCount = -1;
+    qsizetype m_drawnSavedCount = -1;
+    bool m_renderIsScheduled = false;
+    bool m_isRendering = false;
+    bool m_reconcileIsPending = false;
+    bool m_hasAppeared = false;
+};
+
+} // namespace quillbox

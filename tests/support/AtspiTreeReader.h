@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+namespace quillbox::test {
+
+// One object of an application's accessibility tree as a screen reader sees it.
+struct AtspiObject {
+    QString service;
+    QString path;
+    QString name;
+    QString description;
+    uint role = 0;
+    bool isFocusable = false;
+    // The name of the top-level window the object lies in.
+    QString window;
+};
+
+// Reads and works an application's accessibility tree over the AT-SPI bus, as a screen reader
+// does. Its calls block on D-Bus, so use it off the GUI thread that answers them (offGuiThread).
+class AtspiTreeReader
+{
+public:
+    // AT-SPI's role and state numbers, as its D-Bus interface defines them.
+    static constexpr uint pushButtonRole = 43;
+    static constexpr uint focusableState = 11;
+
+    explicit AtspiTreeReader(const QString &busAddress);
+    ~AtspiTreeReader();
+    AtspiTreeReader(const AtspiTreeReader &) = delete;
+    AtspiTreeReader &operator=(const AtspiTreeReader &) = delete;
+
+    // The accessibility bus of the session; empty when none answers.
+    static QString accessibilityBusAddress();
+
+    // Everything below the application of that display name, breadth first.
+    QList<AtspiObject> objectsOf(const QString &applicationName, int limit = 2000);
+    // The object's first action (a button's press).
+    bool doAction(const AtspiObject &object);
+    // Replaces the text of an editable object.
+    bool setTextContents(const AtspiObject &object, const QString &text);
+
+private:
+    struct Reference {
+        QString service;
+        QString path;
+    };
+    QList<Reference> children(const Reference &object);
+    QString stringProperty(const Reference &object, const QString &property);
+    AtspiObject describe(const Reference &object, const QString &window);
+
+    QDBusConnection m_bus;
+};
+
+// Runs work on a thread of its own while the GUI thread keeps answering; false on time-out.
+bool offGuiThread(const std::function<void()> &work, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+} // namespace quillbox::test
