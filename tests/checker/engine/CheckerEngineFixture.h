@@ -14,11 +14,12 @@
 
 namespace quillbox::test {
 
-// The engine's stores over the fixture's cloud, with "alice" signed in and default settings.
-class CheckerEngineFixture : public CheckerStoreFixture
+// The engine's stores over the embedded cloud, with "alice" signed in and default settings.
+class CheckerEngineFixture : public CheckerStoreCloud
 {
 protected:
     CheckerEngineFixture()
+        : CheckerStoreCloud(CloudBackendKind::Embedded)
     {
         for (const char *key : {Mac_CheckerSettingsStore::enabledKey, Mac_CheckerSettingsStore::modeKey,
                                 Mac_CheckerSettingsStore::selectedAppsKey})

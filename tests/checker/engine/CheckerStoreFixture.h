@@ -12,15 +12,19 @@
 namespace quillbox::test {
 
 // A fresh document database of the given kind behind fault injection, and a scripted
-// authentication service with "alice" signed in. A suite runs on each backend of its binary.
-class CheckerStoreFixture : public ::testing::TestWithParam<CloudBackendKind>
+// authentication service with "alice" signed in.
+class CheckerStoreCloud : public ::testing::Test
 {
 protected:
     using Op = FaultInjectingCloudDocuments::Operation;
 
-    CheckerStoreFixture() { signIn(QStringLiteral("alice")); }
+    explicit CheckerStoreCloud(CloudBackendKind kind)
+        : m_kind(kind)
+    {
+        signIn(QStringLiteral("alice"));
+    }
 
-    void SetUp() override { QUILLBOX_SKIP_UNAVAILABLE_CLOUD_BACKEND(GetParam()); }
+    void SetUp() override { QUILLBOX_SKIP_UNAVAILABLE_CLOUD_BACKEND(m_kind); }
 
     void signIn(const QString &uid, bool anonymous = false)
     {
@@ -56,10 +60,21 @@ protected:
         return paths;
     }
 
+    const CloudBackendKind m_kind;
     FakeCloudAuth auth;
-    std::unique_ptr<CloudTestBackend> backend = CloudTestBackend::create(GetParam());
+    std::unique_ptr<CloudTestBackend> backend = CloudTestBackend::create(m_kind);
     CloudDocuments &documents = backend->documents();
     FaultInjectingCloudDocuments faults{documents};
+};
+
+// The same, for a suite that runs on each backend of its binary.
+class CheckerStoreFixture : public ::testing::WithParamInterface<CloudBackendKind>, public CheckerStoreCloud
+{
+protected:
+    CheckerStoreFixture()
+        : CheckerStoreCloud(GetParam())
+    {
+    }
 };
 
 } // namespace quillbox::test
