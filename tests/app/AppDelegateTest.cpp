@@ -163,14 +163,15 @@ TEST_F(AppDelegateTest, ASecondStartUpAddsNoSecondAuthenticationListener)
         auth.removeStateListener(handle);
         return handle;
     };
-    const CloudAuth::ListenerHandle before = probe();
     Mac_AppDelegate delegate(&hotkeyService, folder.path());
     delegate.finishLaunching();
     const std::optional<CloudAuth::ListenerHandle> first = Mac_AppDelegate::authStateListenerHandle();
     ASSERT_TRUE(first);
+    // The first start-up also wires the checker, whose stores follow the user with listeners of their own.
+    const CloudAuth::ListenerHandle afterFirst = probe();
     delegate.finishLaunching();
     EXPECT_EQ(Mac_AppDelegate::authStateListenerHandle(), first);
-    EXPECT_LE(probe() - before, 2u) << "at most one listener for two start-ups";
+    EXPECT_EQ(probe() - afterFirst, 1u) << "the second start-up added a listener";
 }
 
 TEST_F(AppDelegateTest, TheHotKeyTogglesThePopupAndLogsBothValues)

@@ -68,20 +68,34 @@ protected:
     Brindlex_MacApp application{std::make_unique<Mac_AppDelegate>(&hotkeyService)};
 };
 
-TEST_F(ApplicationObjectTest, DeclaresTheFourWindowsAndOpensNoneWhoseContentIsMissing)
+TEST_F(ApplicationObjectTest, DeclaresTheFourWindowsAndOpensEachOnceWhoseContentExists)
 {
     QStringList identifiers;
     for (const Brindlex_MacApp::Scene &scene : application.scenes())
         identifiers.append(scene.identifier);
     EXPECT_EQ(identifiers, (QStringList{"ImageTranslate", "SettingsView", "LibraryView", "CheckerOnboarding"}));
     EXPECT_EQ(application.scenes().at(2).title, QStringLiteral("Library"));
+
     AppState::shared().setMenuPresented(true);
-    for (const Brindlex_MacApp::Scene &scene : application.scenes()) {
-        SCOPED_TRACE(scene.identifier.toStdString());
-        EXPECT_FALSE(application.openWindow(scene.id));
-        EXPECT_EQ(application.openedWindow(scene.id), nullptr);
-    }
+    EXPECT_FALSE(application.openWindow(Mac_RegularWindowID::checkerOnboarding));
+    EXPECT_EQ(application.openedWindow(Mac_RegularWindowID::checkerOnboarding), nullptr);
     EXPECT_TRUE(AppState::shared().isMenuPresented()) << "no window appeared, so the popup stays";
+
+    for (const Mac_RegularWindowID id :
+         {Mac_RegularWindowID::imageTranslate, Mac_RegularWindowID::settings, Mac_RegularWindowID::library}) {
+        SCOPED_TRACE(static_cast<int>(id));
+        AppState::shared().setMenuPresented(true);
+        ASSERT_TRUE(application.openWindow(id));
+        QWidget *window = application.openedWindow(id);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(AppState::shared().isMenuPresented()) << "a window appearing closes the popup";
+        // One instance: opening it again brings the same window back.
+        ASSERT_TRUE(application.openWindow(id));
+        EXPECT_EQ(application.openedWindow(id), window);
+        window->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(ApplicationObjectTest, ThePopupFollowsTheFlagAndEscapeLowersIt)

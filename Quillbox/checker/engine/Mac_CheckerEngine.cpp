@@ -35,12 +35,13 @@ Mac_CheckerEngine::~Mac_CheckerEngine()
 
 Mac_CheckerEngine &Mac_CheckerEngine::shared()
 {
+    // Kept for the whole process and never destroyed: at exit the services it listens to (the
+    // authentication backend the delegate installed, say) may already be gone.
     static auto *const engine
         = new Mac_CheckerEngine({CheckerDesktop::standard(), CheckerGateway::standard(), CloudAuth::shared(),
                                  Mac_CheckerSettingsStore::shared(), Mac_CheckerCustomRulesStore::shared(),
                                  Mac_CheckerIgnoreWordsStore::shared(), Mac_CheckerSessionDismissStore::shared(),
-                                 Mac_CheckerOnboardingCoordinator::shared()},
-                                QCoreApplication::instance());
+                                 Mac_CheckerOnboardingCoordinator::shared()});
     return *engine;
 }
 
