@@ -52,7 +52,7 @@ bool Mac_HTMLRichProvider::writeReplacement(const QString &replacement, const QS
     if (trimmedWhiteSpaceAndLineBreaks(decodeEntities(reduced)) != needle)
         return false;
 
-    const std::optional<QString> edited = replaceInHTML(needle, replacement, html);
+    const std::optional<QString> edited = replaceInHTML(html, {.needle = needle, .replacement = replacement});
     if (!edited)
         return false;
     PasteboardItem item;
@@ -74,10 +74,9 @@ QString Mac_HTMLRichProvider::decodeEntities(const QString &text)
     return decoded;
 }
 
-std::optional<QString> Mac_HTMLRichProvider::replaceInHTML(const QString &needle, const QString &replacement,
-                                                           const QString &html)
+std::optional<QString> Mac_HTMLRichProvider::replaceInHTML(const QString &html, const Edit &edit)
 {
-    QString escaped = replacement;
+    QString escaped = edit.replacement;
     escaped.replace(u'&', QStringLiteral("&amp;"));
     escaped.replace(u'<', QStringLiteral("&lt;"));
     escaped.replace(u'>', QStringLiteral("&gt;"));
@@ -85,7 +84,7 @@ std::optional<QString> Mac_HTMLRichProvider::replaceInHTML(const QString &needle
         return std::nullopt;
 
     const QStringList characters = graphemes(html);
-    const QStringList needleCharacters = graphemes(needle);
+    const QStringList needleCharacters = graphemes(edit.needle);
     QString output;
     output.reserve(html.size() + escaped.size());
     bool insideTag = false;

@@ -14,8 +14,12 @@ public:
 
     // Decodes &nbsp; &lt; &gt; &quot; &#39; and, last, &amp; (so an escaped entity decodes one level).
     static QString decodeEntities(const QString &text);
+    struct Edit {
+        QString needle;
+        QString replacement;
+    };
     // The first occurrence of the needle outside tags replaced by the escaped replacement.
-    static std::optional<QString> replaceInHTML(const QString &needle, const QString &replacement, const QString &html);
+    static std::optional<QString> replaceInHTML(const QString &html, const Edit &edit);
 };
 
 } // namespace quillbox
