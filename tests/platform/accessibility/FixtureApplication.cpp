@@ -54,6 +54,12 @@ int FixtureApplication::passwordReads()
     return m_passwordReads;
 }
 
+QString FixtureApplication::clipboard()
+{
+    drain();
+    return m_clipboard;
+}
+
 void FixtureApplication::drain()
 {
     while (m_process.canReadLine()) {
@@ -64,6 +70,8 @@ void FixtureApplication::drain()
             ++m_oks;
         else if (line == "password-read")
             ++m_passwordReads;
+        else if (line.startsWith("clipboard "))
+            m_clipboard = QString::fromUtf8(line.mid(10));
     }
 }
 

@@ -18,6 +18,8 @@ public:
     bool send(const QString &command);
     qint64 pid() const { return m_process.processId(); }
     int passwordReads();
+    // What the last "clipboard-dump" reported: its types with their bytes.
+    QString clipboard();
 
 private:
     void drain();
@@ -26,6 +28,7 @@ private:
     QString m_program;
     int m_oks = 0;
     int m_passwordReads = 0;
+    QString m_clipboard;
     bool m_ready = false;
 };
 

@@ -1,11 +1,14 @@
 // A Qt window with a single-line entry, a multi-line view and a password field, read by the desktop
-// tests over AT-SPI. It takes commands on stdin ("focus <field>", "set <field> <text>",
-// "caret multi <offset>")
-// and writes "ready" once shown. (The GTK fixture is the one that counts reads of its password field.)
+// tests over AT-SPI. It takes commands on stdin ("focus <field>", "set <field> <text>", "caret multi <offset>", and for
+// the clipboard "clipboard-set <text>", which offers three types, and "clipboard-dump", answered by a
+// "clipboard <type>=<hex> ..." line) and writes "ready" once shown. (The GTK fixture is the one that counts reads of
+// its password field.)
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -75,6 +78,26 @@ int main(int argc, char **argv)
             QTextCursor cursor = multi->textCursor();
             cursor.setPosition(text.toInt());
             multi->setTextCursor(cursor);
+        } else if (command == u"clipboard-set") {
+            const QString words = line.section(u' ', 1);
+            auto *data = new QMimeData;
+            data->setData(QStringLiteral("text/plain"), words.toUtf8());
+            data->setData(QStringLiteral("text/html"), QStringLiteral("<i>%1</i>").arg(words).toUtf8());
+            data->setData(QStringLiteral("application/x-quillbox-test"),
+                          QByteArray("\x00\x01\xfe", 3) + words.toUtf8());
+            QApplication::clipboard()->setMimeData(data);
+        } else if (command == u"clipboard-dump") {
+            QStringList entries;
+            if (const QMimeData *data = QApplication::clipboard()->mimeData()) {
+                // The selection protocol's own targets are no data.
+                static const QStringList protocol{QStringLiteral("TARGETS"), QStringLiteral("MULTIPLE"),
+                                                  QStringLiteral("TIMESTAMP"), QStringLiteral("SAVE_TARGETS")};
+                for (const QString &type : data->formats())
+                    if (!protocol.contains(type))
+                        entries.append(type + u'=' + QString::fromLatin1(data->data(type).toHex()));
+            }
+            entries.sort();
+            std::fputs(qPrintable(QStringLiteral("clipboard %1\n").arg(entries.join(u' '))), stdout);
         }
         std::fputs("ok\n", stdout);
         std::fflush(stdout);

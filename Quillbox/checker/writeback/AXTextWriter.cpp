@@ -1,0 +1,334 @@
+#include "Quillbox/checker/writeback/AXTextWriter.h"
+
+#include "Quillbox/checker/writeback/Mac_HTMLRichProvider.h"
+#include "Quillbox/checker/writeback/Mac_SlackQuillProvider.h"
+#include "Quillbox/core/UnicodeText.h"
+#include "Quillbox/platform/concurrency/Scheduler.h"
+#include "Quillbox/platform/input/InputEvents.h"
+#include "Quillbox/platform/pasteboard/Pasteboard.h"
+
+#include <QLoggingCategory>
+
+#include <deque>
+
+using namespace std::chrono_literals;
+
+namespace quillbox {
+
+namespace {
+
+Q_LOGGING_CATEGORY(writerLog, "checker.AXTextWriter")
+
+constexpr auto kRetryDelay = 60ms;
+constexpr int kRetriesWhileAttemptAtMost = 1;
+constexpr auto kCopyPollInterval = 50ms;
+constexpr int kCopyPolls = 3;
+constexpr auto kClickDelay = 60ms;
+constexpr auto kSelectAllDelay = 50ms;
+constexpr auto kRestoreDelay = 300ms;
+constexpr qsizetype kWholeFieldLimit = 1000;
+
+using Request = AXTextWriter::Request;
+
+// Writes wait for the one that runs; a chain ends when its last step lets go of it.
+struct Writes {
+    bool running = false;
+    std::deque<Request> waiting;
+};
+
+Writes &writes()
+{
+    static Writes queue;
+    return queue;
+}
+
+void attempt(const std::shared_ptr<struct Chain> &chain);
+
+struct Chain {
+    explicit Chain(Request request)
+        : request(std::move(request))
+    {
+    }
+    Chain(const Chain &) = delete;
+    Chain &operator=(const Chain &) = delete;
+
+    Request request;
+
+    ~Chain()
+    {
+        Writes &queue = writes();
+        if (queue.waiting.empty()) {
+            queue.running = false;
+            return;
+        }
+        Request next = std::move(queue.waiting.front());
+        queue.waiting.pop_front();
+        Scheduler::shared().schedule(0ms, [next = std::move(next)] { attempt(std::make_shared<Chain>(next)); });
+    }
+};
+
+struct Pass {
+    std::shared_ptr<Chain> chain;
+    bool shiftClickAllowed = true;
+    QList<PasteboardItem> saved;
+    quint64 countBeforeCopy = 0;
+    std::optional<QString> appId;
+
+    Request &request() const { return chain->request; }
+};
+
+InputEvents::Key platformKey(AXTextWriter::Key key)
+{
+    switch (key) {
+    case AXTextWriter::Key::Copy:
+        return {.keysym = 'c', .control = true};
+    case AXTextWriter::Key::Paste:
+        return {.keysym = 'v', .control = true};
+    case AXTextWriter::Key::SelectAll:
+        return {.keysym = 'a', .control = true};
+    case AXTextWriter::Key::DeleteSelection:
+        // With a selection, BackSpace alone deletes exactly it; Control would widen it to a word.
+        return {.keysym = InputEvents::keysymBackSpace};
+    }
+    return {};
+}
+
+// Nothing is typed or clicked once the field lost the focus: it would land in another application.
+bool focusHeld(Pass &pass)
+{
+    if (pass.request().element->holdsFocus())
+        return true;
+    qCDebug(writerLog) << "replace: the field lost the focus → write stopped";
+    return false;
+}
+
+bool postKey(Pass &pass, AXTextWriter::Key key)
+{
+    if (!focusHeld(pass))
+        return false;
+    InputEvents::shared().postKey(platformKey(key));
+    return true;
+}
+
+bool postClick(Pass &pass, QPointF point, bool shift)
+{
+    if (!focusHeld(pass))
+        return false;
+    InputEvents::shared().postClick(point.toPoint(), shift);
+    return true;
+}
+
+// The user's items go back only when the pasteboard still holds what we left there.
+void restoreIfOurs(const QList<PasteboardItem> &saved, quint64 ourCount)
+{
+    Pasteboard &pasteboard = Pasteboard::general();
+    if (pasteboard.changeCount() != ourCount) {
+        qCDebug(writerLog) << "replace: the clipboard changed after our write → left as it is";
+        return;
+    }
+    AXTextWriter::restoreItems(saved, pasteboard);
+}
+
+// The chain lasts until the restore, so the next write saves the user's items, not our replacement.
+void restoreLater(const std::shared_ptr<Chain> &chain, QList<PasteboardItem> saved, quint64 ourCount)
+{
+    Scheduler::shared().schedule(kRestoreDelay,
+                                 [chain, saved = std::move(saved), ourCount] { restoreIfOurs(saved, ourCount); });
+}
+
+void wholeFieldPaste(const std::shared_ptr<Pass> &pass)
+{
+    const Request &request = pass->request();
+    if (request.fieldText.contains(u'\n') || graphemeCount(request.fieldText) > kWholeFieldLimit)
+        return;
+    const std::optional<QString> value = request.element->value();
+    if (!value || *value != request.fieldText)
+        return;
+    const std::optional<QString> corrected
+        = AXTextWriter::replacingRange(request.fieldText, request.location, request.length, request.replacement);
+    if (!corrected)
+        return;
+    Pasteboard &pasteboard = Pasteboard::general();
+    QList<PasteboardItem> saved = AXTextWriter::snapshotPasteboard(pasteboard);
+    pasteboard.setString(*corrected);
+    const quint64 ourCount = pasteboard.changeCount();
+    if (!postKey(*pass, AXTextWriter::Key::SelectAll)) {
+        restoreIfOurs(saved, ourCount);
+        return;
+    }
+    Scheduler::shared().schedule(kSelectAllDelay, [pass, saved = std::move(saved), ourCount] {
+        if (!postKey(*pass, AXTextWriter::Key::Paste)) {
+            restoreIfOurs(saved, ourCount);
+            return;
+        }
+        restoreLater(pass->chain, saved, ourCount);
+    });
+}
+
+void startPass(const std::shared_ptr<Chain> &chain, bool shiftClickAllowed);
+
+void fallbackAfterMismatch(const std::shared_ptr<Pass> &pass)
+{
+    const Request &request = pass->request();
+    if (!pass->shiftClickAllowed) {
+        wholeFieldPaste(pass);
+        return;
+    }
+    if (!request.startPoint || !request.endPoint) {
+        qCDebug(writerLog) << "replace: span not targetable → single-line whole-field paste only";
+        wholeFieldPaste(pass);
+        return;
+    }
+    qCDebug(writerLog) << "replace: selection unverified → shift-click the span, retry";
+    if (!postClick(*pass, *request.startPoint, false))
+        return;
+    Scheduler::shared().schedule(kClickDelay, [pass] {
+        if (!postClick(*pass, *pass->request().endPoint, true))
+            return;
+        Scheduler::shared().schedule(kClickDelay, [chain = pass->chain] { startPass(chain, false); });
+    });
+}
+
+void pasteVerified(const std::shared_ptr<Pass> &pass)
+{
+    const Request &request = pass->request();
+    Pasteboard &pasteboard = Pasteboard::general();
+    const QString copied = pasteboard.string().value_or(QString());
+    // What the pasteboard held before the copy proves nothing about the selection.
+    const bool copyArrived = pasteboard.changeCount() != pass->countBeforeCopy;
+    if (!copyArrived
+        || trimmedWhiteSpaceAndLineBreaks(copied) != trimmedWhiteSpaceAndLineBreaks(request.expectedText)) {
+        if (copyArrived)
+            AXTextWriter::restoreItems(pass->saved, pasteboard);
+        fallbackAfterMismatch(pass);
+        return;
+    }
+    if (!request.replacement.isEmpty()) {
+        const auto &providers = AXTextWriter::providers();
+        const auto provider = std::find_if(providers.begin(), providers.end(),
+                                           [&](const auto *candidate) { return candidate->handles(pass->appId); });
+        const Mac_RichReplacementProvider &chosen = provider != providers.end() ? **provider : *providers.last();
+        if (!chosen.writeReplacement(request.replacement, copied, pasteboard))
+            pasteboard.setString(request.replacement);
+    }
+    const quint64 ourCount = pasteboard.changeCount();
+    const AXTextWriter::Key key
+        = request.replacement.isEmpty() ? AXTextWriter::Key::DeleteSelection : AXTextWriter::Key::Paste;
+    if (!postKey(*pass, key)) {
+        restoreIfOurs(pass->saved, ourCount);
+        return;
+    }
+    restoreLater(pass->chain, pass->saved, ourCount);
+}
+
+void waitForCopy(const std::shared_ptr<Pass> &pass, int poll)
+{
+    if (Pasteboard::general().changeCount() != pass->countBeforeCopy || poll + 1 >= kCopyPolls) {
+        pasteVerified(pass);
+        return;
+    }
+    Scheduler::shared().schedule(kCopyPollInterval, [pass, poll] { waitForCopy(pass, poll + 1); });
+}
+
+void startPass(const std::shared_ptr<Chain> &chain, bool shiftClickAllowed)
+{
+    auto pass = std::make_shared<Pass>();
+    pass->chain = chain;
+    pass->shiftClickAllowed = shiftClickAllowed;
+    pass->appId = chain->request.element->applicationId();
+    Pasteboard &pasteboard = Pasteboard::general();
+    pass->saved = AXTextWriter::snapshotPasteboard(pasteboard);
+    pass->countBeforeCopy = pasteboard.changeCount();
+    if (!postKey(*pass, AXTextWriter::Key::Copy))
+        return;
+    if (pasteboard.changeCount() != pass->countBeforeCopy) {
+        pasteVerified(pass);
+        return;
+    }
+    Scheduler::shared().schedule(kCopyPollInterval, [pass] { waitForCopy(pass, 0); });
+}
+
+void attempt(const std::shared_ptr<Chain> &chain)
+{
+    Request &request = chain->request;
+    WriteBackField &element = *request.element;
+    const std::optional<QString> selected = element.selectedText();
+    if (selected && *selected == request.expectedText) {
+        const std::optional<QString> before = element.value();
+        element.setSelectedText(request.replacement);
+        if (AXTextWriter::writeTookEffect(element, request.expectedText, before)) {
+            qCDebug(writerLog) << "replace: native AX write applied (no clipboard)";
+            element.setSelectedRange({request.location + request.replacement.size(), 0});
+            return;
+        }
+        qCDebug(writerLog) << "replace: AX write no-op → verified paste";
+        startPass(chain, true);
+        return;
+    }
+    const bool retry = selected ? selected->isEmpty() && request.attempt <= kRetriesWhileAttemptAtMost
+                                : request.attempt <= kRetriesWhileAttemptAtMost;
+    if (!retry) {
+        startPass(chain, true);
+        return;
+    }
+    ++request.attempt;
+    Scheduler::shared().schedule(kRetryDelay, [chain] { attempt(chain); });
+}
+
+} // namespace
+
+void AXTextWriter::replaceSpan(Request request)
+{
+    Writes &queue = writes();
+    if (queue.running) {
+        queue.waiting.push_back(std::move(request));
+        return;
+    }
+    queue.running = true;
+    attempt(std::make_shared<Chain>(std::move(request)));
+}
+
+const QList<const Mac_RichReplacementProvider *> &AXTextWriter::providers()
+{
+    static const Mac_SlackQuillProvider slack;
+    static const Mac_HTMLRichProvider html;
+    static const QList<const Mac_RichReplacementProvider *> list{&slack, &html};
+    return list;
+}
+
+bool AXTextWriter::writeTookEffect(WriteBackField &element, const QString &expectedText,
+                                   const std::optional<QString> &valueBefore)
+{
+    const std::optional<QString> selected = element.selectedText();
+    if (selected && *selected != expectedText)
+        return true;
+    if (!valueBefore)
+        return false;
+    const std::optional<QString> valueNow = element.value();
+    return valueNow && *valueNow != *valueBefore;
+}
+
+std::optional<QString> AXTextWriter::replacingRange(const QString &text, qsizetype location, qsizetype length,
+                                                    const QString &replacement)
+{
+    if (location < 0 || length < 0 || location + length > text.size())
+        return std::nullopt;
+    QString replaced = text;
+    replaced.replace(location, length, replacement);
+    return replaced;
+}
+
+QList<PasteboardItem> AXTextWriter::snapshotPasteboard(const Pasteboard &pasteboard)
+{
+    const QList<PasteboardItem> items = pasteboard.items();
+    if (std::any_of(items.begin(), items.end(), [](const PasteboardItem &item) { return item.isSecret(); }))
+        return {};
+    return items;
+}
+
+void AXTextWriter::restoreItems(const QList<PasteboardItem> &items, Pasteboard &pasteboard)
+{
+    pasteboard.writeItems(items);
+}
+
+} // namespace quillbox

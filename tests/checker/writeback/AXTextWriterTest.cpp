@@ -1,0 +1,303 @@
+#include "WriteBackFakes.h"
+
+#include "Quillbox/checker/writeback/AXTextWriter.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillbox;
+using namespace std::chrono_literals;
+
+namespace {
+
+PasteboardItem usersItem()
+{
+    PasteboardItem item;
+    item.setData(QStringLiteral("text/plain"), "the user's words");
+    item.setData(QStringLiteral("text/html"), "<i>the user's words</i>");
+    item.setData(QStringLiteral("application/x-quillbox-note"), QByteArray("\x00\x01\xff", 3));
+    return item;
+}
+
+class AXTextWriterTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_field->text = QStringLiteral("Hello wrld");
+        m_field->selection = {6, 4};
+        m_field->acceptsNativeWrite = true;
+        m_field->focused = true;
+        m_app.reset();
+        Pasteboard::general().writeItems({usersItem()});
+    }
+
+    AXTextWriter::Request request(const QString &expected = QStringLiteral("wrld"),
+                                  const QString &replacement = QStringLiteral("world"))
+    {
+        const qsizetype location = m_field->text.indexOf(expected);
+        return {.element = m_field,
+                .expectedText = expected,
+                .replacement = replacement,
+                .location = location,
+                .length = expected.size(),
+                .fieldText = m_field->text};
+    }
+
+    // Runs every step of the write, and the restore after it.
+    void finish() { m_clock.advance(2s); }
+
+    test::ManualClock m_clock;
+    std::shared_ptr<test::FakeField> m_field = std::make_shared<test::FakeField>();
+    test::FakeApplication m_app{*m_field, m_clock};
+};
+
+TEST_F(AXTextWriterTest, AFieldThatTakesTheAccessibilityWriteGetsItWithTheCaretAfterIt)
+{
+    const quint64 count = Pasteboard::general().changeCount();
+    AXTextWriter::replaceSpan(request());
+    finish();
+    EXPECT_EQ(m_field->text, QStringLiteral("Hello world"));
+    EXPECT_EQ(m_field->selection, (TextRange{11, 0}));
+    EXPECT_TRUE(m_app.events.isEmpty());
+    EXPECT_EQ(Pasteboard::general().changeCount(), count);
+}
+
+TEST_F(AXTextWriterTest, TheAttemptsComeInTheirOrderAtTheirTimes)
+{
+    struct Case {
+        const char *name;
+        std::function<void(test::FakeField &, test::FakeApplication &, AXTextWriter::Request &)> setUp;
+        QStringList events;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a native write without effect: copy, verify, paste",
+         [](auto &field, auto &, auto &) { field.acceptsNativeWrite = false; },
+         {"0 copy", "0 paste"},
+         "Hello world"},
+        {"an empty selection is read again twice, 60 ms apart",
+         [](auto &field, auto &, auto &) {
+             field.acceptsNativeWrite = false;
+             field.selection = {10, 0};
+         },
+         // The copy of nothing does not match; no points, so the whole field is pasted.
+         {"120 copy", "120 select-all", "170 paste"},
+         "Hello world"},
+        {"a copy that arrives late is polled every 50 ms",
+         [](auto &field, auto &app, auto &) {
+             field.acceptsNativeWrite = false;
+             app.copyDelay = 70ms;
+         },
+         {"0 copy", "100 paste"},
+         "Hello world"},
+        {"a wrong selection is made again by a click and a shift-click",
+         [](auto &field, auto &, auto &request) {
+             field.acceptsNativeWrite = false;
+             field.selection = {0, 5};
+             request.startPoint = QPointF(6, 0);
+             request.endPoint = QPointF(10, 0);
+         },
+         {"0 copy", "0 click 6", "60 shift-click 10", "120 copy", "120 paste"},
+         "Hello world"},
+        {"after the shift-click the second pass unverified goes to the whole field",
+         [](auto &field, auto &, auto &request) {
+             field.acceptsNativeWrite = false;
+             field.selection = {0, 5};
+             request.startPoint = QPointF(0, 0);
+             request.endPoint = QPointF(5, 0);
+         },
+         {"0 copy", "0 click 0", "60 shift-click 5", "120 copy", "120 select-all", "170 paste"},
+         "Hello world"},
+        {"an empty replacement deletes the selection",
+         [](auto &field, auto &, auto &request) {
+             field.acceptsNativeWrite = false;
+             request.replacement.clear();
+         },
+         {"0 copy", "0 delete"},
+         "Hello "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        AXTextWriter::Request r = request();
+        c.setUp(*m_field, m_app, r);
+        AXTextWriter::replaceSpan(r);
+        finish();
+        EXPECT_EQ(m_app.events, c.events);
+        EXPECT_EQ(m_field->text, c.text);
+        ASSERT_EQ(Pasteboard::general().items(), QList<PasteboardItem>{usersItem()});
+    }
+}
+
+TEST_F(AXTextWriterTest, TheWholeFieldIsPastedOnlyIntoAShortSingleLineFieldThatDidNotChange)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        // Typed into the field after the check.
+        QString typed;
+        bool pasted;
+    };
+    const QString thousand = QString(995, u'a') + QStringLiteral(" wrld");
+    const QString combining = QStringLiteral("e\u0301").repeated(995) + QStringLiteral(" wrld");
+    const Case cases[] = {
+        {"1000 characters", thousand, {}, true},
+        {"1001 characters", thousand + u'!', {}, false},
+        {"1000 characters of two UTF-16 units each", combining, {}, true},
+        {"a line feed", QStringLiteral("Hello\nwrld"), {}, false},
+        {"a value changed since the check", QStringLiteral("Hello wrld"), QStringLiteral("Hello wrld!"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        m_field->text = c.text;
+        m_field->acceptsNativeWrite = false;
+        // The selection is elsewhere and no rectangle is known: only the whole-field paste can write.
+        m_field->selection = {0, 1};
+        AXTextWriter::Request r = request();
+        if (!c.typed.isEmpty())
+            m_field->text = c.typed;
+        AXTextWriter::replaceSpan(r);
+        finish();
+        const QString expected = c.pasted ? QString(r.fieldText).replace(r.location, r.length, r.replacement)
+                                          : (c.typed.isEmpty() ? c.text : c.typed);
+        EXPECT_EQ(m_field->text, expected);
+        EXPECT_EQ(m_app.events.contains(QStringLiteral("50 paste")), c.pasted)
+            << m_app.events.join(u", ").toStdString();
+        EXPECT_EQ(Pasteboard::general().items(), QList<PasteboardItem>{usersItem()});
+    }
+}
+
+TEST_F(AXTextWriterTest, AClipboardTheCopyNeverReachedDoesNotVerifyTheSelection)
+{
+    // The user's clipboard happens to hold the expected text; the application ignores the copy.
+    PasteboardItem stale;
+    stale.setData(QStringLiteral("text/plain"), "wrld");
+    Pasteboard::general().writeItems({stale});
+    m_field->acceptsNativeWrite = false;
+    m_field->text = QStringLiteral("Hello\nwrld");
+    m_field->selection = {0, 5};
+    m_app.answersCopy = false;
+    AXTextWriter::replaceSpan(request());
+    finish();
+    EXPECT_EQ(m_app.events, QStringList{"0 copy"});
+    EXPECT_EQ(m_field->text, QStringLiteral("Hello\nwrld"));
+    EXPECT_EQ(Pasteboard::general().items(), QList<PasteboardItem>{stale});
+}
+
+TEST_F(AXTextWriterTest, NothingMoreIsTypedOnceTheFieldLostTheFocus)
+{
+    struct Case {
+        const char *name;
+        TextRange selection;
+        bool withPoints;
+        // The focus moves to another application right after this event.
+        const char *lastEvent;
+        QStringList events;
+    };
+    const Case cases[] = {
+        {"after the copy", {6, 4}, false, "0 copy", {"0 copy"}},
+        {"after the click", {0, 5}, true, "0 click 6", {"0 copy", "0 click 6"}},
+        {"after the select-all", {0, 1}, false, "0 select-all", {"0 copy", "0 select-all"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        m_field->acceptsNativeWrite = false;
+        m_field->selection = c.selection;
+        AXTextWriter::Request r = request();
+        if (c.withPoints) {
+            r.startPoint = QPointF(6, 0);
+            r.endPoint = QPointF(10, 0);
+        }
+        m_app.afterEvent = [&](const QString &event) {
+            if (event == QLatin1String(c.lastEvent))
+                m_field->focused = false;
+        };
+        AXTextWriter::replaceSpan(r);
+        finish();
+        EXPECT_EQ(m_app.events, c.events);
+        EXPECT_EQ(m_field->text, QStringLiteral("Hello wrld"));
+        EXPECT_EQ(Pasteboard::general().items(), QList<PasteboardItem>{usersItem()});
+    }
+}
+
+TEST_F(AXTextWriterTest, TheClipboardIsRestoredOnlyWhenItHoldsWhatTheWriterLeftThere)
+{
+    m_field->acceptsNativeWrite = false;
+    PasteboardItem later;
+    later.setData(QStringLiteral("text/plain"), "copied by the user meanwhile");
+    AXTextWriter::replaceSpan(request());
+    m_clock.advance(100ms);
+    Pasteboard::general().writeItems({later});
+    finish();
+    EXPECT_EQ(m_field->text, QStringLiteral("Hello world"));
+    EXPECT_EQ(Pasteboard::general().items(), QList<PasteboardItem>{later});
+}
+
+TEST_F(AXTextWriterTest, APasswordManagersSecretIsNeitherKeptNorPutBack)
+{
+    PasteboardItem secret;
+    secret.setData(QStringLiteral("text/plain"), "hunter2");
+    secret.setData(QStringLiteral("x-kde-passwordManagerHint"), "secret");
+    Pasteboard::general().writeItems({secret});
+    m_field->acceptsNativeWrite = false;
+    AXTextWriter::replaceSpan(request());
+    finish();
+    EXPECT_EQ(m_field->text, QStringLiteral("Hello world"));
+    EXPECT_TRUE(Pasteboard::general().items().isEmpty());
+}
+
+TEST_F(AXTextWriterTest, ASecondWriteWaitsUntilTheFirstPutTheClipboardBack)
+{
+    m_field->acceptsNativeWrite = false;
+    m_field->text = QStringLiteral("Helo wrld");
+    m_field->selection = {5, 4};
+    AXTextWriter::replaceSpan(request());
+    // Asked for while the first still holds the clipboard: it must save the user's items, not ours.
+    AXTextWriter::replaceSpan(request(QStringLiteral("Helo"), QStringLiteral("Hello")));
+    finish();
+    EXPECT_EQ(m_field->text, QStringLiteral("Hello world"));
+    // The first chain ends with its restore at 300 ms; the second's selection is the caret, read
+    // three times before its copy, and only the whole field can then be pasted.
+    EXPECT_EQ(m_app.events, (QStringList{"0 copy", "0 paste", "420 copy", "420 select-all", "470 paste"}));
+    EXPECT_EQ(Pasteboard::general().items(), QList<PasteboardItem>{usersItem()});
+}
+
+TEST_F(AXTextWriterTest, TheCopiedHTMLIsPastedWithTheReplacementInsideItsTags)
+{
+    m_field->acceptsNativeWrite = false;
+    m_app.copiedItem = [](const QString &selected) {
+        PasteboardItem item;
+        item.setData(QStringLiteral("text/plain"), selected.toUtf8());
+        item.setData(QStringLiteral("text/html"), "<meta charset='utf-8'><b>" + selected.toUtf8() + "</b>");
+        return item;
+    };
+    AXTextWriter::replaceSpan(request());
+    finish();
+    EXPECT_EQ(m_app.pastedHTML, QStringList{"<meta charset='utf-8'><b>world</b>"});
+    EXPECT_EQ(m_field->text, QStringLiteral("Hello world"));
+}
+
+TEST(AXTextWriterPrimitives, ReplacingARangeChecksItsBounds)
+{
+    struct Case {
+        qsizetype location, length;
+        std::optional<QString> result;
+    };
+    const Case cases[] = {
+        {0, 0, QStringLiteral("XHello")},
+        {5, 0, QStringLiteral("HelloX")},
+        {1, 3, QStringLiteral("HXo")},
+        {-1, 1, std::nullopt},
+        {4, 2, std::nullopt},
+        {2, -1, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.location);
+        EXPECT_EQ(AXTextWriter::replacingRange(QStringLiteral("Hello"), c.location, c.length, QStringLiteral("X")),
+                  c.result);
+    }
+}
+
+} // namespace
