@@ -146,8 +146,9 @@ TEST_F(LibraryWindowOverAtspi, TagFilterSearchDeleteAndTheSyncFooterThroughTheAc
     });
     ASSERT_TRUE(find(seen, QStringLiteral("Delete"), inDialog));
     act(*find(seen, QStringLiteral("Delete"), inDialog));
+    // The list is exposed again after it changed: wait for everything the checks below look at.
     seen = readUntil([&](const QList<AtspiObject> &objects) {
-        return !has(objects, tree) && footerShows(objects, QStringLiteral("Synced"));
+        return !has(objects, tree) && has(objects, house) && footerShows(objects, QStringLiteral("Synced"));
     });
     EXPECT_FALSE(has(seen, tree));
     EXPECT_TRUE(has(seen, house));
