@@ -15,7 +15,6 @@
 #include "Quillbox/settings/Mac_UpdaterController.h"
 #include "Quillbox/store/SessionService.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -30,12 +29,10 @@ const QString unreadableOptionsFile = QStringLiteral("Couldn't Firebase load con
 
 } // namespace
 
-Mac_AppDelegate::Mac_AppDelegate(Mac_GlobalHotkeyService *hotkeyService, QString resourceDirectory, QObject *parent)
+Mac_AppDelegate::Mac_AppDelegate(Mac_GlobalHotkeyService *hotkeyService, QObject *parent)
     : QObject(parent)
     , m_logger(QStringLiteral("AppDelegate"))
     , m_hotkeyService(hotkeyService ? hotkeyService : &Mac_GlobalHotkeyService::shared())
-    , m_resourceDirectory(resourceDirectory.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                      : std::move(resourceDirectory))
 {
 }
 
@@ -82,7 +79,7 @@ void Mac_AppDelegate::openURLs(const QList<QUrl> &urls)
 void Mac_AppDelegate::configureCloudServices()
 {
     const QString name = InfoDictionary::main().value(QString::fromLatin1(optionsFileKey));
-    const QFileInfo file(QDir(m_resourceDirectory), name + QStringLiteral(".plist"));
+    const QFileInfo file(QDir(InfoDictionary::resourceDirectory()), name + QStringLiteral(".plist"));
     if (name.isEmpty() || !file.isFile()) {
         m_logger.logAndReport(missingOptionsFile);
         return;

@@ -28,10 +28,9 @@ public:
     static constexpr auto hotkeyDefaultsKey = "macGlobalHotkey";
     static constexpr auto activationEventName = "fb_mobile_activate_app";
 
-    // Without a hot-key service, Mac_GlobalHotkeyService::shared(); the options file is looked up
-    // in resourceDirectory, the program's own folder unless given another.
-    explicit Mac_AppDelegate(Mac_GlobalHotkeyService *hotkeyService = nullptr, QString resourceDirectory = {},
-                             QObject *parent = nullptr);
+    // Without a hot-key service, Mac_GlobalHotkeyService::shared(). The options file is a resource
+    // of the bundle (InfoDictionary::resourceDirectory()).
+    explicit Mac_AppDelegate(Mac_GlobalHotkeyService *hotkeyService = nullptr, QObject *parent = nullptr);
     ~Mac_AppDelegate() override;
 
     // The start-up sequence, in order: the cloud backends, the authentication-state listener, the
@@ -53,7 +52,6 @@ public:
 private:
     Logger m_logger;
     Mac_GlobalHotkeyService *m_hotkeyService;
-    QString m_resourceDirectory;
     // The Firebase backends installed as the shared ones live as long as the delegate.
     std::unique_ptr<CloudAuth> m_cloudAuth;
     std::unique_ptr<CloudDocuments> m_cloudDocuments;

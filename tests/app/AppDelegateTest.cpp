@@ -34,7 +34,7 @@ const QByteArray validOptions = R"(<?xml version="1.0" encoding="UTF-8"?>
 <key>GOOGLE_APP_ID</key><string>1:1:ios:1</string>
 </dict></plist>)";
 
-// A private information dictionary and resource folder, a hot-key service over a pretend display,
+// A private information dictionary with its resources beside it, a hot-key service over a pretend display,
 // a scripted authentication service and a recording error reporter.
 class AppDelegateTest : public testing::Test
 {
@@ -105,7 +105,7 @@ TEST_F(AppDelegateTest, TheStoredHotKeyIsRegisteredOrElseShiftOptionT)
             UserDefaults::standard().setValue(key, *c.stored);
         else
             UserDefaults::standard().remove(key);
-        Mac_AppDelegate delegate(&hotkeyService, folder.path());
+        Mac_AppDelegate delegate(&hotkeyService);
         delegate.finishLaunching();
         ASSERT_EQ(hotKeys.registered.size(), 1u);
         EXPECT_EQ(hotKeys.registered.begin()->second, std::make_pair(c.keyCode, c.modifiers));
@@ -141,7 +141,7 @@ TEST_F(AppDelegateTest, TheOptionsFileDecidesTheCloudBackends)
         hotKeys.registered.clear();
         writeResources(c.optionsName, c.optionsFile);
         {
-            Mac_AppDelegate delegate(&hotkeyService, folder.path());
+            Mac_AppDelegate delegate(&hotkeyService);
             delegate.finishLaunching();
             EXPECT_EQ(firebaseReports(), c.reports);
             EXPECT_EQ(dynamic_cast<FirebaseCloudAuth *>(&CloudAuth::shared()) != nullptr, c.firebase);
@@ -163,7 +163,7 @@ TEST_F(AppDelegateTest, ASecondStartUpAddsNoSecondAuthenticationListener)
         auth.removeStateListener(handle);
         return handle;
     };
-    Mac_AppDelegate delegate(&hotkeyService, folder.path());
+    Mac_AppDelegate delegate(&hotkeyService);
     delegate.finishLaunching();
     const std::optional<CloudAuth::ListenerHandle> first = Mac_AppDelegate::authStateListenerHandle();
     ASSERT_TRUE(first);

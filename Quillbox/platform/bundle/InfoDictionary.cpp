@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -48,6 +49,11 @@ QString InfoDictionary::defaultPath()
     if (!named.isEmpty())
         return named;
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Info.json");
+}
+
+QString InfoDictionary::resourceDirectory()
+{
+    return QFileInfo(defaultPath()).absolutePath();
 }
 
 InfoDictionary InfoDictionary::fromFile(const QString &path)

@@ -22,6 +22,9 @@ public:
 
     static InfoDictionary fromFile(const QString &path);
     static QString defaultPath();
+    // Where the bundle's resources live: the folder that holds its information dictionary, so a
+    // deployment that names its own Info.json keeps its resources beside it.
+    static QString resourceDirectory();
 
     // An information key's text; empty when absent.
     QString value(const QString &key) const;

@@ -1,6 +1,7 @@
 #include "Quillbox/platform/bundle/InfoDictionary.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -47,4 +48,5 @@ TEST(InfoDictionary, TheInstalledFileSitsBesideTheProgram)
     const InfoDictionary installed = InfoDictionary::fromFile(InfoDictionary::defaultPath());
     EXPECT_FALSE(installed.gatewayHost().isEmpty());
     EXPECT_FALSE(installed.webHost().isEmpty());
+    EXPECT_EQ(InfoDictionary::resourceDirectory(), QCoreApplication::applicationDirPath());
 }
