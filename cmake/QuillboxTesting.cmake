@@ -1,14 +1,15 @@
 include(GoogleTest)
 
-# quillbox_add_test(<name> LABEL unit|gui|desktop|cloud SOURCES ... [LIBS ...] [RESOURCE_LOCK ...])
+# quillbox_add_test(<name> LABEL unit|gui|desktop|cloud SOURCES ... [LIBS ...] [RESOURCE_LOCK ...] [TIMEOUT <s>])
 # unit tests run without a display, gui tests on the offscreen platform, desktop tests inside
 # the headless desktop that scripts/test starts. Desktop tests that press keys, change the keyboard
 # map or activate windows take the lock "desktop-input", so they never run alongside each other.
 # cloud tests run without a display against the official Firebase emulators (their cloud suites are
 # built with QUILLBOX_TEST_FIRESTORE_EMULATOR); each binary is one test, so the emulators start once
-# for all of its cases.
+# for all of its cases. TIMEOUT raises the 120 s a unit, gui or desktop test may take (a desktop
+# test that starts the emulators as well as the program).
 function(quillbox_add_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;RESOURCE_LOCK" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;RESOURCE_LOCK" ${ARGN})
     if(NOT ARG_LABEL MATCHES "^(unit|gui|desktop|cloud)$")
         message(FATAL_ERROR "quillbox_add_test(${name}): LABEL must be unit, gui, desktop or cloud")
     endif()
@@ -24,7 +25,10 @@ function(quillbox_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     # Screenshot tests write their PNGs here for reviewers.
     target_compile_definitions(${name} PRIVATE QUILLBOX_SCREENSHOT_DIR="${PROJECT_SOURCE_DIR}/build/screenshots")
-    set(properties LABELS ${ARG_LABEL} TIMEOUT 120)
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    set(properties LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
     if(ARG_RESOURCE_LOCK)
         list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
     endif()

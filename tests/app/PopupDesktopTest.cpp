@@ -2,18 +2,16 @@
 #include "Quillbox/platform/accessibility/Mac_AXElement.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
 #include "support/LoopbackGateway.h"
+#include "support/ProgramOnDesktop.h"
 #include "support/RunTool.h"
 #include "support/SpinUntil.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 
 // The road of one translation through the program itself, as a user takes it: the hot key, typing,
@@ -26,76 +24,6 @@ using Gateway = LoopbackGateway;
 
 namespace {
 
-// The process's shown windows with that title, one id a line; a search that finds none fails.
-QStringList shownWindows(qint64 pid, const QString &title)
-{
-    return toolOutput(QStringLiteral("xdotool"),
-                      {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(pid),
-                       QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title})
-        .value_or(QString())
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// The popup's window is titled "Quillbox".
-bool popupIsMapped(qint64 pid)
-{
-    return !shownWindows(pid, QStringLiteral("^Quillbox$")).isEmpty();
-}
-
-// The program's tray icon: its small shown window inside the tray.
-std::optional<QRect> trayIconFrame(qint64 pid)
-{
-    for (const QString &window : shownWindows(pid, QString())) {
-        const QString shell = toolOutput(QStringLiteral("xdotool"),
-                                         {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
-                                  .value_or(QString());
-        QHash<QString, int> values;
-        for (const QString &line : shell.split(QLatin1Char('\n'))) {
-            const QStringList pair = line.split(QLatin1Char('='));
-            if (pair.size() == 2)
-                values.insert(pair[0], pair[1].toInt());
-        }
-        const QRect frame(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
-        if (frame.width() <= 32 && frame.height() <= 32 && !frame.isEmpty())
-            return frame;
-    }
-    return std::nullopt;
-}
-
-bool clickAt(const QPoint &point)
-{
-    return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
-                    QStringLiteral("click"), QStringLiteral("1")});
-}
-
-// The first element of the program's accessibility tree that matches, as a screen reader finds it.
-std::optional<Mac_AXElement> findElement(const std::function<bool(const Mac_AXElement &)> &matches)
-{
-    for (const Mac_AXElement &application : Mac_AXElement::desktop().children()) {
-        if (application.name() != QStringLiteral("Quillbox"))
-            continue;
-        QList<Mac_AXElement> pending = application.children();
-        for (int seen = 0; !pending.isEmpty() && seen < 400; ++seen) {
-            const Mac_AXElement element = pending.takeFirst();
-            if (matches(element))
-                return element;
-            pending.append(element.children());
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<Mac_AXElement> elementNamed(const QString &name)
-{
-    return findElement([&](const Mac_AXElement &element) { return element.name() == name; });
-}
-
-Gateway::Chunk delta(const QString &text)
-{
-    return Gateway::Chunk(
-        "event: chunk\ndata: " + QJsonDocument(QJsonObject{{"delta", text}}).toJson(QJsonDocument::Compact) + "\n\n");
-}
-
 class PopupDesktopTest : public testing::Test
 {
 protected:
@@ -103,8 +31,8 @@ protected:
     {
         gateway.installAsGateway();
         gateway.on("/v2/translate/stream")
-            .stream({delta(QStringLiteral("Hallo")), Gateway::Delay{300ms}, delta(QStringLiteral(" Welt")),
-                     Gateway::Chunk("event: done\ndata: {}\n\n")});
+            .stream({Gateway::deltaEvent(QStringLiteral("Hallo")), Gateway::Delay{300ms},
+                     Gateway::deltaEvent(QStringLiteral(" Welt")), Gateway::Chunk("event: done\ndata: {}\n\n")});
         gateway.on("/v1/word-analysis").stream({Gateway::Chunk("event: done\ndata: {}\n\n")});
         UserDefaults::standard().setValue(QStringLiteral("sourceLangCode"), QStringLiteral("en"));
         UserDefaults::standard().setValue(QStringLiteral("targetLangCode"), QStringLiteral("de"));
@@ -147,39 +75,39 @@ TEST_F(PopupDesktopTest, OneTranslationFromTheHotKeyToTheClipboard)
             return spinUntil([&] { return popupIsMapped(pid); }, 2s);
         },
         60s));
-    ASSERT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("translator.popup")).has_value(); }, 30s));
+    ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("translator.popup")).has_value(); }, 30s));
     for (const char *identifier : {"translate.input", "translate.button", "explain.button"})
-        EXPECT_TRUE(elementNamed(QString::fromLatin1(identifier))) << identifier;
+        EXPECT_TRUE(elementNamed(pid, QString::fromLatin1(identifier))) << identifier;
 
     // The caret is in the editor when the popup shows.
     ASSERT_TRUE(spinUntil(
-        [] {
-            const std::optional<Mac_AXElement> input = elementNamed(QStringLiteral("translate.input"));
+        [&] {
+            const std::optional<Mac_AXElement> input = elementNamed(pid, QStringLiteral("translate.input"));
             return input && input->states().focused;
         },
         30s));
     ASSERT_TRUE(xdotool(
         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Hello world")}));
     ASSERT_TRUE(spinUntil(
-        [] {
-            const std::optional<Mac_AXElement> input = elementNamed(QStringLiteral("translate.input"));
+        [&] {
+            const std::optional<Mac_AXElement> input = elementNamed(pid, QStringLiteral("translate.input"));
             return input && input->text() == QStringLiteral("Hello world");
         },
         30s));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Return")}));
 
     // The first delta shows before the stream ends, then the whole answer.
-    ASSERT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("Hallo")).has_value(); }, 30s));
-    ASSERT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("Hallo Welt")).has_value(); }, 30s));
+    ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("Hallo")).has_value(); }, 30s));
+    ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("Hallo Welt")).has_value(); }, 30s));
     ASSERT_FALSE(gateway.requests().isEmpty());
     EXPECT_TRUE(gateway.requests().first().body.contains("Hello world"));
 
-    const std::optional<Mac_AXElement> copy = elementNamed(QStringLiteral("Copy"));
+    const std::optional<Mac_AXElement> copy = elementNamed(pid, QStringLiteral("Copy"));
     ASSERT_TRUE(copy);
     const std::optional<QRect> copyFrame = copy->frame();
     ASSERT_TRUE(copyFrame);
     ASSERT_TRUE(clickAt(copyFrame->center()));
-    EXPECT_TRUE(spinUntil([] { return QGuiApplication::clipboard()->text() == QStringLiteral("Hallo Welt"); }, 30s))
+    EXPECT_TRUE(spinUntil([&] { return QGuiApplication::clipboard()->text() == QStringLiteral("Hallo Welt"); }, 30s))
         << QGuiApplication::clipboard()->text().toStdString();
 
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));

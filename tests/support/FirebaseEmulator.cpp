@@ -94,6 +94,21 @@ QString FirebaseEmulator::unsignedIdToken(const CloudUser &user, const QString &
         + '.' + encodedPart(claims) + '.');
 }
 
+QString FirebaseEmulator::unsignedCustomToken(const QString &uid)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QJsonObject claims{
+        {QStringLiteral("uid"), uid},
+        {QStringLiteral("aud"),
+         QStringLiteral("https://identitytoolkit.googleapis.com/google.identity.identitytoolkit.v1.IdentityToolkit")},
+        {QStringLiteral("iat"), now},
+        {QStringLiteral("exp"), now + 3600},
+    };
+    return QString::fromLatin1(
+        encodedPart({{QStringLiteral("alg"), QStringLiteral("none")}, {QStringLiteral("typ"), QStringLiteral("JWT")}})
+        + '.' + encodedPart(claims) + '.');
+}
+
 FirebaseEmulator::~FirebaseEmulator()
 {
     end();

@@ -40,6 +40,8 @@ public:
     static QString rulesPath();
     // The unsigned ID token the Firestore emulator takes for a user of the project.
     static QString unsignedIdToken(const CloudUser &user, const QString &projectId);
+    // A custom token for that user id as the Authentication emulator takes it: unsigned.
+    static QString unsignedCustomToken(const QString &uid);
 
 private:
     FirebaseEmulator() = default;

@@ -214,18 +214,28 @@ QUrl LoopbackGateway::baseAddress() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server->serverPort()));
 }
 
-void LoopbackGateway::installAsGateway()
+LoopbackGateway::Chunk LoopbackGateway::deltaEvent(const QString &text)
 {
-    const QString path = TestEnvironment::root() + QStringLiteral("/Info-gateway-%1.json").arg(m_server->serverPort());
-    const QJsonObject deployment{
+    return Chunk("event: chunk\ndata: "
+                 + QJsonDocument(QJsonObject{{QStringLiteral("delta"), text}}).toJson(QJsonDocument::Compact) + "\n\n");
+}
+
+QJsonObject LoopbackGateway::deploymentSettings() const
+{
+    return {
         {QStringLiteral("gatewayHost"), QStringLiteral("127.0.0.1:%1").arg(m_server->serverPort())},
         {QStringLiteral("gatewayBaseAddress"), baseAddress().toString()},
         {QStringLiteral("dictionaryHost"), QStringLiteral("127.0.0.1:%1").arg(m_server->serverPort())},
         {QStringLiteral("dictionaryBaseAddress"), baseAddress().toString()},
     };
+}
+
+void LoopbackGateway::installAsGateway()
+{
+    const QString path = TestEnvironment::root() + QStringLiteral("/Info-gateway-%1.json").arg(m_server->serverPort());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(QJsonObject{{QStringLiteral("deployment"), deployment}}).toJson()) < 0)
+        || file.write(QJsonDocument(QJsonObject{{QStringLiteral("deployment"), deploymentSettings()}}).toJson()) < 0)
         qFatal("Cannot write %s", qPrintable(path));
     file.close();
     if (!m_installed) {

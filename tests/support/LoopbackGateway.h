@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -107,6 +108,10 @@ public:
 
     // "http://127.0.0.1:<port>"
     QUrl baseAddress() const;
+    // One event of a streamed answer that carries a piece of text ("event: chunk", {"delta": text}).
+    static Chunk deltaEvent(const QString &text);
+    // The deployment settings of an Info.json whose gateway and dictionary are this server.
+    QJsonObject deploymentSettings() const;
     // Writes an Info.json whose gateway and dictionary base addresses are this server, points
     // QUILLBOX_INFO at it and reloads the information dictionary; the destructor restores the
     // previous QUILLBOX_INFO.

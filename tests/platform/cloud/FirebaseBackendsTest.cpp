@@ -9,8 +9,6 @@
 #include "support/MemoryKeychain.h"
 #include "support/SpinUntil.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -381,24 +379,6 @@ protected:
         return CloudOptions{QStringLiteral("demo-api-key"), QString::fromLatin1(projectId),
                             QStringLiteral("1:1:web:1")};
     }
-    // A custom token as the emulator takes it: unsigned.
-    static QString customToken(const QString &uid)
-    {
-        const auto part = [](const QJsonObject &object) {
-            return QJsonDocument(object)
-                .toJson(QJsonDocument::Compact)
-                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-        };
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
-        return QString::fromLatin1(
-            part({{"alg", "none"}, {"typ", "JWT"}}) + '.'
-            + part(
-                {{"uid", uid},
-                 {"aud", "https://identitytoolkit.googleapis.com/google.identity.identitytoolkit.v1.IdentityToolkit"},
-                 {"iat", now},
-                 {"exp", now + 3600}})
-            + '.');
-    }
     static std::unique_ptr<FirebaseCloudDocuments> documentsOf(FirebaseCloudAuth &account)
     {
         return std::make_unique<FirebaseCloudDocuments>(FirebaseCloudDocuments::Configuration{
@@ -437,7 +417,8 @@ TEST_F(FirebaseAuthenticationTest, ASecondAccountCannotReachTheFirstsAreaAndSett
     ASSERT_FALSE(owner.uid().isEmpty());
     EXPECT_TRUE(owner.isAnonymous());
     const QString intruderUid = QStringLiteral("intruder-") + owner.uid().left(8);
-    ASSERT_EQ(awaitAuth(second.signInWithCustomToken(customToken(intruderUid))).user.uid(), intruderUid);
+    ASSERT_EQ(awaitAuth(second.signInWithCustomToken(FirebaseEmulator::unsignedCustomToken(intruderUid))).user.uid(),
+              intruderUid);
     const auto ownerDocuments = documentsOf(first);
     const auto intruderDocuments = documentsOf(second);
 
@@ -501,10 +482,11 @@ TEST_F(FirebaseAuthenticationTest, TheSessionOutlivesARestartAndEndsWithSignOutO
         auth.addStateListener([&](CloudAuth &, const std::optional<CloudUser> &user) {
             states.append(user ? std::optional(user->uid()) : std::nullopt);
         });
-        const CloudAuth::SignInResult first = awaitAuth(auth.signInWithCustomToken(customToken(uid)));
+        const CloudAuth::SignInResult first
+            = awaitAuth(auth.signInWithCustomToken(FirebaseEmulator::unsignedCustomToken(uid)));
         EXPECT_TRUE(first.isNewUser);
         EXPECT_FALSE(first.user.isAnonymous());
-        EXPECT_FALSE(awaitAuth(auth.signInWithCustomToken(customToken(uid))).isNewUser);
+        EXPECT_FALSE(awaitAuth(auth.signInWithCustomToken(FirebaseEmulator::unsignedCustomToken(uid))).isNewUser);
         ASSERT_TRUE(test::spinUntil([&] { return states.size() == 3; }));
         EXPECT_EQ(states.first(), std::nullopt);
         EXPECT_EQ(states.last(), uid);

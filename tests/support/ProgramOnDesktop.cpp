@@ -1,0 +1,76 @@
+#include "support/ProgramOnDesktop.h"
+
+#include "support/RunTool.h"
+
+#include <QHash>
+
+namespace quillbox::test {
+
+QStringList shownWindows(qint64 pid, const QString &title)
+{
+    return toolOutput(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(pid),
+                       QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title})
+        .value_or(QString())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool popupIsMapped(qint64 pid)
+{
+    return !shownWindows(pid, QStringLiteral("^Quillbox$")).isEmpty();
+}
+
+std::optional<QRect> trayIconFrame(qint64 pid)
+{
+    for (const QString &window : shownWindows(pid, QString())) {
+        const QString shell = toolOutput(QStringLiteral("xdotool"),
+                                         {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
+                                  .value_or(QString());
+        QHash<QString, int> values;
+        for (const QString &line : shell.split(QLatin1Char('\n'))) {
+            const QStringList pair = line.split(QLatin1Char('='));
+            if (pair.size() == 2)
+                values.insert(pair[0], pair[1].toInt());
+        }
+        const QRect frame(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+        if (frame.width() <= 32 && frame.height() <= 32 && !frame.isEmpty())
+            return frame;
+    }
+    return std::nullopt;
+}
+
+bool clickAt(const QPoint &point)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
+}
+
+std::optional<Mac_AXElement> findElement(qint64 pid, const std::function<bool(const Mac_AXElement &)> &matches)
+{
+    for (const Mac_AXElement &application : Mac_AXElement::desktop().children()) {
+        if (application.processId() != pid)
+            continue;
+        QList<Mac_AXElement> pending = application.children();
+        for (int seen = 0; !pending.isEmpty() && seen < 400; ++seen) {
+            const Mac_AXElement element = pending.takeFirst();
+            if (matches(element))
+                return element;
+            pending.append(element.children());
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Mac_AXElement> elementNamed(qint64 pid, const QString &name)
+{
+    return findElement(pid, [&](const Mac_AXElement &element) { return element.name() == name; });
+}
+
+bool clickElementNamed(qint64 pid, const QString &name)
+{
+    const std::optional<Mac_AXElement> element = elementNamed(pid, name);
+    const std::optional<QRect> frame = element ? element->frame() : std::nullopt;
+    return frame && !frame->isEmpty() && clickAt(frame->center());
+}
+
+} // namespace quillbox::test
