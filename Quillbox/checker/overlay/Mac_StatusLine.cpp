@@ -1,6 +1,7 @@
 #include "Quillbox/checker/overlay/Mac_StatusLine.h"
 
 #include "Quillbox/checker/overlay/Mac_StatusLineView.h"
+#include "Quillbox/platform/display/DesktopCompositor.h"
 
 #include <QWidget>
 
@@ -59,6 +60,13 @@ void Mac_StatusLine::update(const Mac_CheckerStatus &status)
     qDeleteAll(m_panel->findChildren<Mac_StatusLineView *>(Qt::FindDirectChildrenOnly));
     auto *view = new Mac_StatusLineView(status, m_panel.get());
     view->move(0, 0);
+    // Without a compositor a see-through pixel shows black: only the bar itself shows.
+    const bool compositing = DesktopCompositor::isCompositing();
+    view->setTranslucent(compositing);
+    if (compositing)
+        m_panel->clearMask();
+    else
+        m_panel->setMask(Mac_StatusLineView::opaqueBar());
     view->show();
     m_panel->move(glyphOrigin(*anchor).toPoint());
     if (!m_panel->isVisible())

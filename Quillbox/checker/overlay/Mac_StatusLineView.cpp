@@ -57,12 +57,31 @@ QColor Mac_StatusLineView::color(const Mac_CheckerStatus &status, ColorScheme sc
     return {};
 }
 
+QRect Mac_StatusLineView::opaqueBar()
+{
+    return {int(size.width() - barSize.width()) / 2, int(size.height() - barSize.height()) / 2, int(barSize.width()),
+            int(barSize.height())};
+}
+
+void Mac_StatusLineView::setTranslucent(bool translucent)
+{
+    m_translucent = translucent;
+    update();
+}
+
 void Mac_StatusLineView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    const QColor fill = color(m_status, Appearance::of(this));
+    if (!m_translucent) {
+        // The dim end of the pulse is mixed with black, which is what shows through here.
+        painter.fillRect(
+            opaqueBar(),
+            QColor::fromRgbF(fill.redF() * m_opacity, fill.greenF() * m_opacity, fill.blueF() * m_opacity));
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacity);
-    const QColor fill = color(m_status, Appearance::of(this));
     const QRectF bar(QPointF((width() - barSize.width()) / 2, (height() - barSize.height()) / 2), barSize);
     const qreal radius = barSize.width() / 2;
     DropShadow::paint(painter, bar, radius, withOpacity(fill, glowOpacity), glowRadius, QPointF());

@@ -30,6 +30,10 @@ public:
     qreal opacity() const { return m_opacity; }
 
     static QColor color(const Mac_CheckerStatus &status, ColorScheme scheme);
+    // The bar's pixels where nothing blends it with what is below: no glow, no soft edges.
+    static QRect opaqueBar();
+    // Whether the window shows this view translucently; it paints opaqueBar alone otherwise.
+    void setTranslucent(bool translucent);
 
     QSize sizeHint() const override { return size; }
 
@@ -41,6 +45,7 @@ protected:
 private:
     Mac_CheckerStatus m_status;
     qreal m_opacity;
+    bool m_translucent = true;
     QAbstractAnimation *m_pulse = nullptr;
 };
 

@@ -25,7 +25,11 @@ bool isWheel(int button)
 
 } // namespace
 
-X11PointerEventMonitor::X11PointerEventMonitor() = default;
+X11PointerEventMonitor::X11PointerEventMonitor()
+{
+    m_poll.setInterval(pollInterval);
+    connect(&m_poll, &QTimer::timeout, this, &X11PointerEventMonitor::poll);
+}
 
 X11PointerEventMonitor::~X11PointerEventMonitor()
 {
@@ -46,7 +50,8 @@ bool X11PointerEventMonitor::start(Handlers handlers)
             return false;
         }
         int event = 0, error = 0;
-        int major = 2, minor = 0;
+        // 2.1 and later deliver raw events whatever grabs other clients hold.
+        int major = 2, minor = 2;
         if (!XQueryExtension(m_display, "XInputExtension", &m_opcode, &event, &error)
             || XIQueryVersion(m_display, &major, &minor) != Success) {
             qCDebug(monitorLog) << "the X server has no XInput 2: the pointer is not followed";
@@ -58,6 +63,8 @@ bool X11PointerEventMonitor::start(Handlers handlers)
     selectEvents(true);
     m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(m_display), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11PointerEventMonitor::readEvents);
+    m_lastPointer = pointer();
+    m_poll.start();
     return true;
 }
 
@@ -65,6 +72,7 @@ void X11PointerEventMonitor::stop()
 {
     if (!isRunning())
         return;
+    m_poll.stop();
     // Stop may come from a handler, inside the notifier's own signal.
     m_notifier->setEnabled(false);
     m_notifier.release()->deleteLater();
@@ -81,18 +89,16 @@ void X11PointerEventMonitor::stop()
 void X11PointerEventMonitor::selectEvents(bool on)
 {
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    if (on) {
-        XISetMask(bits, XI_RawMotion);
+    if (on)
         XISetMask(bits, XI_RawButtonPress);
-    }
-    XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+    // The physical devices and XTest's: raw events come from the devices that made them.
+    XIEventMask mask{XIAllDevices, int(sizeof bits), bits};
     XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
     XFlush(m_display);
 }
 
 void X11PointerEventMonitor::readEvents()
 {
-    bool moved = false;
     bool scrolled = false;
     bool pressed = false;
     while (XPending(m_display) > 0) {
@@ -101,9 +107,7 @@ void X11PointerEventMonitor::readEvents()
         if (event.type != GenericEvent || event.xcookie.extension != m_opcode
             || !XGetEventData(m_display, &event.xcookie))
             continue;
-        if (event.xcookie.evtype == XI_RawMotion) {
-            moved = true;
-        } else if (event.xcookie.evtype == XI_RawButtonPress) {
+        if (event.xcookie.evtype == XI_RawButtonPress) {
             const int button = static_cast<const XIRawEvent *>(event.xcookie.data)->detail;
             scrolled = scrolled || isWheel(button);
             pressed = pressed || isPress(button);
@@ -112,12 +116,34 @@ void X11PointerEventMonitor::readEvents()
     }
     // A handler may stop the monitor; the flags are already read.
     const Handlers handlers = m_handlers;
-    if (moved && handlers.moved)
-        handlers.moved();
-    if (scrolled && isRunning() && handlers.scrolled)
+    if (scrolled && handlers.scrolled)
         handlers.scrolled();
     if (pressed && isRunning() && handlers.pressed)
         handlers.pressed();
+}
+
+void X11PointerEventMonitor::poll()
+{
+    const std::optional<QPoint> now = pointer();
+    // The query's round trip may have read presses into Xlib's queue, where the notifier never sees them.
+    if (XEventsQueued(m_display, QueuedAlready) > 0)
+        readEvents();
+    if (now == m_lastPointer || !isRunning())
+        return;
+    m_lastPointer = now;
+    const std::function<void()> moved = m_handlers.moved;
+    if (moved)
+        moved();
+}
+
+std::optional<QPoint> X11PointerEventMonitor::pointer()
+{
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &x, &y, &buttons))
+        return std::nullopt;
+    return QPoint(rootX, rootY);
 }
 
 } // namespace quillbox

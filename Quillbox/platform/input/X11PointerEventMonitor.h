@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
+#include <QTimer>
+
+#include <chrono>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct _XDisplay;
 class QSocketNotifier;
@@ -11,9 +16,10 @@ class QSocketNotifier;
 namespace quillbox {
 
 // Hears the pointer in every application, as global event monitors do: its moves, wheel turns and left or
-// right presses, whichever window is under it. XInput 2 raw events on a display connection of its own,
-// selected only between start and stop, so nothing wakes the program otherwise. Events that arrive
-// together are reported once per kind. GUI thread only.
+// right presses, whichever window is under it. Presses and wheel turns are XInput 2 raw events on a display
+// connection of its own; moves are a poll of the pointer every pollInterval, since a warped pointer (as
+// synthesized moves are) makes no raw event. Both run only between start and stop, so nothing wakes the
+// program otherwise. Events that arrive together are reported once per kind. GUI thread only.
 class X11PointerEventMonitor : public QObject
 {
     Q_OBJECT
@@ -26,6 +32,8 @@ public:
         std::function<void()> pressed;
     };
 
+    static constexpr std::chrono::milliseconds pollInterval{40};
+
     X11PointerEventMonitor();
     ~X11PointerEventMonitor() override;
 
@@ -37,11 +45,15 @@ public:
 private:
     void selectEvents(bool on);
     void readEvents();
+    void poll();
+    std::optional<QPoint> pointer();
 
     _XDisplay *m_display = nullptr;
     int m_opcode = 0;
     Handlers m_handlers;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    QTimer m_poll;
+    std::optional<QPoint> m_lastPointer;
 };
 
 } // namespace quillbox

@@ -1,0 +1,230 @@
+// The whole road on a real desktop: the engine checks what is typed into the Qt fixture's field, the
+// squiggle shows under the word, the pointer resting on it opens the card, and a real click on Apply
+// fixes the word in the field while the user's clipboard stays as it was.
+#include "../engine/CheckerEngineFixture.h"
+#include "platform/accessibility/FixtureApplication.h"
+
+#include "Quillbox/checker/engine/CheckerDesktop.h"
+#include "Quillbox/checker/engine/CheckerGateway.h"
+#include "Quillbox/checker/overlay/Mac_OverlayController.h"
+#include "Quillbox/checker/overlay/Mac_SquiggleLayerView.h"
+#include "Quillbox/checker/overlay/Mac_SuggestionPanel.h"
+#include "Quillbox/checker/overlay/Mac_SuggestionPopoverView.h"
+#include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/StyledButton.h"
+#include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
+#include "Quillbox/platform/display/DesktopCompositor.h"
+#include "support/LoopbackGateway.h"
+#include "support/MemoryKeychain.h"
+#include "support/RecordingErrorReporter.h"
+#include "support/RunTool.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScreen>
+
+using namespace quillbox;
+using namespace std::chrono_literals;
+using test::xdotool;
+
+namespace {
+
+QByteArray answerWith(const QString &original, const QString &suggestion)
+{
+    const QJsonObject error{{"type", "Grammar"},
+                            {"message", "Check the word."},
+                            {"original", original},
+                            {"occurrence", 1},
+                            {"suggestion", suggestion}};
+    return QJsonDocument(QJsonObject{{"text", ""}, {"errors", QJsonArray{error}}}).toJson(QJsonDocument::Compact);
+}
+
+QImage screenArea(const QRect &area)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+bool isSquiggleRed(const QColor &color)
+{
+    return color.red() > 180 && color.green() < 140 && color.blue() < 140;
+}
+
+void saveShot(const QImage &image, const QString &name)
+{
+    const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/checker");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString compositor
+        = DesktopCompositor::isCompositing() ? QStringLiteral("compositor") : QStringLiteral("no-compositor");
+    const QString scheme
+        = Appearance::current() == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+    EXPECT_TRUE(image.save(QStringLiteral("%1/%2-qt-%3-%4.png").arg(folder, name, compositor, scheme)));
+}
+
+class OverlayControllerDesktopTest : public test::CheckerEngineFixture
+{
+protected:
+    OverlayControllerDesktopTest()
+    {
+        gateway.installAsGateway();
+        gateway.on("/v3/grammar/deep").respond(200, R"({"text":"","errors":[]})");
+        gateway.on("/v3/grammar").respond(200, answerWith(QStringLiteral("wrld"), QStringLiteral("world")));
+    }
+    ~OverlayControllerDesktopTest() override
+    {
+        Appearance::setForcedColorScheme(std::nullopt);
+        controller.reset();
+        engine.reset();
+        test::spinUntil([] { return false; }, 100ms);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_fixture.start()) << "the fixture did not start";
+        ASSERT_TRUE(m_clipboardOwner.start()) << "the clipboard's application did not start";
+        ASSERT_TRUE(m_clipboardOwner.send(QStringLiteral("clipboard-set the user's words")));
+        ASSERT_TRUE(m_clipboardOwner.send(QStringLiteral("clipboard-dump")));
+        m_usersClipboard = m_clipboardOwner.clipboard();
+        ASSERT_EQ(m_usersClipboard.count(u'='), 3) << m_usersClipboard.toStdString();
+        ASSERT_TRUE(awaitSettledStores());
+        engine = std::make_unique<Mac_CheckerEngine>(services(CheckerDesktop::standard(), CheckerGateway::standard()));
+        controller = std::make_unique<Mac_OverlayController>(OverlayDesktop::standard(),
+                                                             Mac_OverlayController::Stores{*words, dismissals});
+        controller->follow(*engine);
+        engine->wire();
+        ASSERT_TRUE(engine->isRunning());
+    }
+
+    bool focusSingle()
+    {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            if (!m_fixture.send(QStringLiteral("focus single")))
+                return false;
+            if (test::spinUntil(
+                    [&] {
+                        const auto snapshot = Mac_FocusedFieldSnapshot::capture();
+                        return snapshot && snapshot->pid == m_fixture.pid();
+                    },
+                    3s))
+                return true;
+        }
+        return false;
+    }
+    // The finding's squiggle in screen coordinates, once it is drawn.
+    std::optional<QRectF> drawnSquiggle()
+    {
+        if (!controller->window().isVisible() || controller->hitTargets().isEmpty()
+            || controller->squiggleView().underlines().isEmpty())
+            return std::nullopt;
+        return controller->hitTargets().first().rect.translated(controller->window().geometry().topLeft());
+    }
+    bool pointAt(QPointF at)
+    {
+        return xdotool({QStringLiteral("mousemove"), QString::number(qRound(at.x())), QString::number(qRound(at.y()))});
+    }
+    Mac_SuggestionPopoverView *openCard()
+    {
+        return controller->popover().visibleFrame() ? controller->popover().panel().content() : nullptr;
+    }
+
+    test::RecordingErrorReporter reporter;
+    test::MemoryKeychain keychain;
+    test::LoopbackGateway gateway;
+    std::unique_ptr<Mac_CheckerEngine> engine;
+    std::unique_ptr<Mac_OverlayController> controller;
+    test::FixtureApplication m_fixture{QStringLiteral(QUILLBOX_QT_FIXTURE)};
+    test::FixtureApplication m_clipboardOwner{QStringLiteral(QUILLBOX_QT_FIXTURE)};
+    QString m_usersClipboard;
+};
+
+TEST_F(OverlayControllerDesktopTest, TypingAMisspeltWordShowsItsSquiggleAndApplyOnItsCardFixesIt)
+{
+    ASSERT_TRUE(focusSingle());
+    ASSERT_TRUE(xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Hello wrld again")}));
+    const QString typed = QStringLiteral("Hello wrld again");
+    std::optional<QRectF> squiggle;
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            squiggle = drawnSquiggle();
+            return squiggle && engine->findings() && !engine->findings()->provisional
+                && engine->findings()->text == typed && engine->findings()->spans.first().range == TextRange{6, 4};
+        },
+        60s))
+        << "no squiggle under the word";
+    // The wave runs along the bottom of the word's rectangle, in red over the field.
+    const QRect field = squiggle->toAlignedRect().adjusted(-80, -20, 200, 20);
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            squiggle = drawnSquiggle();
+            const QImage shot = screenArea({squiggle->bottomLeft().toPoint() + QPoint(2, -3), QSize(6, 7)});
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (isSquiggleRed(shot.pixelColor(x, y)))
+                        return true;
+            return false;
+        },
+        30s))
+        << "the squiggle is not on screen under the word";
+    saveShot(screenArea(field), QStringLiteral("overlay-squiggle"));
+    ASSERT_TRUE(test::spinUntil([&] { return controller->statusLine().frameIfVisible().has_value(); }, 30s));
+
+    // The pointer resting on the squiggle opens the card; the field keeps the keyboard.
+    ASSERT_TRUE(pointAt(squiggle->center()));
+    ASSERT_TRUE(test::spinUntil([&] { return openCard() != nullptr; }, 30s)) << "the card did not open";
+    EXPECT_EQ(openCard()->span().original, QStringLiteral("wrld"));
+    EXPECT_FALSE(controller->popover().panel().isActiveWindow());
+    const QRect withCard
+        = field.united(controller->popover().visibleFrame()->toAlignedRect()).adjusted(-20, -20, 20, 20);
+    test::spinUntil([] { return false; }, 300ms);
+    saveShot(screenArea(withCard), QStringLiteral("overlay-card"));
+
+    // The dark card, opened again.
+    Appearance::setForcedColorScheme(ColorScheme::dark);
+    ASSERT_TRUE(pointAt(squiggle->center() + QPointF(0, 200)));
+    ASSERT_TRUE(test::spinUntil([&] { return openCard() == nullptr; }, 30s));
+    ASSERT_TRUE(test::spinUntil([&] { return drawnSquiggle().has_value(); }, 30s));
+    // The next safety tick lays the squiggle out again, in the dark colours.
+    test::spinUntil([] { return false; }, 1200ms);
+    saveShot(screenArea(field), QStringLiteral("overlay-squiggle"));
+    ASSERT_TRUE(pointAt(squiggle->center()));
+    ASSERT_TRUE(test::spinUntil([&] { return openCard() != nullptr; }, 30s));
+    test::spinUntil([] { return false; }, 1200ms);
+    saveShot(screenArea(withCard), QStringLiteral("overlay-card"));
+
+    // A real click on Apply.
+    const StyledButton *apply = openCard()->findChild<StyledButton *>();
+    ASSERT_TRUE(apply);
+    const QPoint at = apply->mapToGlobal(apply->rect().center());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    const QString fixed = QStringLiteral("Hello world again");
+    std::optional<Mac_FocusedFieldSnapshot> snapshot;
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            snapshot = Mac_FocusedFieldSnapshot::capture();
+            return snapshot && snapshot->pid == m_fixture.pid() && snapshot->value == fixed;
+        },
+        30s))
+        << (snapshot ? snapshot->value.toStdString() : std::string("no field"));
+    EXPECT_TRUE(test::spinUntil([&] { return snapshot->element.selectedRange(fixed) == TextRange{11, 0}; }, 10s));
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            m_clipboardOwner.send(QStringLiteral("clipboard-dump"));
+            return m_clipboardOwner.clipboard() == m_usersClipboard;
+        },
+        10s))
+        << m_clipboardOwner.clipboard().toStdString();
+    // Typing goes on into the field, at the caret after the fix.
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("!")}));
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            const auto now = Mac_FocusedFieldSnapshot::capture();
+            return now && now->value == QStringLiteral("Hello world! again");
+        },
+        10s));
+}
+
+} // namespace
