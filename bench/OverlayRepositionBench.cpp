@@ -62,8 +62,8 @@ int main(int argc, char **argv)
                       .suggestion = word});
     }
 
-    Mac_OverlayController controller(OverlayDesktop::standard(), {Mac_CheckerIgnoreWordsStore::shared(),
-                                                                  Mac_CheckerSessionDismissStore::shared()});
+    Mac_OverlayController controller(OverlayDesktop::standard(),
+                                     {Mac_CheckerIgnoreWordsStore::shared(), Mac_CheckerSessionDismissStore::shared()});
     constexpr int kRounds = 30;
     std::vector<double> layouts;
     std::vector<double> withdrawals;

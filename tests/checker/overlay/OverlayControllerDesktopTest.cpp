@@ -1,6 +1,6 @@
-// The whole road on a real desktop: the engine checks what is typed into the Qt fixture's field, the
-// squiggle shows under the word, the pointer resting on it opens the card, and a real click on Apply
-// fixes the word in the field while the user's clipboard stays as it was.
+// The whole road on a real desktop: the engine checks what is typed into a fixture's field, the squiggle
+// shows under the word, the pointer resting on it opens the card, and a real click on Apply fixes the word
+// in the field while the user's clipboard stays as it was; To Library takes the squiggle away.
 #include "../engine/CheckerEngineFixture.h"
 #include "platform/accessibility/FixtureApplication.h"
 
@@ -32,6 +32,16 @@ using test::xdotool;
 
 namespace {
 
+struct Fixture {
+    const char *name;
+    const char *program;
+};
+
+void PrintTo(const Fixture &fixture, std::ostream *out)
+{
+    *out << fixture.name;
+}
+
 QByteArray answerWith(const QString &original, const QString &suggestion)
 {
     const QJsonObject error{{"type", "Grammar"},
@@ -52,7 +62,7 @@ bool isSquiggleRed(const QColor &color)
     return color.red() > 180 && color.green() < 140 && color.blue() < 140;
 }
 
-void saveShot(const QImage &image, const QString &name)
+void saveShot(const QImage &image, const QString &name, const char *fixture)
 {
     const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/checker");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -60,17 +70,17 @@ void saveShot(const QImage &image, const QString &name)
         = DesktopCompositor::isCompositing() ? QStringLiteral("compositor") : QStringLiteral("no-compositor");
     const QString scheme
         = Appearance::current() == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
-    EXPECT_TRUE(image.save(QStringLiteral("%1/%2-qt-%3-%4.png").arg(folder, name, compositor, scheme)));
+    EXPECT_TRUE(image.save(QStringLiteral("%1/%2-%3-%4-%5.png")
+                               .arg(folder, name, QString::fromLatin1(fixture).toLower(), compositor, scheme)));
 }
 
-class OverlayControllerDesktopTest : public test::CheckerEngineFixture
+class OverlayControllerDesktopTest : public test::CheckerEngineFixture, public testing::WithParamInterface<Fixture>
 {
 protected:
     OverlayControllerDesktopTest()
     {
         gateway.installAsGateway();
         gateway.on("/v3/grammar/deep").respond(200, R"({"text":"","errors":[]})");
-        gateway.on("/v3/grammar").respond(200, answerWith(QStringLiteral("wrld"), QStringLiteral("world")));
     }
     ~OverlayControllerDesktopTest() override
     {
@@ -128,32 +138,44 @@ protected:
     {
         return controller->popover().visibleFrame() ? controller->popover().panel().content() : nullptr;
     }
+    // Types the text into the single-line field until its final findings are drawn.
+    std::optional<QRectF> typeAndAwaitSquiggle(const QString &text, TextRange at)
+    {
+        if (!focusSingle() || !xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}))
+            return std::nullopt;
+        std::optional<QRectF> squiggle;
+        test::spinUntil(
+            [&] {
+                squiggle = drawnSquiggle();
+                return squiggle && engine->findings() && !engine->findings()->provisional
+                    && engine->findings()->text == text && engine->findings()->spans.first().range == at;
+            },
+            60s);
+        if (!squiggle) {
+            const auto field = Mac_FocusedFieldSnapshot::capture();
+            ADD_FAILURE() << "the field holds \"" << (field ? field->value.toStdString() : std::string("(none)"))
+                          << "\", the engine's findings are for \""
+                          << (engine->findings() ? engine->findings()->text.toStdString() : std::string("(none)"))
+                          << "\"";
+        }
+        return squiggle;
+    }
 
     test::RecordingErrorReporter reporter;
     test::MemoryKeychain keychain;
     test::LoopbackGateway gateway;
     std::unique_ptr<Mac_CheckerEngine> engine;
     std::unique_ptr<Mac_OverlayController> controller;
-    test::FixtureApplication m_fixture{QStringLiteral(QUILLBOX_QT_FIXTURE)};
+    test::FixtureApplication m_fixture{QString::fromUtf8(GetParam().program)};
     test::FixtureApplication m_clipboardOwner{QStringLiteral(QUILLBOX_QT_FIXTURE)};
     QString m_usersClipboard;
 };
 
-TEST_F(OverlayControllerDesktopTest, TypingAMisspeltWordShowsItsSquiggleAndApplyOnItsCardFixesIt)
+TEST_P(OverlayControllerDesktopTest, TypingAMisspeltWordShowsItsSquiggleAndApplyOnItsCardFixesIt)
 {
-    ASSERT_TRUE(focusSingle());
-    ASSERT_TRUE(xdotool(
-        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Hello wrld again")}));
-    const QString typed = QStringLiteral("Hello wrld again");
-    std::optional<QRectF> squiggle;
-    ASSERT_TRUE(test::spinUntil(
-        [&] {
-            squiggle = drawnSquiggle();
-            return squiggle && engine->findings() && !engine->findings()->provisional
-                && engine->findings()->text == typed && engine->findings()->spans.first().range == TextRange{6, 4};
-        },
-        60s))
-        << "no squiggle under the word";
+    gateway.on("/v3/grammar").respond(200, answerWith(QStringLiteral("wrld"), QStringLiteral("world")));
+    std::optional<QRectF> squiggle = typeAndAwaitSquiggle(QStringLiteral("Hello wrld again"), {6, 4});
+    ASSERT_TRUE(squiggle) << "no squiggle under the word";
     // The wave runs along the bottom of the word's rectangle, in red over the field.
     const QRect field = squiggle->toAlignedRect().adjusted(-80, -20, 200, 20);
     ASSERT_TRUE(test::spinUntil(
@@ -168,7 +190,7 @@ TEST_F(OverlayControllerDesktopTest, TypingAMisspeltWordShowsItsSquiggleAndApply
         },
         30s))
         << "the squiggle is not on screen under the word";
-    saveShot(screenArea(field), QStringLiteral("overlay-squiggle"));
+    saveShot(screenArea(field), QStringLiteral("overlay-squiggle"), GetParam().name);
     ASSERT_TRUE(test::spinUntil([&] { return controller->statusLine().frameIfVisible().has_value(); }, 30s));
 
     // The pointer resting on the squiggle opens the card; the field keeps the keyboard.
@@ -179,7 +201,7 @@ TEST_F(OverlayControllerDesktopTest, TypingAMisspeltWordShowsItsSquiggleAndApply
     const QRect withCard
         = field.united(controller->popover().visibleFrame()->toAlignedRect()).adjusted(-20, -20, 20, 20);
     test::spinUntil([] { return false; }, 300ms);
-    saveShot(screenArea(withCard), QStringLiteral("overlay-card"));
+    saveShot(screenArea(withCard), QStringLiteral("overlay-card"), GetParam().name);
 
     // The dark card, opened again.
     Appearance::setForcedColorScheme(ColorScheme::dark);
@@ -188,11 +210,11 @@ TEST_F(OverlayControllerDesktopTest, TypingAMisspeltWordShowsItsSquiggleAndApply
     ASSERT_TRUE(test::spinUntil([&] { return drawnSquiggle().has_value(); }, 30s));
     // The next safety tick lays the squiggle out again, in the dark colours.
     test::spinUntil([] { return false; }, 1200ms);
-    saveShot(screenArea(field), QStringLiteral("overlay-squiggle"));
+    saveShot(screenArea(field), QStringLiteral("overlay-squiggle"), GetParam().name);
     ASSERT_TRUE(pointAt(squiggle->center()));
     ASSERT_TRUE(test::spinUntil([&] { return openCard() != nullptr; }, 30s));
     test::spinUntil([] { return false; }, 1200ms);
-    saveShot(screenArea(withCard), QStringLiteral("overlay-card"));
+    saveShot(screenArea(withCard), QStringLiteral("overlay-card"), GetParam().name);
 
     // A real click on Apply.
     const StyledButton *apply = openCard()->findChild<StyledButton *>();
@@ -226,5 +248,30 @@ TEST_F(OverlayControllerDesktopTest, TypingAMisspeltWordShowsItsSquiggleAndApply
         },
         10s));
 }
+
+TEST_P(OverlayControllerDesktopTest, ToLibraryAddsTheWordAndTakesItsSquiggleAway)
+{
+    // The gateway finds nothing: the local spelling finding stays, as a suggestion.
+    gateway.on("/v3/grammar").respond(200, R"({"text":"","errors":[]})");
+    // The account's library outlives one test: the word an earlier one added goes first.
+    words->remove(QStringLiteral("wrld"));
+    ASSERT_TRUE(test::spinUntil([&] { return !words->words().contains(QStringLiteral("wrld")); }, 30s));
+    const std::optional<QRectF> squiggle = typeAndAwaitSquiggle(QStringLiteral("Hello wrld again"), {6, 4});
+    ASSERT_TRUE(squiggle) << "no squiggle under the word";
+    ASSERT_TRUE(pointAt(squiggle->center()));
+    ASSERT_TRUE(test::spinUntil([&] { return openCard() != nullptr; }, 30s)) << "the card did not open";
+    const StyledButton *library = openCard()->findChild<StyledButton *>(QStringLiteral("library"));
+    ASSERT_TRUE(library) << "To Library is offered for one misspelt word";
+    const QPoint at = library->mapToGlobal(library->rect().center());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(test::spinUntil([&] { return words->words().contains(QStringLiteral("wrld")); }, 30s));
+    // The engine checks again and leaves the word out.
+    EXPECT_TRUE(test::spinUntil([&] { return !drawnSquiggle() && openCard() == nullptr; }, 30s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, OverlayControllerDesktopTest,
+                         testing::Values(Fixture{"Qt", QUILLBOX_QT_FIXTURE}, Fixture{"Gtk", QUILLBOX_GTK_FIXTURE}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
