@@ -42,14 +42,24 @@ void PrintTo(const Fixture &fixture, std::ostream *out)
     *out << fixture.name;
 }
 
-QByteArray answerWith(const QString &original, const QString &suggestion)
+struct Error {
+    const char *type;
+    const char *original;
+    const char *suggestion;
+};
+
+// A grammar answer with these errors, as JSON.
+QByteArray answerWith(std::initializer_list<Error> errors)
 {
-    const QJsonObject error{{"type", "Grammar"},
-                            {"message", "Check the word."},
-                            {"original", original},
-                            {"occurrence", 1},
-                            {"suggestion", suggestion}};
-    return QJsonDocument(QJsonObject{{"text", ""}, {"errors", QJsonArray{error}}}).toJson(QJsonDocument::Compact);
+    QJsonArray list;
+    for (const Error &error : errors) {
+        list.append(QJsonObject{{"type", error.type},
+                                {"message", "Check the word."},
+                                {"original", error.original},
+                                {"occurrence", 1},
+                                {"suggestion", error.suggestion}});
+    }
+    return QJsonDocument(QJsonObject{{"text", ""}, {"errors", list}}).toJson(QJsonDocument::Compact);
 }
 
 QImage screenArea(const QRect &area)
@@ -122,13 +132,16 @@ protected:
         }
         return false;
     }
-    // The finding's squiggle in screen coordinates, once it is drawn.
-    std::optional<QRectF> drawnSquiggle()
+    // The squiggle of the finding at that range in screen coordinates, once it is drawn.
+    std::optional<QRectF> drawnSquiggle(TextRange at)
     {
-        if (!controller->window().isVisible() || controller->hitTargets().isEmpty()
-            || controller->squiggleView().underlines().isEmpty())
+        if (!controller->window().isVisible() || controller->squiggleView().underlines().isEmpty())
             return std::nullopt;
-        return controller->hitTargets().first().rect.translated(controller->window().geometry().topLeft());
+        for (const Mac_OverlayController::HitTarget &target : controller->hitTargets()) {
+            if (target.span.range == at)
+                return target.rect.translated(controller->window().geometry().topLeft());
+        }
+        return std::nullopt;
     }
     bool pointAt(QPointF at)
     {
@@ -146,9 +159,9 @@ protected:
         std::optional<QRectF> squiggle;
         test::spinUntil(
             [&] {
-                squiggle = drawnSquiggle();
+                squiggle = drawnSquiggle(at);
                 return squiggle && engine->findings() && !engine->findings()->provisional
-                    && engine->findings()->text == text && engine->findings()->spans.first().range == at;
+                    && engine->findings()->text == text;
             },
             60s);
         if (!squiggle) {
@@ -173,14 +186,20 @@ protected:
 
 TEST_P(OverlayControllerDesktopTest, TypingAMisspeltWordShowsItsSquiggleAndApplyOnItsCardFixesIt)
 {
-    gateway.on("/v3/grammar").respond(200, answerWith(QStringLiteral("wrld"), QStringLiteral("world")));
-    std::optional<QRectF> squiggle = typeAndAwaitSquiggle(QStringLiteral("Hello wrld again"), {6, 4});
+    // One finding of each colour.
+    gateway.on("/v3/grammar")
+        .respond(
+            200,
+            answerWith(
+                {{"Punctuation", "Well", "Well,"}, {"Grammar", "wrld", "world"}, {"Word Choice", "fine", "good"}}));
+    const TextRange word{11, 4};
+    std::optional<QRectF> squiggle = typeAndAwaitSquiggle(QStringLiteral("Well hello wrld its fine"), word);
     ASSERT_TRUE(squiggle) << "no squiggle under the word";
     // The wave runs along the bottom of the word's rectangle, in red over the field.
-    const QRect field = squiggle->toAlignedRect().adjusted(-80, -20, 200, 20);
+    const QRect field = squiggle->toAlignedRect().adjusted(-140, -20, 160, 20);
     ASSERT_TRUE(test::spinUntil(
         [&] {
-            squiggle = drawnSquiggle();
+            squiggle = drawnSquiggle(word);
             const QImage shot = screenArea({squiggle->bottomLeft().toPoint() + QPoint(2, -3), QSize(6, 7)});
             for (int y = 0; y < shot.height(); ++y)
                 for (int x = 0; x < shot.width(); ++x)
@@ -207,7 +226,7 @@ TEST_P(OverlayControllerDesktopTest, TypingAMisspeltWordShowsItsSquiggleAndApply
     Appearance::setForcedColorScheme(ColorScheme::dark);
     ASSERT_TRUE(pointAt(squiggle->center() + QPointF(0, 200)));
     ASSERT_TRUE(test::spinUntil([&] { return openCard() == nullptr; }, 30s));
-    ASSERT_TRUE(test::spinUntil([&] { return drawnSquiggle().has_value(); }, 30s));
+    ASSERT_TRUE(test::spinUntil([&] { return drawnSquiggle(word).has_value(); }, 30s));
     // The next safety tick lays the squiggle out again, in the dark colours.
     test::spinUntil([] { return false; }, 1200ms);
     saveShot(screenArea(field), QStringLiteral("overlay-squiggle"), GetParam().name);
@@ -222,7 +241,7 @@ TEST_P(OverlayControllerDesktopTest, TypingAMisspeltWordShowsItsSquiggleAndApply
     const QPoint at = apply->mapToGlobal(apply->rect().center());
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                          QStringLiteral("click"), QStringLiteral("1")}));
-    const QString fixed = QStringLiteral("Hello world again");
+    const QString fixed = QStringLiteral("Well hello world its fine");
     std::optional<Mac_FocusedFieldSnapshot> snapshot;
     ASSERT_TRUE(test::spinUntil(
         [&] {
@@ -231,7 +250,7 @@ TEST_P(OverlayControllerDesktopTest, TypingAMisspeltWordShowsItsSquiggleAndApply
         },
         30s))
         << (snapshot ? snapshot->value.toStdString() : std::string("no field"));
-    EXPECT_TRUE(test::spinUntil([&] { return snapshot->element.selectedRange(fixed) == TextRange{11, 0}; }, 10s));
+    EXPECT_TRUE(test::spinUntil([&] { return snapshot->element.selectedRange(fixed) == TextRange{16, 0}; }, 10s));
     EXPECT_TRUE(test::spinUntil(
         [&] {
             m_clipboardOwner.send(QStringLiteral("clipboard-dump"));
@@ -244,7 +263,7 @@ TEST_P(OverlayControllerDesktopTest, TypingAMisspeltWordShowsItsSquiggleAndApply
     EXPECT_TRUE(test::spinUntil(
         [&] {
             const auto now = Mac_FocusedFieldSnapshot::capture();
-            return now && now->value == QStringLiteral("Hello world! again");
+            return now && now->value == QStringLiteral("Well hello world! its fine");
         },
         10s));
 }
@@ -267,7 +286,7 @@ TEST_P(OverlayControllerDesktopTest, ToLibraryAddsTheWordAndTakesItsSquiggleAway
                          QStringLiteral("click"), QStringLiteral("1")}));
     EXPECT_TRUE(test::spinUntil([&] { return words->words().contains(QStringLiteral("wrld")); }, 30s));
     // The engine checks again and leaves the word out.
-    EXPECT_TRUE(test::spinUntil([&] { return !drawnSquiggle() && openCard() == nullptr; }, 30s));
+    EXPECT_TRUE(test::spinUntil([&] { return !drawnSquiggle({6, 4}) && openCard() == nullptr; }, 30s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, OverlayControllerDesktopTest,
