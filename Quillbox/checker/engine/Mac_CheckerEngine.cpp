@@ -307,11 +307,12 @@ void Mac_CheckerEngine::publishStatus(const Mac_CheckerStatus &status, const Mac
 void Mac_CheckerEngine::clearFindings()
 {
     setChecking(false);
-    if (m_findings) {
-        m_findings.reset();
-        Q_EMIT findingsCleared();
-    }
+    // The glyph of a clean field is shown too, and goes with the findings.
+    const bool shown = m_findings || m_status;
+    m_findings.reset();
     m_status.reset();
+    if (shown)
+        Q_EMIT findingsCleared();
 }
 
 void Mac_CheckerEngine::beginChecking(const Mac_AXElement &element)

@@ -138,7 +138,7 @@ Q_SIGNALS:
     void isCheckingChanged(bool isChecking);
     // Findings drawn over a field, provisional or final.
     void findingsShown(const quillbox::Mac_CheckerEngine::Findings &findings);
-    // Nothing is drawn any more.
+    // Nothing is drawn any more, neither findings nor the glyph.
     void findingsCleared();
     // The glyph beside the field changed.
     void statusChanged(const quillbox::Mac_CheckerStatus &status);

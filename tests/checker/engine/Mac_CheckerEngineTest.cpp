@@ -400,6 +400,20 @@ TEST_F(CheckerEngineTest, RunsOnlyWhileEnabledAndSignedInAndClearsWhatItShowedWh
     EXPECT_TRUE(test::spinUntil([&] { return engine->isRunning(); }));
 }
 
+TEST_F(CheckerEngineTest, TheGlyphOfACleanFieldIsClearedToo)
+{
+    gateway.autoAnswer = answering({});
+    startWith(QString());
+    typeAndCheck(QStringLiteral("They were here."));
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::clean()));
+    ASSERT_FALSE(engine->findings());
+    int cleared = 0;
+    QObject::connect(engine.get(), &Mac_CheckerEngine::findingsCleared, [&] { ++cleared; });
+    settings->setIsEnabled(false);
+    EXPECT_EQ(cleared, 1) << "nothing would take the glyph away";
+    EXPECT_FALSE(engine->status());
+}
+
 TEST_F(CheckerEngineTest, FieldsItMustNotCheckAreNeverSentAndNothingIsShownOverThem)
 {
     struct Case {

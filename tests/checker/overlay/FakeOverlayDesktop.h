@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Quillbox/checker/overlay/OverlayDesktop.h"
+
+#include <QHash>
+
+namespace quillbox::test {
+
+// The other application's field as the overlay sees it: rectangles by span location in screen
+// coordinates, the field's text start and frame, the pointer and its monitor, and every write. Each
+// accessibility read is counted.
+class FakeOverlayDesktop final : public OverlayDesktop
+{
+public:
+    QRectF allScreensFrame() override { return screens; }
+    QList<SpanRect> spanRects(const QList<ResolvedGrammarSpan> &spans, const Mac_AXElement &, const QString &,
+                              QPointF origin) override
+    {
+        ++reads;
+        QList<SpanRect> placed;
+        for (const ResolvedGrammarSpan &span : spans) {
+            if (rects.contains(span.range.location))
+                placed.append({span, rects.value(span.range.location).translated(-origin)});
+        }
+        return placed;
+    }
+    std::optional<QRectF> textStartRect(const Mac_AXElement &) override
+    {
+        ++reads;
+        return textStart;
+    }
+    std::optional<QRectF> frame(const Mac_AXElement &) override
+    {
+        ++reads;
+        return fieldFrame;
+    }
+    std::optional<QString> focusedFieldValue() override
+    {
+        ++reads;
+        return value;
+    }
+    QPointF pointerPosition() override { return pointer; }
+    void startPointerMonitor(PointerHandlers handlers) override { monitor = std::move(handlers); }
+    void stopPointerMonitor() override { monitor.reset(); }
+    QPointF toDevicePixels(QPointF point) override { return point * devicePixelRatio; }
+    void setSelectedRange(const Mac_AXElement &, TextRange range) override { selections.append(range); }
+    void replaceSpan(AXTextWriter::Request request) override { writes.append(std::move(request)); }
+
+    // Moves the pointer there, as the monitor would report it.
+    void movePointer(QPointF to)
+    {
+        pointer = to;
+        if (monitor && monitor->moved)
+            monitor->moved();
+    }
+    void press(QPointF at)
+    {
+        pointer = at;
+        if (monitor && monitor->pressed)
+            monitor->pressed();
+    }
+
+    // Two screens side by side, the second one left of the primary.
+    QRectF screens{-1280, 0, 3200, 1080};
+    QHash<qsizetype, QRectF> rects;
+    std::optional<QRectF> textStart;
+    std::optional<QRectF> fieldFrame;
+    std::optional<QString> value;
+    QPointF pointer{-1000, -1000};
+    std::optional<PointerHandlers> monitor;
+    qreal devicePixelRatio = 1;
+    int reads = 0;
+    QList<TextRange> selections;
+    QList<AXTextWriter::Request> writes;
+};
+
+} // namespace quillbox::test
