@@ -1,8 +1,8 @@
 // Run inside scripts/headless-desktop: the checker engine's own work for a 12-sentence field of the
 // Qt fixture window, from the end of the debounce to the shown result, with a loopback gateway that
-// answers every request at once. The debounce is taken out by a manual clock; what remains is the
-// field reads over AT-SPI, language detection, the spelling scan, the twelve requests on loopback and
-// the resolution of their answers.
+// answers every request at once. The debounce is taken out by a manual clock; what remains is
+// language detection, the spelling scan, the twelve requests on loopback and the resolution of their
+// answers (the field's text is the one its observer heard, so the check reads nothing over AT-SPI).
 
 #include "FixtureProcess.h"
 
@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -41,6 +42,15 @@ using bench::median;
 using namespace std::chrono_literals;
 
 namespace {
+
+// What every thread of this process has run so far: under a loaded machine the wall time also
+// counts the waits for a core.
+double processCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 bool spinUntil(const std::function<bool()> &condition)
 {
@@ -130,8 +140,10 @@ int main(int argc, char **argv)
 
     QProcess fixture;
     fixture.start(QStringLiteral(QUILLBOX_QT_FIXTURE), {});
-    if (!awaitLine(fixture, "ready"))
+    if (!awaitLine(fixture, "ready")) {
+        std::fprintf(stderr, "the fixture window did not start\n");
         return 1;
+    }
     fixture.write("focus multi\n");
     awaitLine(fixture, "ok");
 
@@ -145,8 +157,10 @@ int main(int argc, char **argv)
                               Mac_CheckerCustomRulesStore::shared(), Mac_CheckerIgnoreWordsStore::shared(),
                               Mac_CheckerSessionDismissStore::shared(), Mac_CheckerOnboardingCoordinator::shared()});
     engine.wire();
-    if (!spinUntil([&] { return engine.isRunning(); }))
+    if (!spinUntil([&] { return engine.isRunning(); })) {
+        std::fprintf(stderr, "the engine did not start: is accessibility enabled on the bus?\n");
         return 1;
+    }
     // The fixture's window becoming active restarts the engine on it; that settles first.
     QElapsedTimer settle;
     settle.start();
@@ -155,6 +169,7 @@ int main(int argc, char **argv)
 
     constexpr int kRounds = 30;
     std::vector<double> rounds;
+    std::vector<double> cpuRounds;
     for (int round = 0; round < kRounds; ++round) {
         QString text;
         for (int sentence = 1; sentence <= 12; ++sentence)
@@ -169,12 +184,14 @@ int main(int argc, char **argv)
         }
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = processCpuMilliseconds();
         clock.advance(Mac_CheckDebouncer::interval);
         const bool shown = spinUntil([&] {
             return engine.findings() && !engine.findings()->provisional && engine.findings()->text == text
                 && engine.findings()->spans.size() == 12;
         });
         const double elapsed = timer.nsecsElapsed() / 1e6;
+        const double cpu = processCpuMilliseconds() - cpuStart;
         if (!shown) {
             std::fprintf(stderr, "no result in round %d: findings %d, spans %lld, status %d, same text %d\n", round,
                          bool(engine.findings()), engine.findings() ? qlonglong(engine.findings()->spans.size()) : -1LL,
@@ -182,23 +199,34 @@ int main(int argc, char **argv)
                          engine.findings() && engine.findings()->text == text);
             return 1;
         }
-        if (round > 0)
+        if (round > 0) {
             rounds.push_back(elapsed);
+            cpuRounds.push_back(cpu);
+        }
     }
     std::printf("%s: 12-sentence field, %lld UTF-16 units: debounce end to shown result, median of %zu: %.2f ms "
-                "(min %.2f, max %.2f)\n",
+                "(min %.2f, max %.2f); CPU time of the whole process meanwhile %.2f ms (min %.2f)\n",
                 inProcess ? "in-process gateway" : "loopback gateway",
                 qlonglong(QStringLiteral("Sentence 1 of round 1 is here. ").size() * 12), rounds.size(), median(rounds),
-                *std::min_element(rounds.begin(), rounds.end()), *std::max_element(rounds.begin(), rounds.end()));
-    // What one read of the focused field costs, of which the engine makes four per check.
-    std::vector<double> captures;
+                *std::min_element(rounds.begin(), rounds.end()), *std::max_element(rounds.begin(), rounds.end()),
+                median(cpuRounds), *std::min_element(cpuRounds.begin(), cpuRounds.end()));
+    // What reading the focused field costs: the check itself takes the text the observer heard, and
+    // the observer reads once per burst of changes, awaited while the GUI thread runs on.
+    std::vector<double> snapshots;
+    std::vector<double> reads;
+    const Mac_AXElement field = engine.field();
     for (int round = 0; round < 20; ++round) {
         QElapsedTimer timer;
         timer.start();
-        CheckerDesktop::standard().captureFocusedField(Mac_FocusedFieldSnapshot::excludedApps());
-        captures.push_back(timer.nsecsElapsed() / 1e6);
+        Mac_FocusedFieldSnapshot::capture();
+        snapshots.push_back(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        QCoro::waitFor(Mac_AXElement::readText(field));
+        reads.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::printf("one read of the focused field, median of %zu: %.2f ms\n", captures.size(), median(captures));
+    std::printf("reads of the focused field, median of %zu: whole snapshot with the guard's questions (blocking) "
+                "%.2f ms; the observer's awaited read of text and selection %.2f ms\n",
+                snapshots.size(), median(snapshots), median(reads));
     std::fflush(stdout);
     fixture.closeWriteChannel();
     fixture.waitForFinished(5000);

@@ -5,6 +5,7 @@
 #include "Quillbox/app/Mac_GlobalHotkeyService.h"
 #include "Quillbox/app/Mac_MetaAppEventsService.h"
 #include "Quillbox/app/MenuBarLog.h"
+#include "Quillbox/checker/engine/Mac_CheckerEngine.h"
 #include "Quillbox/platform/application/ApplicationActivation.h"
 #include "Quillbox/platform/bundle/InfoDictionary.h"
 #include "Quillbox/platform/cloud/CloudDocuments.h"
@@ -67,6 +68,7 @@ void Mac_AppDelegate::finishLaunching()
     m_hotkeyService->installHandlerIfNeeded();
     m_hotkeyService->registerHotkey(combo);
 
+    Mac_CheckerEngine::shared().wire();
     Mac_UpdaterController::shared();
 }
 

@@ -167,6 +167,7 @@ TEST_F(AppDelegateTest, ASecondStartUpAddsNoSecondAuthenticationListener)
     delegate.finishLaunching();
     const std::optional<CloudAuth::ListenerHandle> first = Mac_AppDelegate::authStateListenerHandle();
     ASSERT_TRUE(first);
+    // The first start-up also wires the checker, whose stores follow the user with listeners of their own.
     const CloudAuth::ListenerHandle afterFirst = probe();
     delegate.finishLaunching();
     EXPECT_EQ(Mac_AppDelegate::authStateListenerHandle(), first);

@@ -15,10 +15,7 @@ using Status = Mac_AccessibilityPermissionMonitor::Status;
 class AccessibilityCheckerDesktop final : public CheckerDesktop
 {
 public:
-    std::optional<Mac_FocusedFieldSnapshot> captureFocusedField(const QSet<QString> &excluded) override
-    {
-        return Mac_FocusedFieldSnapshot::capture(excluded);
-    }
+    std::optional<Mac_FocusedFieldSnapshot> heardField() override { return m_observer.field(); }
 
     std::optional<Application> frontmostApplication() override
     {

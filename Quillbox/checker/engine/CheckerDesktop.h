@@ -3,7 +3,6 @@
 #include "Quillbox/platform/accessibility/Mac_AXObserverController.h"
 #include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
 
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -11,10 +10,9 @@
 
 namespace quillbox {
 
-// What the checker engine reads and hears of the other applications: the focused field, the
-// frontmost application and its activations, the observer of one application's field, and the
-// accessibility permission. The standard one is AT-SPI with the window manager behind it.
-// GUI thread only.
+// What the checker engine hears of the other applications: the focused field, the frontmost
+// application and its activations, the observer of one application's field, and the accessibility
+// permission. The standard one is AT-SPI with the window manager behind it. GUI thread only.
 class CheckerDesktop
 {
 public:
@@ -30,7 +28,9 @@ public:
 
     static CheckerDesktop &standard();
 
-    virtual std::optional<Mac_FocusedFieldSnapshot> captureFocusedField(const QSet<QString> &excluded) = 0;
+    // The attached application's focused field as its observer last heard it, asking nothing of the
+    // application: none before the field's first read is in, or while nothing is attached.
+    virtual std::optional<Mac_FocusedFieldSnapshot> heardField() = 0;
     virtual std::optional<Application> frontmostApplication() = 0;
     // The id this program's own fields carry.
     virtual std::optional<QString> ownApplicationId() = 0;

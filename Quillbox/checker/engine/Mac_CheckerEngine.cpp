@@ -202,13 +202,13 @@ void Mac_CheckerEngine::handleChange(CheckerDesktop::ChangeKind kind)
     case Kind::Focus: {
         m_checkTask.cancel();
         m_lastCheckedText.reset();
-        const auto snapshot = m_services.desktop.captureFocusedField(Mac_FocusedFieldSnapshot::excludedApps());
+        const std::optional<Mac_FocusedFieldSnapshot> snapshot = m_services.desktop.heardField();
         m_previousValue = snapshot ? std::optional(snapshot->value) : std::nullopt;
         scheduleCheck(false, false);
         return;
     }
     case Kind::Value: {
-        const auto snapshot = m_services.desktop.captureFocusedField(Mac_FocusedFieldSnapshot::excludedApps());
+        const std::optional<Mac_FocusedFieldSnapshot> snapshot = m_services.desktop.heardField();
         const std::optional<QString> newText = snapshot ? std::optional(snapshot->value) : std::nullopt;
         if ((newText && m_lastCheckedText && *newText == *m_lastCheckedText) || (!newText && !m_lastCheckedText)) {
             redrawFromCache();
@@ -262,7 +262,7 @@ void Mac_CheckerEngine::redrawFromCache()
 std::optional<Mac_CheckerEngine::CurrentField> Mac_CheckerEngine::currentField()
 {
     const QSet<QString> &excluded = Mac_FocusedFieldSnapshot::excludedApps();
-    std::optional<Mac_FocusedFieldSnapshot> snapshot = m_services.desktop.captureFocusedField(excluded);
+    std::optional<Mac_FocusedFieldSnapshot> snapshot = m_services.desktop.heardField();
     if (!snapshot || !Mac_FocusedFieldSnapshot::accepts(*snapshot) || looksLikeURL(snapshot->value))
         return std::nullopt;
     // The program never checks its own windows.
@@ -278,7 +278,7 @@ std::optional<Mac_CheckerEngine::CurrentField> Mac_CheckerEngine::currentField()
 
 bool Mac_CheckerEngine::fieldStillHolds(const QString &text)
 {
-    const auto snapshot = m_services.desktop.captureFocusedField(Mac_FocusedFieldSnapshot::excludedApps());
+    const std::optional<Mac_FocusedFieldSnapshot> snapshot = m_services.desktop.heardField();
     return snapshot && snapshot->value == text;
 }
 

@@ -146,7 +146,7 @@ Q_SIGNALS:
     void repositionRequested();
 
 private:
-    // A field that may be checked, with its text as read.
+    // A field that may be checked, with its text as heard.
     struct CurrentField {
         Mac_FocusedFieldSnapshot snapshot;
         QString text;
@@ -185,7 +185,7 @@ private:
     void scheduleCheck(bool quick, bool showChecking);
     void redrawFromCache();
     std::optional<CurrentField> currentField();
-    // Whether the focused field still holds the text.
+    // Whether the focused field, as last heard, still holds the text.
     bool fieldStillHolds(const QString &text);
     // A check's checkpoint: not cancelled, no newer check started, and its text still in the field.
     bool isStillCurrent(const CheckInputs &inputs, const CancellationToken &token);

@@ -1,5 +1,6 @@
 #include "Quillbox/platform/accessibility/Mac_AXElement.h"
 
+#include "Quillbox/platform/accessibility/AtspiBus.h"
 #include "Quillbox/platform/accessibility/AtspiSession.h"
 
 #include <atspi/atspi.h>
@@ -105,7 +106,7 @@ Mac_AXElement Mac_AXElement::desktop()
     return Mac_AXElement(desktop.get());
 }
 
-std::optional<QString> Mac_AXElement::roleName() const
+std::optional<int> Mac_AXElement::role() const
 {
     if (!m_object)
         return std::nullopt;
@@ -113,25 +114,41 @@ std::optional<QString> Mac_AXElement::roleName() const
     const AtspiRole role = atspi_accessible_get_role(m_object, &failure);
     if (failure.failed() || role == ATSPI_ROLE_INVALID)
         return std::nullopt;
-    return takeString(atspi_role_get_name(role));
+    return int(role);
+}
+
+std::optional<QString> Mac_AXElement::roleName() const
+{
+    const std::optional<int> value = role();
+    return value ? roleName(*value) : std::nullopt;
+}
+
+std::optional<QString> Mac_AXElement::roleName(int role)
+{
+    if (role == ATSPI_ROLE_INVALID)
+        return std::nullopt;
+    return takeString(atspi_role_get_name(AtspiRole(role)));
 }
 
 bool Mac_AXElement::isPasswordRole() const
 {
-    if (!m_object)
-        return false;
-    Failure failure;
-    return atspi_accessible_get_role(m_object, &failure) == ATSPI_ROLE_PASSWORD_TEXT && !failure.failed();
+    const std::optional<int> value = role();
+    return value && isPasswordRole(*value);
+}
+
+bool Mac_AXElement::isPasswordRole(int role)
+{
+    return role == ATSPI_ROLE_PASSWORD_TEXT;
 }
 
 bool Mac_AXElement::isTextRole() const
 {
-    if (!m_object)
-        return false;
-    Failure failure;
-    const AtspiRole role = atspi_accessible_get_role(m_object, &failure);
-    if (failure.failed())
-        return false;
+    const std::optional<int> value = role();
+    return value && isTextRole(*value);
+}
+
+bool Mac_AXElement::isTextRole(int role)
+{
     switch (role) {
     case ATSPI_ROLE_ENTRY:
     case ATSPI_ROLE_TEXT:
@@ -158,6 +175,16 @@ Mac_AXElement::States Mac_AXElement::states() const
     states.active = atspi_state_set_contains(set.get(), ATSPI_STATE_ACTIVE);
     states.multiLine = atspi_state_set_contains(set.get(), ATSPI_STATE_MULTI_LINE);
     return states;
+}
+
+Mac_AXElement::States Mac_AXElement::states(const QList<uint> &words)
+{
+    const auto contains = [&](AtspiStateType state) {
+        const qsizetype word = state / 32;
+        return word < words.size() && (words.at(word) & (1u << (state % 32))) != 0;
+    };
+    return {contains(ATSPI_STATE_FOCUSED), contains(ATSPI_STATE_EDITABLE), contains(ATSPI_STATE_ACTIVE),
+            contains(ATSPI_STATE_MULTI_LINE)};
 }
 
 std::optional<QString> Mac_AXElement::name() const
@@ -264,23 +291,64 @@ std::optional<TextRange> Mac_AXElement::selectedRange(const QString &value) cons
     if (!text)
         return std::nullopt;
     Failure failure;
-    int start = -1;
-    int end = -1;
+    std::optional<std::pair<int, int>> selection;
     if (atspi_text_get_n_selections(text.get(), &failure) > 0) {
-        if (AtspiRange *selection = atspi_text_get_selection(text.get(), 0, &failure)) {
-            start = selection->start_offset;
-            end = selection->end_offset;
-            g_free(selection);
+        if (AtspiRange *range = atspi_text_get_selection(text.get(), 0, &failure)) {
+            selection = std::pair(range->start_offset, range->end_offset);
+            g_free(range);
         }
     }
-    if (start < 0 || end < start) {
+    std::optional<int> caret;
+    if (!selection || selection->first < 0 || selection->second < selection->first) {
         Failure caretFailure;
-        start = end = atspi_text_get_caret_offset(text.get(), &caretFailure);
-        if (caretFailure.failed() || start < 0)
-            return std::nullopt;
+        const int offset = atspi_text_get_caret_offset(text.get(), &caretFailure);
+        if (!caretFailure.failed())
+            caret = offset;
     }
-    const qsizetype from = utf16Offset(value, start);
-    return TextRange{from, utf16Offset(value, end) - from};
+    return selectionIn(value, selection, caret);
+}
+
+std::optional<TextRange> Mac_AXElement::selectionIn(const QString &text, std::optional<std::pair<int, int>> selection,
+                                                    std::optional<int> caret)
+{
+    if (!selection || selection->first < 0 || selection->second < selection->first) {
+        if (!caret || *caret < 0)
+            return std::nullopt;
+        selection = std::pair(*caret, *caret);
+    }
+    const qsizetype from = utf16Offset(text, selection->first);
+    return TextRange{from, utf16Offset(text, selection->second) - from};
+}
+
+QCoro::Task<std::optional<Mac_AXElement::TextState>> Mac_AXElement::readText(Mac_AXElement element)
+{
+    const std::optional<AtspiBus::Address> address = AtspiBus::addressOf(element.m_object);
+    if (!address)
+        co_return std::nullopt;
+    const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
+    // Sent together, so the read costs one round trip to the application.
+    QCoro::Task<std::optional<QVariantList>> text
+        = AtspiBus::reply(AtspiBus::call(*address, textInterface, QStringLiteral("GetText"), {0, -1}));
+    QCoro::Task<std::optional<QVariantList>> count
+        = AtspiBus::reply(AtspiBus::call(*address, textInterface, QStringLiteral("GetNSelections")));
+    QCoro::Task<std::optional<QVariantList>> range
+        = AtspiBus::reply(AtspiBus::call(*address, textInterface, QStringLiteral("GetSelection"), {0}));
+    QCoro::Task<std::optional<QVariantList>> caret
+        = AtspiBus::reply(AtspiBus::property(*address, textInterface, QStringLiteral("CaretOffset")));
+    const std::optional<QVariant> value = AtspiBus::first(co_await std::move(text));
+    const std::optional<QVariant> selections = AtspiBus::first(co_await std::move(count));
+    const std::optional<QVariantList> selection = co_await std::move(range);
+    const std::optional<QVariant> caretOffset = AtspiBus::first(co_await std::move(caret));
+    if (!value)
+        co_return std::nullopt;
+    TextState state;
+    state.text = value->toString();
+    std::optional<std::pair<int, int>> first;
+    if (selections && selections->toInt() > 0 && selection && selection->size() == 2)
+        first = std::pair(selection->at(0).toInt(), selection->at(1).toInt());
+    state.selectedRange
+        = selectionIn(state.text, first, caretOffset ? std::optional(caretOffset->toInt()) : std::nullopt);
+    co_return state;
 }
 
 std::optional<QRect> Mac_AXElement::boundsForRange(TextRange range, const QString &value) const

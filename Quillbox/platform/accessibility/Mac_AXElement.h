@@ -2,6 +2,7 @@
 
 #include "Quillbox/platform/language/TextRange.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -17,7 +18,7 @@ namespace quillbox {
 // reference. Every reader answers none on any failure (no answer within the time-out, a missing
 // interface, a process that is gone); none of them throws. Text offsets are UTF-16 units of the
 // element's text: AT-SPI counts code points, so readers convert against the text they are given.
-// GUI thread only.
+// GUI thread only. The readers block until the application answers; readText does not.
 class Mac_AXElement
 {
 public:
@@ -26,6 +27,14 @@ public:
         bool editable = false;
         bool active = false;
         bool multiLine = false;
+    };
+
+    // A text element's text with its selection, as one read found them.
+    struct TextState {
+        QString text;
+        std::optional<TextRange> selectedRange;
+
+        bool operator==(const TextState &other) const = default;
     };
 
     Mac_AXElement() = default;
@@ -43,12 +52,19 @@ public:
     // The desktop: its children are the applications on the accessibility bus.
     static Mac_AXElement desktop();
 
+    // AT-SPI's role number; none for an invalid one.
+    std::optional<int> role() const;
     // AT-SPI's role name, e.g. "entry", "password text", "paragraph", "document web".
     std::optional<QString> roleName() const;
+    static std::optional<QString> roleName(int role);
     bool isPasswordRole() const;
+    static bool isPasswordRole(int role);
     // Entry, text, paragraph and document roles: the roles a checked field may have.
     bool isTextRole() const;
+    static bool isTextRole(int role);
     States states() const;
+    // The states of a state set as the bus carries it: bit n of word n / 32 is state n.
+    static States states(const QList<uint> &words);
 
     std::optional<QString> name() const;
     std::optional<QString> description() const;
@@ -67,6 +83,11 @@ public:
     // The screen rectangle of a range of text, in device pixels.
     std::optional<QRect> boundsForRange(TextRange range, const QString &text) const;
 
+    // Text and selection over Qt's own connection to the bus, all calls at once: the GUI thread
+    // runs on while the application answers. None on any failure, or when it took longer than the
+    // time-out.
+    static QCoro::Task<std::optional<TextState>> readText(Mac_AXElement element);
+
     QList<Mac_AXElement> children() const;
     // The element's screen rectangle in device pixels; none when it has no size.
     std::optional<QRect> frame() const;
@@ -76,6 +97,10 @@ public:
     static qsizetype utf16Offset(const QString &text, int codePointOffset);
 
 private:
+    // The first selection when it is a range of the text, else the caret; code points in, UTF-16 out.
+    static std::optional<TextRange> selectionIn(const QString &text, std::optional<std::pair<int, int>> selection,
+                                                std::optional<int> caret);
+
     _AtspiAccessible *m_object = nullptr;
 };
 

@@ -50,11 +50,20 @@ void Mac_AXFocusTracker::onFocusEvent(_AtspiEvent *event, void *self)
 
 Mac_AXElement Mac_AXFocusTracker::focusedElement()
 {
-    if (!m_focused.isNull() && m_focused.states().focused)
-        return m_focused;
+    if (!m_focused.isNull()) {
+        // This program's own element is never asked about: its bridge cannot answer while we wait.
+        const std::optional<qint64> pid = m_focused.processId();
+        if (pid && AtspiSession::isOwnProcess(*pid))
+            return m_focused;
+        if (m_focused.states().focused)
+            return m_focused;
+    }
     // No event heard yet (the field had the focus before we started), or the element lost it.
     m_focused = {};
     for (const Mac_AXElement &application : Mac_AXElement::desktop().children()) {
+        const std::optional<qint64> pid = application.processId();
+        if (!pid || AtspiSession::isOwnProcess(*pid))
+            continue;
         for (const Mac_AXElement &window : application.children()) {
             if (!window.states().active)
                 continue;

@@ -21,7 +21,8 @@ public:
     static Mac_AXFocusTracker &shared();
     ~Mac_AXFocusTracker() override;
 
-    // The element that holds the focus now; a null element when none does.
+    // The element that holds the focus now; a null element when none does. An element of this
+    // program is given as heard, unconfirmed: nothing is asked of the program's own bridge.
     Mac_AXElement focusedElement();
 
 Q_SIGNALS:

@@ -23,6 +23,13 @@ constexpr std::array kEvents = {
 // Late-built trees (browsers' web content) get a second look at the focus this long after attach.
 constexpr std::chrono::milliseconds kReattachDelay(500);
 
+// Which of two changes waiting for one read is told: a new focus, then a new text, then a caret.
+int strength(Mac_AXObserverController::ChangeKind kind)
+{
+    using Kind = Mac_AXObserverController::ChangeKind;
+    return kind == Kind::Focus ? 2 : kind == Kind::Value ? 1 : 0;
+}
+
 } // namespace
 
 Mac_AXObserverController::Mac_AXObserverController(QObject *parent)
@@ -40,7 +47,7 @@ Mac_AXObserverController::~Mac_AXObserverController()
 void Mac_AXObserverController::attach(std::optional<qint64> pid)
 {
     detach();
-    if (!pid || !AtspiSession::ensure())
+    if (!pid || AtspiSession::isOwnProcess(*pid) || !AtspiSession::ensure())
         return;
     m_pid = pid;
     if (!m_listener)
@@ -61,6 +68,9 @@ void Mac_AXObserverController::detach()
     m_observing = false;
     m_pid.reset();
     m_focused = {};
+    m_field.reset();
+    m_pending.reset();
+    ++m_focusGeneration;
 }
 
 void Mac_AXObserverController::onEvent(_AtspiEvent *event, void *self)
@@ -89,13 +99,13 @@ void Mac_AXObserverController::handle(const QByteArray &type, const Mac_AXElemen
         return;
     if (type.startsWith("object:state-changed:focused")) {
         m_focused = source;
-        report(ChangeKind::Focus);
+        refresh(ChangeKind::Focus);
     } else if (type.startsWith("object:bounds-changed")) {
         const std::optional<QString> role = source.roleName();
         if (role && (*role == u"frame" || *role == u"window" || *role == u"dialog"))
             report(ChangeKind::Geometry);
     } else if (source == m_focused) {
-        report(type.startsWith("object:text-changed") ? ChangeKind::Value : ChangeKind::Selection);
+        refresh(type.startsWith("object:text-changed") ? ChangeKind::Value : ChangeKind::Selection);
     }
 }
 
@@ -105,17 +115,79 @@ void Mac_AXObserverController::attachToFocusedElement()
         return;
     Mac_AXElement focused = Mac_AXFocusTracker::shared().focusedElement();
     m_focused = focused.processId() == m_pid ? focused : Mac_AXElement();
+    refresh(ChangeKind::Focus);
 }
 
 void Mac_AXObserverController::scheduleReattach()
 {
     QPointer<Mac_AXObserverController> guard(this);
     Scheduler::shared().schedule(kReattachDelay, [guard] {
-        if (!guard || !guard->m_observing)
-            return;
-        guard->attachToFocusedElement();
-        guard->report(ChangeKind::Focus);
+        if (guard)
+            guard->attachToFocusedElement();
     });
+}
+
+void Mac_AXObserverController::refresh(ChangeKind kind)
+{
+    if (kind == ChangeKind::Focus) {
+        ++m_focusGeneration;
+        m_field.reset();
+    }
+    if (!m_pending || strength(kind) > strength(*m_pending))
+        m_pending = kind;
+    if (m_reading)
+        return;
+    m_reading = true;
+    // Started on a later turn, so the events of one keystroke (its text, then its caret) share a read.
+    QMetaObject::invokeMethod(
+        this,
+        [guard = QPointer<Mac_AXObserverController>(this)] {
+            if (guard)
+                readField(guard);
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<> Mac_AXObserverController::readField(QPointer<Mac_AXObserverController> self)
+{
+    while (self && self->m_pending) {
+        ChangeKind kind = *std::exchange(self->m_pending, std::nullopt);
+        const quint64 generation = self->m_focusGeneration;
+        if (self->m_focused.isNull()) {
+            self->m_field.reset();
+            self->report(kind);
+            continue;
+        }
+        const std::optional<QString> before = self->m_field ? std::optional(self->m_field->value) : std::nullopt;
+        // The guard decides once per focus; later reads take only the text.
+        std::optional<Mac_FocusedFieldSnapshot> snapshot = self->m_field;
+        if (!snapshot) {
+            QCoro::Task<Mac_FocusedFieldSnapshot> inspecting
+                = Mac_FocusedFieldSnapshot::inspectWithoutBlocking(self->m_focused);
+            snapshot = co_await std::move(inspecting);
+            if (!self)
+                co_return;
+            if (generation != self->m_focusGeneration)
+                continue;
+        }
+        if (!snapshot->refusedUnread) {
+            QCoro::Task<std::optional<Mac_AXElement::TextState>> reading = Mac_AXElement::readText(snapshot->element);
+            std::optional<Mac_AXElement::TextState> state = co_await std::move(reading);
+            if (!self)
+                co_return;
+            // The focus moved on while the read was out: the new element's read follows.
+            if (generation != self->m_focusGeneration)
+                continue;
+            // A field that cannot be read has no text to check.
+            snapshot->setText(std::move(state).value_or(Mac_AXElement::TextState()));
+        }
+        if (kind == ChangeKind::Selection && before != snapshot->value)
+            kind = ChangeKind::Value;
+        self->m_field = std::move(snapshot);
+        self->report(kind);
+    }
+    if (self)
+        self->m_reading = false;
 }
 
 void Mac_AXObserverController::report(ChangeKind kind)

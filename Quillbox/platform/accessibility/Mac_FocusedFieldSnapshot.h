@@ -2,6 +2,7 @@
 
 #include "Quillbox/platform/accessibility/Mac_AXElement.h"
 
+#include <QCoroTask>
 #include <QSet>
 #include <QString>
 
@@ -24,6 +25,7 @@ struct Mac_FocusedFieldSnapshot {
     bool isTextRole = false;
     // Decided from role, states and labels alone; when true, value and selectedRange stay empty.
     bool refusedUnread = false;
+    std::optional<QString> placeholder;
     // Empty when not read, or when the field shows only its placeholder.
     QString value;
     std::optional<TextRange> selectedRange;
@@ -33,6 +35,15 @@ struct Mac_FocusedFieldSnapshot {
 
     // Nothing when no element holds the focus.
     static std::optional<Mac_FocusedFieldSnapshot> capture(const QSet<QString> &excluded = excludedApps());
+    // The guard's half, reading no text: refused unread when the owner cannot be told or is this
+    // program (before anything is asked of it), is excluded, or the role, states or labels say so.
+    static Mac_FocusedFieldSnapshot inspect(const Mac_AXElement &element,
+                                            const QSet<QString> &excluded = excludedApps());
+    // The same half with its questions awaited while the GUI thread runs on.
+    static QCoro::Task<Mac_FocusedFieldSnapshot> inspectWithoutBlocking(Mac_AXElement element,
+                                                                        QSet<QString> excluded = excludedApps());
+    // Takes a read of the field's text; a text that is only the placeholder counts as empty.
+    void setText(Mac_AXElement::TextState state);
     // Whether the field may be checked: refuses what the guard refused unread, then sensitive values
     // and fields without a selection. (The checker refuses a value that reads as an address.)
     static bool accepts(const Mac_FocusedFieldSnapshot &snapshot);

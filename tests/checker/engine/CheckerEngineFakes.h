@@ -54,7 +54,7 @@ public:
             onChange(kind);
     }
 
-    std::optional<Mac_FocusedFieldSnapshot> captureFocusedField(const QSet<QString> &) override { return field; }
+    std::optional<Mac_FocusedFieldSnapshot> heardField() override { return field; }
     std::optional<Application> frontmostApplication() override { return frontmost; }
     std::optional<QString> ownApplicationId() override { return ownId; }
     void attach(std::optional<qint64> pid, std::function<void(ChangeKind)> handler) override

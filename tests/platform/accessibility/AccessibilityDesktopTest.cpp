@@ -119,6 +119,14 @@ TEST_P(AccessibilityDesktopTest, TheObserverHearsTheAttachedFieldAndFollowsTheFo
     kinds.clear();
     ASSERT_TRUE(m_fixture.send(QStringLiteral("set multi Typed text")));
     EXPECT_TRUE(test::spinUntil([&] { return kinds.contains(ChangeKind::Value); }, 20s));
+    // The field as heard: the text and caret of the read that followed the change.
+    const auto heard = [&](const QString &text) {
+        return test::spinUntil([&] { return observer.field() && observer.field()->value == text; }, 20s);
+    };
+    ASSERT_TRUE(heard(QStringLiteral("Typed text")));
+    EXPECT_TRUE(Mac_FocusedFieldSnapshot::accepts(*observer.field()));
+    ASSERT_TRUE(m_fixture.send(QStringLiteral("caret multi 5")));
+    EXPECT_TRUE(test::spinUntil([&] { return observer.field()->selectedRange == TextRange{5, 0}; }, 20s));
 
     kinds.clear();
     ASSERT_TRUE(focus("single", [&] { return kinds.contains(ChangeKind::Focus); }));
@@ -130,6 +138,7 @@ TEST_P(AccessibilityDesktopTest, TheObserverHearsTheAttachedFieldAndFollowsTheFo
     ASSERT_TRUE(m_fixture.send(QStringLiteral("set single Heard")));
     ASSERT_TRUE(test::spinUntil([&] { return kinds.contains(ChangeKind::Value); }, 20s));
     EXPECT_EQ(observer.focusedElement().text(), QStringLiteral("Heard"));
+    EXPECT_TRUE(heard(QStringLiteral("Heard")));
 
     observer.detach();
     kinds.clear();
