@@ -10,6 +10,7 @@
 #include "Quillbox/settings/Mac_CheckerAppRulesView.h"
 #include "Quillbox/settings/Mac_CheckerCustomRulesView.h"
 #include "Quillbox/settings/Mac_CheckerIgnoreWordsView.h"
+#include "Quillbox/settings/Mac_CheckerOnboardingView.h"
 #include "Quillbox/settings/Mac_CheckerPrivacyView.h"
 #include "Quillbox/settings/Mac_CheckerSettingsSection.h"
 #include "Quillbox/settings/Mac_SettingsRow.h"
@@ -436,6 +437,26 @@ TEST_F(CheckerPagesTest, SignedOutEverySubPageShowsThePrivacyNotesAndTheSignInPr
     signIn(QStringLiteral("alice"));
     ASSERT_TRUE(test::spinUntil([&] { return !section.showsSignInPrompt(); }));
     EXPECT_TRUE(qobject_cast<Mac_CheckerIgnoreWordsView *>(section.content()));
+}
+
+TEST(CheckerOnboardingViewTest, FollowsTheFlagOnlyWhileShownAndNotYetTrusted)
+{
+    struct Case {
+        bool trusted;
+        bool pollsWhileShown;
+        QString button;
+    };
+    const Case cases[]
+        = {{false, true, QStringLiteral("Turn On Accessibility")}, {true, false, QStringLiteral("Done")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.trusted);
+        Mac_CheckerOnboardingView view({.initiallyTrusted = c.trusted});
+        EXPECT_EQ(view.button()->label().spokenText(), c.button);
+        view.show();
+        EXPECT_EQ(view.monitor().isPolling(), c.pollsWhileShown);
+        view.hide();
+        EXPECT_FALSE(view.monitor().isPolling()) << "a closed window polls no more";
+    }
 }
 
 TEST(CheckerPrivacyViewTest, TheServerNoteDoesNotClaimThatNothingIsSent)
