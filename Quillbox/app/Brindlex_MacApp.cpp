@@ -4,11 +4,14 @@
 #include "Quillbox/app/Mac_MenuBarPopupWindow.h"
 #include "Quillbox/app/Mac_RegularWindowSessionModifier.h"
 #include "Quillbox/app/RegularWindowRegistry.h"
+#include "Quillbox/checker/engine/Mac_CheckerOnboardingCoordinator.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/SymbolIcon.h"
 #include "Quillbox/insight/Mac_ImageTranslateView.h"
 #include "Quillbox/library/ui/Mac_LibraryView.h"
 #include "Quillbox/platform/speech/SpeechSynthesizer.h"
+#include "Quillbox/settings/Mac_CheckerOnboardingPresenter.h"
+#include "Quillbox/settings/Mac_CheckerOnboardingView.h"
 #include "Quillbox/settings/Mac_SettingsView.h"
 #include "Quillbox/store/CoreDataController.h"
 #include "Quillbox/store/RecentLanguageStore.h"
@@ -108,6 +111,10 @@ Brindlex_MacApp::Brindlex_MacApp(std::unique_ptr<Mac_AppDelegate> delegate, QObj
             m_popupWindow->hide();
     });
     connect(&m_appState, &AppState::libraryOpenRequestChanged, this, &Brindlex_MacApp::rebuildLibrary);
+    // Behind the tray icon, for as long as it lives.
+    new Mac_CheckerOnboardingPresenter(
+        Mac_CheckerOnboardingCoordinator::shared(), [this] { openWindow(Mac_RegularWindowID::checkerOnboarding); },
+        this);
 }
 
 Brindlex_MacApp::~Brindlex_MacApp()
@@ -287,7 +294,12 @@ QWidget *Brindlex_MacApp::imageTranslateWindowContent()
 
 QWidget *Brindlex_MacApp::settingsWindowContent()
 {
-    return new Mac_SettingsView({});
+    Mac_SettingsView::Options options;
+    options.checker.openOnboarding = [] {
+        if (Brindlex_MacApp *app = current())
+            app->openWindow(Mac_RegularWindowID::checkerOnboarding);
+    };
+    return new Mac_SettingsView(options);
 }
 
 QWidget *Brindlex_MacApp::libraryWindowContent()
@@ -298,7 +310,7 @@ QWidget *Brindlex_MacApp::libraryWindowContent()
 // The onboarding's content is still being built: its scene stays closed.
 QWidget *Brindlex_MacApp::checkerOnboardingWindowContent()
 {
-    return nullptr;
+    return new Mac_CheckerOnboardingView({});
 }
 
 } // namespace quillbox

@@ -32,8 +32,11 @@ Mac_SettingsView::Mac_SettingsView(Options options, QWidget *parent)
     : QWidget(parent)
     , m_options(options)
     , m_authViewModel(new AuthenticationViewModel(this))
-    , m_sidebar(new Mac_SettingsSidebar(
-          {.version = appVersion(), .checkerSettings = &Mac_CheckerSettingsStore::shared(), .width = sidebarWidth}))
+    , m_sidebar(
+          new Mac_SettingsSidebar({.version = appVersion(),
+                                   .checkerSettings = m_options.checker.settings ? m_options.checker.settings
+                                                                                 : &Mac_CheckerSettingsStore::shared(),
+                                   .width = sidebarWidth}))
     , m_scrollArea(new QScrollArea)
 {
     setObjectName(QStringLiteral("translator.popup"));
@@ -135,8 +138,7 @@ void Mac_SettingsView::showSelectedPanel()
         m_panel = new Mac_SettingsGeneralPanel({.isSignedIn = isSignedIn(), .hotkeys = m_options.hotkeys}, container);
         break;
     case Mac_SettingsSection::writingAssistant:
-        // The writing-assistant page comes with the checker's settings pages.
-        m_panel = new QWidget(container);
+        m_panel = new Mac_CheckerSettingsSection(m_writingSub, m_options.checker, container);
         break;
     case Mac_SettingsSection::account:
         m_panel = new Mac_SettingsAccountPanel(*m_authViewModel, container);

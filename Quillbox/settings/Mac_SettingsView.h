@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quillbox/settings/Mac_CheckerSettingsSection.h"
 #include "Quillbox/settings/Mac_SettingsSection.h"
 
 #include <QPointer>
@@ -30,6 +31,8 @@ public:
         int titleBarHeight = 36;
         // The shared hot-key service unless given.
         Mac_GlobalHotkeyService *hotkeys = nullptr;
+        // What the writing-assistant section works with; the shared stores unless given.
+        Mac_CheckerSettingsSection::Services checker;
     };
 
     explicit Mac_SettingsView(Options options, QWidget *parent = nullptr);

@@ -25,11 +25,12 @@ SettingsAlert::SettingsAlert(QWidget *parent)
     , m_title(new QLabel(this))
     , m_message(new QLabel(this))
     , m_details(new QTextBrowser(this))
+    , m_layout(new QVBoxLayout(this))
     , m_buttons(new QHBoxLayout)
 {
     setWindowModality(Qt::WindowModal);
     setFixedWidth(alertWidth);
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = m_layout;
     layout->setContentsMargins(20, 20, 20, 16);
     layout->setSpacing(8);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -88,6 +89,13 @@ void SettingsAlert::setDetails(const QString &details)
 {
     m_details->setPlainText(details);
     m_details->setVisible(!details.isEmpty());
+}
+
+void SettingsAlert::setAccessory(QWidget *accessory)
+{
+    accessory->setParent(this);
+    // Above the spacing and the row of buttons.
+    m_layout->insertWidget(m_layout->count() - 2, accessory);
 }
 
 QAbstractButton *SettingsAlert::addButton(const QString &text, Role role, std::function<void()> action)

@@ -8,6 +8,7 @@ class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QTextBrowser;
+class QVBoxLayout;
 
 namespace quillbox {
 
@@ -31,6 +32,9 @@ public:
     QString details() const;
     void setDetails(const QString &details);
 
+    // A control of the caller's below the texts (a list to choose from); taken over by the alert.
+    void setAccessory(QWidget *accessory);
+
     QAbstractButton *addButton(const QString &text, Role role, std::function<void()> action = {});
     void removeButtons();
     // The button with that text; nullptr when there is none.
@@ -47,6 +51,7 @@ private:
     QLabel *m_title;
     QLabel *m_message;
     QTextBrowser *m_details;
+    QVBoxLayout *m_layout;
     QHBoxLayout *m_buttons;
     QList<QAbstractButton *> m_buttonList;
 };

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "Quillbox/design/AdaptiveColor.h"
 #include "Quillbox/design/FontWeight.h"
 
 #include <QWidget>
 
 namespace quillbox {
 
-// A row's trailing symbol (a chevron, the update arrows), semibold in the secondary colour.
+// A row's trailing symbol (a chevron, the update arrows), semibold in the secondary colour unless
+// given another.
 class SettingsSymbol : public QWidget
 {
     Q_OBJECT
@@ -14,6 +16,11 @@ class SettingsSymbol : public QWidget
 
 public:
     SettingsSymbol(QString name, qreal pointSize, QWidget *parent = nullptr);
+    SettingsSymbol(QString name, qreal pointSize, AdaptiveColor color, QWidget *parent = nullptr);
+
+    QString name() const { return m_name; }
+    AdaptiveColor color() const { return m_color; }
+    void setSymbol(const QString &name, const AdaptiveColor &color);
 
     QSize sizeHint() const override;
 
@@ -23,6 +30,7 @@ protected:
 private:
     QString m_name;
     qreal m_pointSize;
+    AdaptiveColor m_color;
 };
 
 } // namespace quillbox

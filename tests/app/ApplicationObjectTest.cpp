@@ -2,6 +2,7 @@
 #include "Quillbox/app/Brindlex_MacApp.h"
 #include "Quillbox/app/Mac_GlobalHotkeyService.h"
 #include "Quillbox/app/Mac_MenuBarPopupWindow.h"
+#include "Quillbox/checker/engine/Mac_CheckerOnboardingCoordinator.h"
 #include "Quillbox/translator/Mac_MainView.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FakeGlobalHotKeys.h"
@@ -68,7 +69,7 @@ protected:
     Brindlex_MacApp application{std::make_unique<Mac_AppDelegate>(&hotkeyService)};
 };
 
-TEST_F(ApplicationObjectTest, DeclaresTheFourWindowsAndOpensEachOnceWhoseContentExists)
+TEST_F(ApplicationObjectTest, DeclaresTheFourWindowsAndOpensEachOnce)
 {
     QStringList identifiers;
     for (const Brindlex_MacApp::Scene &scene : application.scenes())
@@ -76,13 +77,8 @@ TEST_F(ApplicationObjectTest, DeclaresTheFourWindowsAndOpensEachOnceWhoseContent
     EXPECT_EQ(identifiers, (QStringList{"ImageTranslate", "SettingsView", "LibraryView", "CheckerOnboarding"}));
     EXPECT_EQ(application.scenes().at(2).title, QStringLiteral("Library"));
 
-    AppState::shared().setMenuPresented(true);
-    EXPECT_FALSE(application.openWindow(Mac_RegularWindowID::checkerOnboarding));
-    EXPECT_EQ(application.openedWindow(Mac_RegularWindowID::checkerOnboarding), nullptr);
-    EXPECT_TRUE(AppState::shared().isMenuPresented()) << "no window appeared, so the popup stays";
-
-    for (const Mac_RegularWindowID id :
-         {Mac_RegularWindowID::imageTranslate, Mac_RegularWindowID::settings, Mac_RegularWindowID::library}) {
+    for (const Mac_RegularWindowID id : {Mac_RegularWindowID::imageTranslate, Mac_RegularWindowID::settings,
+                                         Mac_RegularWindowID::library, Mac_RegularWindowID::checkerOnboarding}) {
         SCOPED_TRACE(static_cast<int>(id));
         AppState::shared().setMenuPresented(true);
         ASSERT_TRUE(application.openWindow(id));
@@ -95,6 +91,30 @@ TEST_F(ApplicationObjectTest, DeclaresTheFourWindowsAndOpensEachOnceWhoseContent
         EXPECT_EQ(application.openedWindow(id), window);
         window->close();
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(ApplicationObjectTest, EachRaisedOnboardingRequestOpensTheOneOnboardingWindowAndIsLowered)
+{
+    Mac_CheckerOnboardingCoordinator &coordinator = Mac_CheckerOnboardingCoordinator::shared();
+    QWidget *first = nullptr;
+    // A false request opens nothing; each true one opens (or fronts) the same single window.
+    for (const bool raise : {false, true, true}) {
+        SCOPED_TRACE(raise);
+        coordinator.setShouldPresent(raise);
+        EXPECT_FALSE(coordinator.shouldPresent());
+        QWidget *window = application.openedWindow(Mac_RegularWindowID::checkerOnboarding);
+        if (!raise) {
+            EXPECT_EQ(window, nullptr);
+            continue;
+        }
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        if (!first)
+            first = window;
+        EXPECT_EQ(window, first);
+    }
+    first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

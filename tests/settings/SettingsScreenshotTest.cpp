@@ -1,3 +1,4 @@
+#include "settings/SettingsScreenshot.h"
 #include "Quillbox/app/Mac_GlobalHotkeyService.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
@@ -23,24 +24,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString schemeName(ColorScheme scheme)
-{
-    return scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
-}
+using test::schemeName;
 
-// Writes the widget as build/screenshots/settings/<name>-<scheme>.png.
-void save(QWidget &widget, const QString &name, ColorScheme scheme)
-{
-    const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/settings");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    // Layouts catch up with the last changes first, nested ones one level per round.
-    for (int round = 0; round < 5; ++round)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QImage image = widget.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    EXPECT_TRUE(
-        image.save(folder + QLatin1Char('/') + name + QLatin1Char('-') + schemeName(scheme) + QStringLiteral(".png")));
-}
+constexpr auto save = &test::saveSettingsScreenshot;
 
 class SettingsScreenshotTest : public testing::TestWithParam<ColorScheme>
 {

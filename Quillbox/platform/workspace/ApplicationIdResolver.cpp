@@ -4,7 +4,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
+
+#include <algorithm>
 
 namespace quillbox {
 
@@ -93,6 +96,18 @@ QString programOfExec(const QString &exec)
     return QFileInfo(program).fileName();
 }
 
+// The key's value for the user's language ("Name[pt_BR]", then "Name[pt]"), else its plain value.
+QString localizedValue(const QHash<QString, QString> &keys, const QString &key)
+{
+    const QString locale = QLocale().name();
+    for (const QString &tag : {locale, locale.section(u'_', 0, 0)}) {
+        const QString value = keys.value(key + u'[' + tag + u']');
+        if (!value.isEmpty())
+            return value;
+    }
+    return keys.value(key);
+}
+
 } // namespace
 
 ApplicationIdResolver::ApplicationIdResolver(QString procRoot, QStringList applicationFolders)
@@ -159,6 +174,29 @@ std::optional<QString> ApplicationIdResolver::applicationId(const Application &a
     return executable;
 }
 
+QList<ApplicationIdResolver::InstalledApplication> ApplicationIdResolver::installedApplications()
+{
+    QList<InstalledApplication> applications;
+    for (const DesktopEntry &entry : desktopEntries()) {
+        if (!entry.noDisplay)
+            applications.append({entry.id, entry.name.isEmpty() ? entry.id : entry.name, entry.icon});
+    }
+    std::stable_sort(applications.begin(), applications.end(), [](const auto &left, const auto &right) {
+        return QString::localeAwareCompare(left.name.toCaseFolded(), right.name.toCaseFolded()) < 0;
+    });
+    return applications;
+}
+
+std::optional<ApplicationIdResolver::InstalledApplication>
+ApplicationIdResolver::installedApplication(const QString &id)
+{
+    for (const DesktopEntry &entry : desktopEntries()) {
+        if (entry.id == id)
+            return InstalledApplication{entry.id, entry.name.isEmpty() ? entry.id : entry.name, entry.icon};
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> ApplicationIdResolver::flatpakId(const QString &processFolder) const
 {
     // Every Flatpak sandbox carries this file at its root, naming the application.
@@ -221,8 +259,10 @@ const QList<ApplicationIdResolver::DesktopEntry> &ApplicationIdResolver::desktop
             if (keys.value(QStringLiteral("Type")) != QLatin1String("Application")
                 || keys.value(QStringLiteral("Hidden")) == QLatin1String("true"))
                 continue;
-            m_entries.append(DesktopEntry{id, keys.value(QStringLiteral("StartupWMClass")),
-                                          programOfExec(keys.value(QStringLiteral("Exec")))});
+            m_entries.append(DesktopEntry{
+                id, keys.value(QStringLiteral("StartupWMClass")), programOfExec(keys.value(QStringLiteral("Exec"))),
+                localizedValue(keys, QStringLiteral("Name")), keys.value(QStringLiteral("Icon")),
+                keys.value(QStringLiteral("NoDisplay")) == QLatin1String("true")});
         }
     }
     m_indexedTimes = times;

@@ -23,6 +23,18 @@ public:
         QString windowClass;
     };
 
+    // A desktop entry a user can start, as the application chooser lists it.
+    struct InstalledApplication {
+        // The desktop file's id, which is also its application id.
+        QString id;
+        // Its Name in the user's language when the entry has one.
+        QString name;
+        // Its Icon: a theme icon name or an absolute file path; empty when none.
+        QString icon;
+
+        bool operator==(const InstalledApplication &other) const = default;
+    };
+
     // procRoot stands for /proc; applicationFolders are searched in order, earlier ones shadowing
     // a desktop file of the same id in later ones.
     ApplicationIdResolver(QString procRoot, QStringList applicationFolders);
@@ -34,6 +46,10 @@ public:
 
     // None when the process is gone or tells nothing about itself.
     std::optional<QString> applicationId(const Application &application);
+    // The entries that appear in menus (no NoDisplay ones), by name, case-insensitively.
+    QList<InstalledApplication> installedApplications();
+    // The entry of that id, shown in menus or not; none when no desktop file has it.
+    std::optional<InstalledApplication> installedApplication(const QString &id);
 
 private:
     struct DesktopEntry {
@@ -41,6 +57,9 @@ private:
         QString startupWMClass;
         // The file name of the program its Exec line starts.
         QString program;
+        QString name;
+        QString icon;
+        bool noDisplay = false;
     };
 
     std::optional<QString> flatpakId(const QString &processFolder) const;

@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -50,6 +51,11 @@ FrontmostApplicationMonitor::FrontmostApplicationMonitor()
     m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     m_activeAtom = internAtom(connection, "_NET_ACTIVE_WINDOW");
     m_pidAtom = internAtom(connection, "_NET_WM_PID");
+    m_clientListAtom = internAtom(connection, "_NET_CLIENT_LIST");
+    m_windowTypeAtom = internAtom(connection, "_NET_WM_WINDOW_TYPE");
+    m_normalTypeAtom = internAtom(connection, "_NET_WM_WINDOW_TYPE_NORMAL");
+    m_stateAtom = internAtom(connection, "_NET_WM_STATE");
+    m_skipTaskbarAtom = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
     // Only the root's property changes are asked for: this connection sees nothing else.
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
@@ -103,6 +109,54 @@ std::optional<FrontmostApplicationMonitor::Info> FrontmostApplicationMonitor::fr
         info.name = windowClassName;
     info.appId = ApplicationIdResolver::shared().applicationId({*pid, windowClassName});
     return info;
+}
+
+QList<FrontmostApplicationMonitor::Info> FrontmostApplicationMonitor::runningApplications()
+{
+    QList<Info> applications;
+    if (!m_connection || m_clientListAtom == XCB_ATOM_NONE)
+        return applications;
+    for (const quint32 window : windowList(m_root, m_clientListAtom, XCB_ATOM_WINDOW)) {
+        const std::optional<qint64> pid = windowPid(window);
+        if (!pid || !isApplicationWindow(window)
+            || std::any_of(applications.cbegin(), applications.cend(),
+                           [&](const Info &info) { return info.pid == *pid; }))
+            continue;
+        Info info;
+        info.pid = *pid;
+        const QString windowClassName = windowClass(window);
+        if (!windowClassName.isEmpty())
+            info.name = windowClassName;
+        info.appId = ApplicationIdResolver::shared().applicationId({*pid, windowClassName});
+        applications.append(info);
+    }
+    return applications;
+}
+
+QList<quint32> FrontmostApplicationMonitor::windowList(quint32 window, quint32 property, quint32 type)
+{
+    // Far more than a desktop holds; a longer list is cut, never read past.
+    constexpr quint32 maximumItems = 4096;
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, maximumItems), nullptr));
+    QList<quint32> items;
+    if (!reply || reply->format != 32)
+        return items;
+    const auto *values = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i)
+        items.append(values[i]);
+    return items;
+}
+
+bool FrontmostApplicationMonitor::isApplicationWindow(quint32 window)
+{
+    // Without a type a managed top-level window counts as normal.
+    const QList<quint32> types = windowList(window, m_windowTypeAtom, XCB_ATOM_ATOM);
+    if (!types.isEmpty() && !types.contains(m_normalTypeAtom))
+        return false;
+    return !windowList(window, m_stateAtom, XCB_ATOM_ATOM).contains(m_skipTaskbarAtom);
 }
 
 std::optional<quint32> FrontmostApplicationMonitor::activeWindow()

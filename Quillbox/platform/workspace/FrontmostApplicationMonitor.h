@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -13,7 +14,8 @@ namespace quillbox {
 // The application whose window is active, from the window manager's _NET_ACTIVE_WINDOW and that
 // window's _NET_WM_PID, and a signal each time another application's window becomes active. Uses
 // its own X connection, so it works beside any Qt platform plugin; without a display there is no
-// frontmost application and no signal. GUI thread only.
+// frontmost application and no signal. It also lists the applications with windows of their own,
+// from the window manager's client list. GUI thread only.
 class FrontmostApplicationMonitor : public QObject
 {
     Q_OBJECT
@@ -35,6 +37,10 @@ public:
 
     // None without a display, an active window, or a process id on it.
     std::optional<Info> frontmostApplicationInfo();
+    // One entry per process with a normal window in _NET_CLIENT_LIST that is not kept off the task
+    // bar (a dock, a panel or a tool window alone is not an application to choose), in the window
+    // manager's order; none without a display.
+    QList<Info> runningApplications();
 
 Q_SIGNALS:
     // The active window now belongs to another process (none when no window or pid is known).
@@ -46,11 +52,18 @@ private:
     std::optional<quint32> activeWindow();
     std::optional<qint64> windowPid(quint32 window);
     QString windowClass(quint32 window);
+    QList<quint32> windowList(quint32 window, quint32 property, quint32 type);
+    bool isApplicationWindow(quint32 window);
 
     xcb_connection_t *m_connection = nullptr;
     quint32 m_root = 0;
     quint32 m_activeAtom = 0;
     quint32 m_pidAtom = 0;
+    quint32 m_clientListAtom = 0;
+    quint32 m_windowTypeAtom = 0;
+    quint32 m_normalTypeAtom = 0;
+    quint32 m_stateAtom = 0;
+    quint32 m_skipTaskbarAtom = 0;
     QSocketNotifier *m_notifier = nullptr;
     std::optional<qint64> m_activePid;
 };

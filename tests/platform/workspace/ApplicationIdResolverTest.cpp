@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -118,6 +119,31 @@ TEST_F(ApplicationIdResolverTest, AnApplicationInstalledWhileRunningIsFound)
     const struct timespec later[2] = {{0, UTIME_OMIT}, {QDateTime::currentSecsSinceEpoch() + 60, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(systemApplications()).constData(), later, 0), 0);
     EXPECT_EQ(resolve.applicationId({201, {}}), QStringLiteral("org.example.NewApp"));
+}
+
+TEST_F(ApplicationIdResolverTest, TheInstalledApplicationsAreTheMenuEntriesByName)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    desktopFile(systemApplications(), QStringLiteral("org.example.Zeta.desktop"),
+                "Type=Application\nName=zeta\nIcon=/opt/zeta/zeta.png\nExec=zeta");
+    desktopFile(systemApplications(), QStringLiteral("org.example.Mail.desktop"),
+                "Type=Application\nName=Mail\nName[de]=Post\nIcon=mail-client\nExec=mail");
+    desktopFile(systemApplications(), QStringLiteral("org.example.Helper.desktop"),
+                "Type=Application\nName=Helper\nNoDisplay=true\nExec=helper");
+    desktopFile(userApplications(), QStringLiteral("org.example.Alpha.desktop"), "Type=Application\nName=Alpha");
+    desktopFile(systemApplications(), QStringLiteral("unnamed.desktop"), "Type=Application\nExec=unnamed");
+    ApplicationIdResolver resolve = resolver();
+    const QList<ApplicationIdResolver::InstalledApplication> expected{
+        {"org.example.Alpha", "Alpha", {}},
+        {"org.example.Mail", "Post", "mail-client"},
+        {"unnamed", "unnamed", {}},
+        {"org.example.Zeta", "zeta", "/opt/zeta/zeta.png"},
+    };
+    EXPECT_EQ(resolve.installedApplications(), expected);
+    // An entry kept off menus still names an application a rule lists.
+    EXPECT_EQ(resolve.installedApplication(QStringLiteral("org.example.Helper"))->name, QStringLiteral("Helper"));
+    EXPECT_EQ(resolve.installedApplication(QStringLiteral("org.example.Gone")), std::nullopt);
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(ApplicationIdResolverFolders, FollowTheXdgDataVariables)
