@@ -118,6 +118,19 @@ protected:
         program.waitForFinished(10'000);
     }
 
+    // The hot key is grabbed once start-up reaches it; press until the popup maps.
+    bool showPopup(qint64 pid)
+    {
+        return spinUntil(
+                   [&] {
+                       if (!popupIsMapped(pid))
+                           xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+t")});
+                       return spinUntil([&] { return popupIsMapped(pid); }, 2s);
+                   },
+                   60s)
+            && spinUntil([] { return elementNamed(QStringLiteral("translator.popup")).has_value(); }, 30s);
+    }
+
     bool waitForOutput(const QString &text)
     {
         return spinUntil(
@@ -139,15 +152,7 @@ TEST_F(PopupDesktopTest, OneTranslationFromTheHotKeyToTheClipboard)
     ASSERT_TRUE(waitForOutput(QStringLiteral("Quillbox started"))) << output.toStdString();
     const qint64 pid = program.processId();
 
-    // The hot key is grabbed once start-up reaches it; press until the popup maps.
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            if (!popupIsMapped(pid))
-                xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+t")});
-            return spinUntil([&] { return popupIsMapped(pid); }, 2s);
-        },
-        60s));
-    ASSERT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("translator.popup")).has_value(); }, 30s));
+    ASSERT_TRUE(showPopup(pid));
     for (const char *identifier : {"translate.input", "translate.button", "explain.button"})
         EXPECT_TRUE(elementNamed(QString::fromLatin1(identifier))) << identifier;
 
@@ -192,6 +197,70 @@ TEST_F(PopupDesktopTest, OneTranslationFromTheHotKeyToTheClipboard)
     EXPECT_TRUE(spinUntil([&] { return popupIsMapped(pid); }, 30s)) << "a click on the tray icon opens the popup";
     ASSERT_TRUE(clickAt(icon->center()));
     EXPECT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "a second click closes it";
+}
+
+// Clicks the middle of the first element of that name once it is exposed.
+bool clickElement(const QString &name)
+{
+    std::optional<QRect> frame;
+    spinUntil(
+        [&] {
+            const std::optional<Mac_AXElement> element = elementNamed(name);
+            frame = element ? element->frame() : std::nullopt;
+            return frame && !frame->isEmpty();
+        },
+        30s);
+    return frame && clickAt(frame->center());
+}
+
+bool isFocused(const QString &name)
+{
+    const std::optional<Mac_AXElement> element = elementNamed(name);
+    return element && element->states().focused;
+}
+
+TEST_F(PopupDesktopTest, TheMenuOpensSettingsAndLibraryALanguageIsFoundByTypingAndQuitEnds)
+{
+    ASSERT_TRUE(AtspiSession::ensure());
+    ASSERT_TRUE(waitForOutput(QStringLiteral("Quillbox started"))) << output.toStdString();
+    const qint64 pid = program.processId();
+
+    struct Case {
+        const char *entry;
+        // What the opened window exposes.
+        const char *window;
+    };
+    for (const Case c : {Case{"Settings...", "Settings sections"}, Case{"Library", "library.window"}}) {
+        SCOPED_TRACE(c.entry);
+        ASSERT_TRUE(showPopup(pid));
+        ASSERT_TRUE(clickElement(QStringLiteral("Menu")));
+        ASSERT_TRUE(clickElement(QString::fromLatin1(c.entry)));
+        EXPECT_TRUE(spinUntil([&] { return elementNamed(QString::fromLatin1(c.window)).has_value(); }, 30s));
+        EXPECT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "opening a window closes the popup";
+    }
+
+    // The search field has the keyboard as soon as the dropdown opens.
+    ASSERT_TRUE(showPopup(pid));
+    ASSERT_TRUE(spinUntil([] { return isFocused(QStringLiteral("translate.input")); }, 30s));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Hello")}));
+    ASSERT_TRUE(clickElement(QStringLiteral("German")));
+    ASSERT_TRUE(spinUntil([] { return isFocused(QStringLiteral("Search language")); }, 30s));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("fren")}));
+    ASSERT_TRUE(spinUntil([] { return !elementNamed(QStringLiteral("Dutch")).has_value(); }, 30s))
+        << "the search filtered the list";
+    ASSERT_TRUE(clickElement(QStringLiteral("French")));
+    EXPECT_TRUE(spinUntil([] { return !elementNamed(QStringLiteral("Search language")).has_value(); }, 30s))
+        << "the pick closed the dropdown";
+    EXPECT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("French")).has_value(); }, 30s)) << "on the pill";
+    EXPECT_TRUE(spinUntil([&] { return !gateway.requests().isEmpty(); }, 30s)) << "the new language translates";
+
+    ASSERT_TRUE(clickElement(QStringLiteral("Menu")));
+    ASSERT_TRUE(clickElement(QStringLiteral("Quit")));
+    EXPECT_TRUE(program.waitForFinished(30'000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 } // namespace
