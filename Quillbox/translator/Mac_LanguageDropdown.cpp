@@ -9,12 +9,14 @@
 #include "Quillbox/design/Mac_DropdownSearchRow.h"
 #include "Quillbox/design/Mac_DropdownSectionHeader.h"
 #include "Quillbox/design/Palette.h"
+#include "Quillbox/design/ThinScrollBar.h"
 #include "Quillbox/store/RecentLanguageStore.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,7 +40,6 @@ public:
     {
         setAlignment(Qt::AlignCenter);
         setFont(Fonts::system(12));
-        setContentsMargins(12, 16, 12, 16);
         applyColor();
     }
 
@@ -87,6 +88,7 @@ Mac_LanguageDropdown::Mac_LanguageDropdown(RecentLanguageStore *recentLanguages,
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setFixedHeight(listHeight);
+    m_scroll->verticalScrollBar()->setStyleSheet(ThinScrollBar::styleSheet(Appearance::of(this)));
     m_scroll->viewport()->setAutoFillBackground(false);
     auto *list = new QWidget;
     list->setAutoFillBackground(false);
@@ -107,6 +109,13 @@ Mac_LanguageDropdown::Mac_LanguageDropdown(RecentLanguageStore *recentLanguages,
 }
 
 Mac_LanguageDropdown::~Mac_LanguageDropdown() = default;
+
+void Mac_LanguageDropdown::changeEvent(QEvent *event)
+{
+    Mac_DropdownPanel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        m_scroll->verticalScrollBar()->setStyleSheet(ThinScrollBar::styleSheet(Appearance::of(this)));
+}
 
 QString Mac_LanguageDropdown::displayName(const QString &name)
 {
@@ -193,8 +202,11 @@ void Mac_LanguageDropdown::rebuild()
         for (const AvailableLanguage &language : languages)
             addRow(language.name, language.code);
     }
-    if (recent.isEmpty() && languages.isEmpty())
+    if (recent.isEmpty() && languages.isEmpty()) {
+        // The padding is the layout's, so the message sits 16 below the list's top.
+        m_listLayout->addSpacing(16);
         m_listLayout->addWidget(new EmptyMessage(list));
+    }
     m_listLayout->addStretch(1);
 }
 

@@ -60,6 +60,9 @@ public:
     // The list's rows, headers and empty message, top to bottom.
     QList<QWidget *> listEntries() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void rebuild();
     void pick(const QString &code);

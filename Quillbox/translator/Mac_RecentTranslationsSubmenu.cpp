@@ -146,7 +146,6 @@ public:
     {
         setAlignment(Qt::AlignCenter);
         setFont(Fonts::system(12));
-        setContentsMargins(0, 24, 0, 24);
         applyColor();
     }
 
@@ -178,8 +177,11 @@ Mac_RecentTranslationsSubmenu::Mac_RecentTranslationsSubmenu(const QList<RecentT
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(0);
-    if (recentTranslations.isEmpty())
+    if (recentTranslations.isEmpty()) {
+        layout->addSpacing(24);
         layout->addWidget(new EmptyMessage(this));
+        layout->addSpacing(24);
+    }
     for (const RecentTranslation &entry : recentTranslations) {
         auto *button = new RecentEntry(entry, this);
         connect(button, &QAbstractButton::clicked, this, [onSelect, entry] {

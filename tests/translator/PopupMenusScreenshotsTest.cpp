@@ -50,11 +50,12 @@ protected:
             QEvent change(QEvent::PaletteChange);
             for (QWidget *widget : window->findChildren<QWidget *>())
                 QApplication::sendEvent(widget, &change);
-            // The search field takes the focus and the caret shows.
-            spinUntil([] { return false; }, 60ms);
+            // The search field takes the focus and the pills' chevrons finish turning.
+            spinUntil([] { return false; }, 300ms);
             const QImage popup = window->grab().toImage();
             EXPECT_EQ(popup.devicePixelRatio(), ratio);
             QImage shot(popup.size(), QImage::Format_ARGB32_Premultiplied);
+            shot.setDevicePixelRatio(popup.devicePixelRatio());
             shot.fill(scheme == ColorScheme::dark ? QColor(40, 44, 52) : QColor(214, 220, 228));
             QPainter painter(&shot);
             painter.drawImage(0, 0, popup);
