@@ -9,11 +9,11 @@
 #include "Quillbox/design/Mac_DropdownSearchRow.h"
 #include "Quillbox/design/Mac_DropdownSectionHeader.h"
 #include "Quillbox/design/Palette.h"
+#include "Quillbox/design/SecondaryTextLabel.h"
 #include "Quillbox/design/ThinScrollBar.h"
 #include "Quillbox/store/RecentLanguageStore.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -30,35 +30,6 @@ bool matches(const QString &name, const QString &trimmedQuery)
     return trimmedQuery.isEmpty()
         || Mac_LanguageDropdown::displayName(name).contains(trimmedQuery, Qt::CaseInsensitive);
 }
-
-// "No languages found", in the secondary colour of the current scheme.
-class EmptyMessage : public QLabel
-{
-public:
-    explicit EmptyMessage(QWidget *parent)
-        : QLabel(Mac_LanguageDropdown::tr("No languages found"), parent)
-    {
-        setAlignment(Qt::AlignCenter);
-        setFont(Fonts::system(12));
-        applyColor();
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            applyColor();
-    }
-
-private:
-    void applyColor()
-    {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, Palette::textSecondary().resolve(Appearance::of(this)));
-        setPalette(palette);
-    }
-};
 
 } // namespace
 
@@ -205,7 +176,7 @@ void Mac_LanguageDropdown::rebuild()
     if (recent.isEmpty() && languages.isEmpty()) {
         // The padding is the layout's, so the message sits 16 below the list's top.
         m_listLayout->addSpacing(16);
-        m_listLayout->addWidget(new EmptyMessage(list));
+        m_listLayout->addWidget(new SecondaryTextLabel(tr("No languages found"), 12, list));
     }
     m_listLayout->addStretch(1);
 }

@@ -4,6 +4,7 @@
 #include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Mac_CursorViewModifier.h"
 #include "Quillbox/design/Palette.h"
+#include "Quillbox/design/SecondaryTextLabel.h"
 #include "Quillbox/design/SymbolIcon.h"
 #include "Quillbox/library/RelativeDateFormatter.h"
 #include "Quillbox/translator/Mac_RecentTranslationButtonStyle.h"
@@ -11,7 +12,6 @@
 #include <QAbstractButton>
 #include <QEasingCurve>
 #include <QFontMetricsF>
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -137,35 +137,6 @@ private:
     Style::State m_state;
 };
 
-// "No recent translations", in the secondary colour of the current scheme.
-class EmptyMessage : public QLabel
-{
-public:
-    explicit EmptyMessage(QWidget *parent)
-        : QLabel(Mac_RecentTranslationsSubmenu::tr("No recent translations"), parent)
-    {
-        setAlignment(Qt::AlignCenter);
-        setFont(Fonts::system(12));
-        applyColor();
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            applyColor();
-    }
-
-private:
-    void applyColor()
-    {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, Palette::textSecondary().resolve(Appearance::of(this)));
-        setPalette(palette);
-    }
-};
-
 } // namespace
 
 Mac_RecentTranslationsSubmenu::Mac_RecentTranslationsSubmenu(const QList<RecentTranslation> &recentTranslations,
@@ -179,7 +150,7 @@ Mac_RecentTranslationsSubmenu::Mac_RecentTranslationsSubmenu(const QList<RecentT
     layout->setSpacing(0);
     if (recentTranslations.isEmpty()) {
         layout->addSpacing(24);
-        layout->addWidget(new EmptyMessage(this));
+        layout->addWidget(new SecondaryTextLabel(tr("No recent translations"), 12, this));
         layout->addSpacing(24);
     }
     for (const RecentTranslation &entry : recentTranslations) {
