@@ -50,7 +50,9 @@ protected:
             QEvent change(QEvent::PaletteChange);
             for (QWidget *widget : window->findChildren<QWidget *>())
                 QApplication::sendEvent(widget, &change);
-            // The search field takes the focus and the pills' chevrons finish turning.
+            // Drawn once, so the pills' chevrons start turning; then they finish and the search
+            // field takes the focus.
+            window->grab();
             spinUntil([] { return false; }, 300ms);
             const QImage popup = window->grab().toImage();
             EXPECT_EQ(popup.devicePixelRatio(), ratio);
