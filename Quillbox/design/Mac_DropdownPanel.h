@@ -36,6 +36,8 @@ public:
     static bool frameContains(const QRectF &frame, const QPointF &point);
 
 protected:
+    // The panel takes its content's height; a subclass that fills its content after construction calls it.
+    void fitContentHeight();
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -46,7 +48,6 @@ protected:
 private:
     class Monitor;
 
-    void fitContentHeight();
     void removeMonitor();
     void updateGlobalFrame();
     void handlePress(const QPointF &windowPoint);

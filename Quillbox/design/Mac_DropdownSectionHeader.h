@@ -15,6 +15,8 @@ class Mac_DropdownSectionHeader : public QWidget
 public:
     explicit Mac_DropdownSectionHeader(const QString &title, QWidget *parent = nullptr);
 
+    QString title() const { return m_title; }
+
     static void paint(QPainter &painter, const QRectF &rect, const QString &title, ColorScheme scheme);
 
     QSize sizeHint() const override;

@@ -25,6 +25,13 @@ void PanelShadow::follow()
     stackUnder(m_panel);
 }
 
+void PanelShadow::setShadow(const Shadow &shadow)
+{
+    m_shadow = shadow;
+    follow();
+    update();
+}
+
 void PanelShadow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

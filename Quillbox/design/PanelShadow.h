@@ -24,6 +24,8 @@ public:
     PanelShadow(QWidget *panel, const Shadow &shadow, QWidget *parent);
 
     void follow();
+    // A new colour or shape, for an appearance change.
+    void setShadow(const Shadow &shadow);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -10,6 +10,7 @@
 #include "Quillbox/design/ModifiedView.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/StyledButton.h"
+#include "Quillbox/design/ThinScrollBar.h"
 #include "Quillbox/insight/InsightLabel.h"
 #include "Quillbox/insight/Mac_HowWeUseBubble.h"
 #include "Quillbox/insight/SymbolLabel.h"
@@ -62,21 +63,6 @@ protected:
 private:
     QColor m_accent;
 };
-
-// A thin scroll bar with a rounded handle in the text colour, lighter than the platform's own.
-QString scrollBarStyle(ColorScheme scheme)
-{
-    const QColor handle = withOpacity(Palette::textPrimary().resolve(scheme), 0.25);
-    return QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-                          "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, %4); border-radius: 3px; "
-                          "min-height: 24px; }"
-                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-        .arg(handle.red())
-        .arg(handle.green())
-        .arg(handle.blue())
-        .arg(handle.alpha());
-}
 
 // A conversation as tall as its bubbles, up to the panel's limit; beyond that it scrolls.
 class ConversationArea : public QScrollArea
@@ -148,7 +134,7 @@ Mac_HowWeUsePanel::Mac_HowWeUsePanel(Mac_MainViewModel &viewModel, AIGatewayServ
     m_conversation->setWidget(list);
     // The list lies on the panel's own surface.
     list->setAutoFillBackground(false);
-    m_conversation->verticalScrollBar()->setStyleSheet(scrollBarStyle(Appearance::of(this)));
+    m_conversation->verticalScrollBar()->setStyleSheet(ThinScrollBar::styleSheet(Appearance::of(this)));
     layout->addWidget(m_conversation);
 
     auto *inputRow = new ModifiedView(Mac_GlassChipModifier(18), this);

@@ -10,8 +10,13 @@
 #include "Quillbox/design/ModifiedView.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/StyledButton.h"
+#include "Quillbox/translator/Mac_AppMenuPopover.h"
+#include "Quillbox/translator/Mac_LanguageDropdown.h"
+#include "Quillbox/translator/Mac_PopupOverlayLayer.h"
+#include "Quillbox/translator/Mac_RecentTranslationsSubmenu.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace quillbox {
@@ -31,6 +36,49 @@ ButtonLabel pillLabel(const std::optional<QString> &code)
         .rotatedWhenOn(180)
         .spacing(6)
         .padding(QMarginsF(12, 0, 12, 0));
+}
+
+// The nearly transparent area under the app menu: a tap anywhere on it closes the menu and does
+// nothing else.
+class ClickCatcher : public QWidget
+{
+public:
+    ClickCatcher(std::function<void()> onTap, QWidget *parent)
+        : QWidget(parent)
+        , m_onTap(std::move(onTap))
+    {
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            const auto onTap = m_onTap;
+            onTap();
+        }
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+// Hides an overlay at once and deletes it on a later turn, since it may be closing from its own
+// click or hover.
+template<typename T>
+void removeOverlay(QPointer<T> &overlay)
+{
+    if (!overlay)
+        return;
+    overlay->hide();
+    overlay->deleteLater();
+    overlay = nullptr;
+}
+
+constexpr int overlayOrder(int zIndex)
+{
+    return Mac_PopupOverlayLayer::stackOrder(Mac_PopupOverlayLayer::languageRowZ, zIndex);
 }
 
 } // namespace
@@ -74,6 +122,7 @@ Mac_LanguageSelectorRow::Mac_LanguageSelectorRow(Mac_MainViewModel &viewModel, A
     connect(m_swapButton, &QAbstractButton::clicked, this, &Mac_LanguageSelectorRow::swapLanguages);
     connect(m_appMenuButton, &QAbstractButton::clicked, this, &Mac_LanguageSelectorRow::toggleAppMenu);
     connect(&m_viewModel, &Mac_MainViewModel::translatedTextChanged, this, &Mac_LanguageSelectorRow::refresh);
+    connect(this, &Mac_LanguageSelectorRow::popupsChanged, this, &Mac_LanguageSelectorRow::syncOverlays);
     refresh();
 }
 
@@ -81,6 +130,159 @@ Mac_LanguageSelectorRow::~Mac_LanguageSelectorRow()
 {
     if (m_closeRecentSubmenuTask)
         Scheduler::shared().cancel(*m_closeRecentSubmenuTask);
+    for (QWidget *overlay : {static_cast<QWidget *>(m_sourceDropdown), static_cast<QWidget *>(m_targetDropdown),
+                             m_clickCatcher.data(), static_cast<QWidget *>(m_appMenu), m_recentSubmenu.data()})
+        delete overlay;
+}
+
+void Mac_LanguageSelectorRow::setOverlayLayer(Mac_PopupOverlayLayer *layer)
+{
+    m_layer = layer;
+    syncOverlays();
+}
+
+Mac_LanguageDropdown *Mac_LanguageSelectorRow::sourceDropdown() const
+{
+    return m_sourceDropdown;
+}
+
+Mac_LanguageDropdown *Mac_LanguageSelectorRow::targetDropdown() const
+{
+    return m_targetDropdown;
+}
+
+Mac_AppMenuPopover *Mac_LanguageSelectorRow::appMenu() const
+{
+    return m_appMenu;
+}
+
+QWidget *Mac_LanguageSelectorRow::clickCatcher() const
+{
+    return m_clickCatcher;
+}
+
+QWidget *Mac_LanguageSelectorRow::recentSubmenu() const
+{
+    return m_recentSubmenu;
+}
+
+void Mac_LanguageSelectorRow::syncOverlays()
+{
+    if (!m_layer)
+        return;
+    if (!m_showSourceDropdown)
+        removeOverlay(m_sourceDropdown);
+    else if (!m_sourceDropdown)
+        m_sourceDropdown = makeLanguageDropdown(true);
+    if (!m_showTargetDropdown)
+        removeOverlay(m_targetDropdown);
+    else if (!m_targetDropdown)
+        m_targetDropdown = makeLanguageDropdown(false);
+    if (!m_showAppMenu) {
+        removeOverlay(m_recentSubmenu);
+        removeOverlay(m_appMenu);
+        removeOverlay(m_clickCatcher);
+        return;
+    }
+    if (!m_appMenu)
+        makeAppMenu();
+    m_appMenu->setRecentSubmenuOpen(m_showRecentSubmenu);
+    if (!m_showRecentSubmenu)
+        removeOverlay(m_recentSubmenu);
+    else if (!m_recentSubmenu)
+        makeRecentSubmenu();
+}
+
+Mac_LanguageDropdown *Mac_LanguageSelectorRow::makeLanguageDropdown(bool isSource)
+{
+    Mac_LanguageDropdown::Code code;
+    if (isSource) {
+        code.get = [this] { return m_viewModel.translatedText().source.languageCode(); };
+        code.set = [this](const std::optional<QString> &value) { setSourceLanguage(value); };
+    } else {
+        code.get = [this] { return m_viewModel.translatedText().target.languageCode(); };
+        code.set = [this](const std::optional<QString> &value) { setTargetLanguage(value); };
+    }
+    auto *dropdown = new Mac_LanguageDropdown(
+        m_viewModel.modelContext(), std::move(code), isSource ? sourcePillFrame() : targetPillFrame(),
+        [this, isSource] { isSource ? dismissSourceDropdown() : dismissTargetDropdown(); },
+        [this, isSource](const std::optional<QString> &) {
+            isSource ? sourceDropdownClosed() : targetDropdownClosed();
+        },
+        QString(), m_layer);
+    // The source's under its pill from the row's leading edge, the target's from its trailing edge.
+    const QPoint origin = m_layer->mapFrom(window(), mapTo(window(), QPoint(0, 0)));
+    const int x = isSource ? 12 : width() - int(Mac_LanguageDropdown::panelWidth) - 160;
+    dropdown->move(origin + QPoint(x, 50));
+    m_layer->addOverlay(dropdown, overlayOrder(1000));
+    return dropdown;
+}
+
+void Mac_LanguageSelectorRow::makeAppMenu()
+{
+    const QPoint origin = m_layer->mapFrom(window(), mapTo(window(), QPoint(0, 0)));
+    m_clickCatcher = new ClickCatcher([this] { closeAppMenu(); }, m_layer);
+    m_clickCatcher->setGeometry(QRect(origin, clickCatcherSize));
+    m_layer->addOverlay(m_clickCatcher, overlayOrder(1001));
+
+    m_appMenu = new Mac_AppMenuPopover(m_showRecentSubmenu,
+                                       {
+                                           .onOpenRecentSubmenu = [this] { setRecentSubmenuOpen(true); },
+                                           .onScheduleCloseRecentSubmenu = [this] { scheduleCloseRecentSubmenu(); },
+                                           .onCloseRecentSubmenu = [this] { setRecentSubmenuOpen(false); },
+                                           .onLibrary =
+                                               [this] {
+                                                   closeAppMenu();
+                                                   if (m_actions.onLibrary)
+                                                       m_actions.onLibrary();
+                                               },
+                                           .onSettings =
+                                               [this] {
+                                                   closeAppMenu();
+                                                   if (m_actions.onSettings)
+                                                       m_actions.onSettings();
+                                               },
+                                           .onQuit =
+                                               [this] {
+                                                   closeAppMenu();
+                                                   if (m_actions.onQuit)
+                                                       m_actions.onQuit();
+                                               },
+                                       },
+                                       m_layer);
+    // Its right edge 14 from the row's, its centre 117 below the row's top.
+    const int menuHeight = m_appMenu->height();
+    m_appMenu->move(origin + QPoint(width() - 14 - Mac_AppMenuPopover::menuWidth, 117 - menuHeight / 2));
+    m_layer->addOverlay(m_appMenu, overlayOrder(1100));
+}
+
+void Mac_LanguageSelectorRow::makeRecentSubmenu()
+{
+    const QList<Mac_MainViewModel::RecentTranslation> all = m_viewModel.recentTranslations();
+    auto *submenu = new Mac_RecentTranslationsSubmenu(
+        all.mid(0, Mac_RecentTranslationsSubmenu::shownCount),
+        [this](const Mac_MainViewModel::RecentTranslation &entry) {
+            closeAppMenu();
+            if (m_actions.onSelectRecentTranslation)
+                m_actions.onSelectRecentTranslation(entry);
+        },
+        m_layer);
+    connect(submenu, &Mac_RecentTranslationsSubmenu::hoverChanged, this, [this](bool inside) {
+        if (inside)
+            setRecentSubmenuOpen(true);
+        else
+            scheduleCloseRecentSubmenu();
+    });
+    // Its frame 6 left of the menu and 34 below the row's top, as high as the count asks; the
+    // surface keeps its own height in the middle of that frame.
+    const QPoint origin = m_layer->mapFrom(window(), mapTo(window(), QPoint(0, 0)));
+    const int frameHeight = Mac_RecentTranslationsSubmenu::frameHeight(all.size());
+    const int right = width() - 14 - Mac_AppMenuPopover::menuWidth - 6;
+    submenu->move(
+        origin
+        + QPoint(right - Mac_RecentTranslationsSubmenu::submenuWidth, 34 + (frameHeight - submenu->height()) / 2));
+    m_layer->addOverlay(submenu, overlayOrder(1099));
+    m_recentSubmenu = submenu;
 }
 
 void Mac_LanguageSelectorRow::refresh()

@@ -3,6 +3,7 @@
 #include "Quillbox/platform/concurrency/Scheduler.h"
 #include "Quillbox/translator/Mac_MainViewModel.h"
 
+#include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
@@ -12,6 +13,9 @@
 
 namespace quillbox {
 
+class Mac_AppMenuPopover;
+class Mac_LanguageDropdown;
+class Mac_PopupOverlayLayer;
 class ModifiedView;
 class StyledButton;
 
@@ -36,8 +40,19 @@ public:
         std::function<void()> onLanguageChanged;
     };
 
+    // Where the app menu's click catcher reaches, from the row's top left.
+    static constexpr QSize clickCatcherSize{560, 700};
+
     Mac_LanguageSelectorRow(Mac_MainViewModel &viewModel, Actions actions, QWidget *parent = nullptr);
     ~Mac_LanguageSelectorRow() override;
+
+    // The layer the dropdowns, the menu and its submenu are drawn in while their flags are on.
+    void setOverlayLayer(Mac_PopupOverlayLayer *layer);
+    Mac_LanguageDropdown *sourceDropdown() const;
+    Mac_LanguageDropdown *targetDropdown() const;
+    Mac_AppMenuPopover *appMenu() const;
+    QWidget *clickCatcher() const;
+    QWidget *recentSubmenu() const;
 
     bool showSourceDropdown() const { return m_showSourceDropdown; }
     bool showTargetDropdown() const { return m_showTargetDropdown; }
@@ -74,6 +89,10 @@ Q_SIGNALS:
 
 private:
     void refresh();
+    void syncOverlays();
+    Mac_LanguageDropdown *makeLanguageDropdown(bool isSource);
+    void makeAppMenu();
+    void makeRecentSubmenu();
     void setShowAppMenu(bool show);
     QRectF frameInWindow(const QWidget *widget) const;
 
@@ -89,6 +108,12 @@ private:
     ModifiedView *m_swapArrow;
     StyledButton *m_targetPill;
     StyledButton *m_appMenuButton;
+    QPointer<Mac_PopupOverlayLayer> m_layer;
+    QPointer<Mac_LanguageDropdown> m_sourceDropdown;
+    QPointer<Mac_LanguageDropdown> m_targetDropdown;
+    QPointer<QWidget> m_clickCatcher;
+    QPointer<Mac_AppMenuPopover> m_appMenu;
+    QPointer<QWidget> m_recentSubmenu;
 };
 
 } // namespace quillbox

@@ -3,8 +3,10 @@
 #include "Quillbox/app/AppState.h"
 #include "Quillbox/design/Mac_TranslatorSurfaceModifier.h"
 #include "Quillbox/design/ModifiedView.h"
+#include "Quillbox/design/StyledButton.h"
 #include "Quillbox/platform/cloud/CloudAuth.h"
 #include "Quillbox/platform/concurrency/MainQueue.h"
+#include "Quillbox/platform/defaults/UserDefaults.h"
 #include "Quillbox/platform/speech/SpeechSynthesizer.h"
 #include "Quillbox/store/AuthenticationViewModel.h"
 #include "Quillbox/translator/Mac_InputCardView.h"
@@ -12,6 +14,7 @@
 #include "Quillbox/translator/Mac_MainViewModel.h"
 #include "Quillbox/translator/Mac_PopupOverlayLayer.h"
 #include "Quillbox/translator/Mac_ResultsSection.h"
+#include "Quillbox/translator/Mac_ToneDropdown.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -87,6 +90,8 @@ Mac_MainView::Mac_MainView(Environment environment, QWidget *parent)
     layout->addWidget(surface);
 
     m_overlayLayer = new Mac_PopupOverlayLayer(this);
+    m_languageRow->setOverlayLayer(m_overlayLayer);
+    connect(m_inputCard, &Mac_InputCardView::tonePopoverChanged, this, &Mac_MainView::syncToneDropdown);
 
     const TranslatedText text = m_viewModel->translatedText();
     m_sourceText = text.source.text();
@@ -174,6 +179,41 @@ void Mac_MainView::viewModelTextChanged()
         m_targetCode = text.target.languageCode();
         syncImageTargetLanguage();
     }
+}
+
+Mac_ToneDropdown *Mac_MainView::toneDropdown() const
+{
+    return m_toneDropdown;
+}
+
+void Mac_MainView::syncToneDropdown(bool open)
+{
+    if (!open) {
+        // It may be closing from its own row's click, so it goes on a later turn.
+        if (m_toneDropdown) {
+            m_toneDropdown->hide();
+            m_toneDropdown->deleteLater();
+        }
+        m_toneDropdown = nullptr;
+        return;
+    }
+    if (m_toneDropdown)
+        return;
+    m_toneDropdown = new Mac_ToneDropdown(
+        {
+            .get = [] { return Mac_InputCardView::translationStyle(); },
+            .set =
+                [](const QString &tone) {
+                    UserDefaults::standard().setValue(QString::fromLatin1(Mac_InputCardView::translationStyleKey),
+                                                      tone);
+                },
+        },
+        m_inputCard->tonePillFrame(), [this] { m_inputCard->setShowTonePopover(false); },
+        Mac_ToneDropdown::toneOptions(), m_overlayLayer);
+    // 36 below the pill's top, its leading edges with the pill's.
+    m_toneDropdown->move(m_inputCard->tonePill()->mapTo(this, QPoint(0, 36)));
+    m_overlayLayer->addOverlay(m_toneDropdown,
+                               Mac_PopupOverlayLayer::stackOrder(Mac_PopupOverlayLayer::inputCardZ, 1000));
 }
 
 void Mac_MainView::translateWithStyle()

@@ -2,6 +2,7 @@
 
 #include "Quillbox/app/Mac_RegularWindowID.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,7 @@ class Mac_LanguageSelectorRow;
 class Mac_MainViewModel;
 class Mac_PopupOverlayLayer;
 class Mac_ResultsSection;
+class Mac_ToneDropdown;
 class RecentLanguageStore;
 class SpeechSynthesizer;
 
@@ -67,6 +69,8 @@ public:
     Mac_InputCardView *inputCard() const { return m_inputCard; }
     Mac_ResultsSection *resultsSection() const { return m_results; }
     Mac_PopupOverlayLayer *overlayLayer() const { return m_overlayLayer; }
+    // Shown while the input card's tone flag is on.
+    Mac_ToneDropdown *toneDropdown() const;
     QScrollArea *scrollArea() const { return m_scrollArea; }
 
     QSize sizeHint() const override;
@@ -80,6 +84,7 @@ protected:
 private:
     void viewModelTextChanged();
     void measureContent();
+    void syncToneDropdown(bool open);
 
     Environment m_environment;
     std::unique_ptr<Mac_MainViewModel> m_viewModel;
@@ -92,6 +97,7 @@ private:
     Mac_InputCardView *m_inputCard;
     Mac_ResultsSection *m_results;
     Mac_PopupOverlayLayer *m_overlayLayer;
+    QPointer<Mac_ToneDropdown> m_toneDropdown;
     int m_contentHeight = 0;
     bool m_measurePending = false;
     QString m_sourceText;

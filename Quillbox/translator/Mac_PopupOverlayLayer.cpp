@@ -14,14 +14,20 @@ constexpr auto zIndexProperty = "quillboxOverlayZ";
 
 Mac_PopupOverlayLayer::Mac_PopupOverlayLayer(QWidget *parent)
     : QWidget(parent)
+    , m_shadowPane(new QWidget(parent))
 {
     setAttribute(Qt::WA_NoSystemBackground);
+    m_shadowPane->setAttribute(Qt::WA_NoSystemBackground);
+    m_shadowPane->setAttribute(Qt::WA_TransparentForMouseEvents);
     updateMask();
     if (parent)
         parent->installEventFilter(this);
 }
 
-Mac_PopupOverlayLayer::~Mac_PopupOverlayLayer() = default;
+Mac_PopupOverlayLayer::~Mac_PopupOverlayLayer()
+{
+    delete m_shadowPane;
+}
 
 void Mac_PopupOverlayLayer::addOverlay(QWidget *overlay, int zIndex)
 {
@@ -31,6 +37,7 @@ void Mac_PopupOverlayLayer::addOverlay(QWidget *overlay, int zIndex)
     restack();
     overlay->show();
     raise();
+    m_shadowPane->stackUnder(this);
     updateMask();
 }
 
@@ -41,6 +48,13 @@ int Mac_PopupOverlayLayer::zIndex(const QWidget *overlay) const
 
 void Mac_PopupOverlayLayer::restack()
 {
+    // Moving a shadow out is no change of the overlays: the mask waits until they are stacked.
+    m_restacking = true;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->testAttribute(Qt::WA_TransparentForMouseEvents))
+            child->setParent(m_shadowPane);
+    }
+    m_restacking = false;
     QList<QWidget *> overlays = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     std::stable_sort(overlays.begin(), overlays.end(),
                      [this](const QWidget *a, const QWidget *b) { return zIndex(a) < zIndex(b); });
@@ -65,6 +79,7 @@ bool Mac_PopupOverlayLayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parent() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
+        m_shadowPane->setGeometry(parentWidget()->rect());
     } else if (watched != parent()) {
         switch (event->type()) {
         case QEvent::Move:
@@ -83,7 +98,7 @@ bool Mac_PopupOverlayLayer::eventFilter(QObject *watched, QEvent *event)
 void Mac_PopupOverlayLayer::childEvent(QChildEvent *event)
 {
     QWidget::childEvent(event);
-    if (event->removed())
+    if (event->removed() && !m_restacking)
         updateMask();
 }
 

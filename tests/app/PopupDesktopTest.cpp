@@ -46,6 +46,19 @@ protected:
         program.waitForFinished(10'000);
     }
 
+    // The hot key is grabbed once start-up reaches it; press until the popup maps.
+    bool showPopup(qint64 pid)
+    {
+        return spinUntil(
+                   [&] {
+                       if (!popupIsMapped(pid))
+                           xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+t")});
+                       return spinUntil([&] { return popupIsMapped(pid); }, 2s);
+                   },
+                   60s)
+            && spinUntil([&] { return elementNamed(pid, QStringLiteral("translator.popup")).has_value(); }, 30s);
+    }
+
     bool waitForOutput(const QString &text)
     {
         return spinUntil(
@@ -67,15 +80,7 @@ TEST_F(PopupDesktopTest, OneTranslationFromTheHotKeyToTheClipboard)
     ASSERT_TRUE(waitForOutput(QStringLiteral("Quillbox started"))) << output.toStdString();
     const qint64 pid = program.processId();
 
-    // The hot key is grabbed once start-up reaches it; press until the popup maps.
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            if (!popupIsMapped(pid))
-                xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+t")});
-            return spinUntil([&] { return popupIsMapped(pid); }, 2s);
-        },
-        60s));
-    ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("translator.popup")).has_value(); }, 30s));
+    ASSERT_TRUE(showPopup(pid));
     for (const char *identifier : {"translate.input", "translate.button", "explain.button"})
         EXPECT_TRUE(elementNamed(pid, QString::fromLatin1(identifier))) << identifier;
 
@@ -120,6 +125,71 @@ TEST_F(PopupDesktopTest, OneTranslationFromTheHotKeyToTheClipboard)
     EXPECT_TRUE(spinUntil([&] { return popupIsMapped(pid); }, 30s)) << "a click on the tray icon opens the popup";
     ASSERT_TRUE(clickAt(icon->center()));
     EXPECT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "a second click closes it";
+}
+
+// Clicks the middle of the first element of that name once it is exposed.
+bool clickElement(qint64 pid, const QString &name)
+{
+    std::optional<QRect> frame;
+    spinUntil(
+        [&] {
+            const std::optional<Mac_AXElement> element = elementNamed(pid, name);
+            frame = element ? element->frame() : std::nullopt;
+            return frame && !frame->isEmpty();
+        },
+        30s);
+    return frame && clickAt(frame->center());
+}
+
+bool isFocused(qint64 pid, const QString &name)
+{
+    const std::optional<Mac_AXElement> element = elementNamed(pid, name);
+    return element && element->states().focused;
+}
+
+TEST_F(PopupDesktopTest, TheMenuOpensSettingsAndLibraryALanguageIsFoundByTypingAndQuitEnds)
+{
+    ASSERT_TRUE(AtspiSession::ensure());
+    ASSERT_TRUE(waitForOutput(QStringLiteral("Quillbox started"))) << output.toStdString();
+    const qint64 pid = program.processId();
+
+    struct Case {
+        const char *entry;
+        // What the opened window exposes.
+        const char *window;
+    };
+    for (const Case c : {Case{"Settings...", "Settings sections"}, Case{"Library", "library.window"}}) {
+        SCOPED_TRACE(c.entry);
+        ASSERT_TRUE(showPopup(pid));
+        ASSERT_TRUE(clickElement(pid, QStringLiteral("Menu")));
+        ASSERT_TRUE(clickElement(pid, QString::fromLatin1(c.entry)));
+        EXPECT_TRUE(spinUntil([&] { return elementNamed(pid, QString::fromLatin1(c.window)).has_value(); }, 30s));
+        EXPECT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "opening a window closes the popup";
+    }
+
+    // The search field has the keyboard as soon as the dropdown opens.
+    ASSERT_TRUE(showPopup(pid));
+    ASSERT_TRUE(spinUntil([&] { return isFocused(pid, QStringLiteral("translate.input")); }, 30s));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Hello")}));
+    ASSERT_TRUE(clickElement(pid, QStringLiteral("German")));
+    ASSERT_TRUE(spinUntil([&] { return isFocused(pid, QStringLiteral("Search language")); }, 30s));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("fren")}));
+    ASSERT_TRUE(spinUntil([&] { return !elementNamed(pid, QStringLiteral("Dutch")).has_value(); }, 30s))
+        << "the search filtered the list";
+    ASSERT_TRUE(clickElement(pid, QStringLiteral("French")));
+    EXPECT_TRUE(spinUntil([&] { return !elementNamed(pid, QStringLiteral("Search language")).has_value(); }, 30s))
+        << "the pick closed the dropdown";
+    EXPECT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("French")).has_value(); }, 30s))
+        << "on the pill";
+    EXPECT_TRUE(spinUntil([&] { return !gateway.requests().isEmpty(); }, 30s)) << "the new language translates";
+
+    ASSERT_TRUE(clickElement(pid, QStringLiteral("Menu")));
+    ASSERT_TRUE(clickElement(pid, QStringLiteral("Quit")));
+    EXPECT_TRUE(program.waitForFinished(30'000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 } // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Quillbox/translator/Mac_MenuSurface.h"
+
+#include <functional>
+
+namespace quillbox {
+
+class Mac_AppMenuRow;
+
+// The popup's own menu, 200 wide: "Recent translations" (opening its submenu on hover and on
+// click), "Library", "Settings..." and, under a divider, "Quit". It only calls its actions; the
+// language row decides what they do and when the submenu opens and closes.
+class Mac_AppMenuPopover : public Mac_MenuSurface
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(Mac_AppMenuPopover)
+
+public:
+    static constexpr int menuWidth = 200;
+
+    struct Actions {
+        // Opens the submenu now, cancelling a pending close.
+        std::function<void()> onOpenRecentSubmenu;
+        // Closes the submenu after the short delay.
+        std::function<void()> onScheduleCloseRecentSubmenu;
+        // Closes the submenu now.
+        std::function<void()> onCloseRecentSubmenu;
+        std::function<void()> onLibrary;
+        std::function<void()> onSettings;
+        std::function<void()> onQuit;
+    };
+
+    Mac_AppMenuPopover(bool isRecentSubmenuOpen, Actions actions, QWidget *parent);
+    ~Mac_AppMenuPopover() override;
+
+    // While the submenu is shown, its entry is drawn active.
+    void setRecentSubmenuOpen(bool open);
+
+    Mac_AppMenuRow *recentTranslationsRow() const { return m_recentRow; }
+    Mac_AppMenuRow *libraryRow() const { return m_libraryRow; }
+    Mac_AppMenuRow *settingsRow() const { return m_settingsRow; }
+    Mac_AppMenuRow *quitRow() const { return m_quitRow; }
+
+private:
+    Actions m_actions;
+    Mac_AppMenuRow *m_recentRow;
+    Mac_AppMenuRow *m_libraryRow;
+    Mac_AppMenuRow *m_settingsRow;
+    Mac_AppMenuRow *m_quitRow;
+};
+
+} // namespace quillbox
