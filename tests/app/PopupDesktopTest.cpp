@@ -128,6 +128,43 @@ protected:
             30s);
     }
 
+    // Presses the hot key until the popup maps (it is grabbed once start-up reaches it), then waits
+    // for the caret in the editor.
+    void openPopup()
+    {
+        ASSERT_TRUE(AtspiSession::ensure());
+        ASSERT_TRUE(waitForOutput(QStringLiteral("Quillbox started"))) << output.toStdString();
+        const qint64 pid = program.processId();
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                if (!popupIsMapped(pid))
+                    xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+t")});
+                return spinUntil([&] { return popupIsMapped(pid); }, 2s);
+            },
+            60s));
+        ASSERT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("translator.popup")).has_value(); }, 30s));
+        ASSERT_TRUE(spinUntil(
+            [] {
+                const std::optional<Mac_AXElement> input = elementNamed(QStringLiteral("translate.input"));
+                return input && input->states().focused;
+            },
+            30s));
+    }
+
+    // Types the text and translates it with Ctrl+Return, until the whole answer shows.
+    void translate(const QString &text)
+    {
+        ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}));
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                const std::optional<Mac_AXElement> input = elementNamed(QStringLiteral("translate.input"));
+                return input && input->text() == text;
+            },
+            30s));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Return")}));
+        ASSERT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("Hallo Welt")).has_value(); }, 30s));
+    }
+
     Gateway gateway;
     QProcess program;
     QString output;
@@ -135,29 +172,11 @@ protected:
 
 TEST_F(PopupDesktopTest, OneTranslationFromTheHotKeyToTheClipboard)
 {
-    ASSERT_TRUE(AtspiSession::ensure());
-    ASSERT_TRUE(waitForOutput(QStringLiteral("Quillbox started"))) << output.toStdString();
+    openPopup();
     const qint64 pid = program.processId();
-
-    // The hot key is grabbed once start-up reaches it; press until the popup maps.
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            if (!popupIsMapped(pid))
-                xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+t")});
-            return spinUntil([&] { return popupIsMapped(pid); }, 2s);
-        },
-        60s));
-    ASSERT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("translator.popup")).has_value(); }, 30s));
     for (const char *identifier : {"translate.input", "translate.button", "explain.button"})
         EXPECT_TRUE(elementNamed(QString::fromLatin1(identifier))) << identifier;
 
-    // The caret is in the editor when the popup shows.
-    ASSERT_TRUE(spinUntil(
-        [] {
-            const std::optional<Mac_AXElement> input = elementNamed(QStringLiteral("translate.input"));
-            return input && input->states().focused;
-        },
-        30s));
     ASSERT_TRUE(xdotool(
         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Hello world")}));
     ASSERT_TRUE(spinUntil(
@@ -192,6 +211,50 @@ TEST_F(PopupDesktopTest, OneTranslationFromTheHotKeyToTheClipboard)
     EXPECT_TRUE(spinUntil([&] { return popupIsMapped(pid); }, 30s)) << "a click on the tray icon opens the popup";
     ASSERT_TRUE(clickAt(icon->center()));
     EXPECT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "a second click closes it";
+}
+
+TEST_F(PopupDesktopTest, TheImprovePillOpensItsPanelUnderATranslation)
+{
+    gateway.on("/v2/grammar")
+        .respond(200, R"({"text":"This is wrong.","changes":[{"type":"spelling","text":"Ths → This"}]})");
+    openPopup();
+    translate(QStringLiteral("Ths is wrong"));
+
+    const std::optional<Mac_AXElement> pill
+        = elementNamed(QStringLiteral("Improve - check grammar & suggest better wording"));
+    ASSERT_TRUE(pill);
+    const std::optional<QRect> pillFrame = pill->frame();
+    ASSERT_TRUE(pillFrame);
+    ASSERT_TRUE(clickAt(pillFrame->center()));
+    EXPECT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("Improve suggestions")).has_value(); }, 30s));
+    EXPECT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("This is wrong.")).has_value(); }, 30s))
+        << "the rewrite shows";
+    EXPECT_TRUE(elementNamed(QStringLiteral("Ths → This"))) << "and its change";
+    EXPECT_FALSE(elementNamed(QStringLiteral("Hallo Welt"))) << "the result makes room for the panel";
+}
+
+TEST_F(PopupDesktopTest, TheCameraOpensTheImageWindowOnADraggedRegionAndLeavesTheClipboardAlone)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's earlier text"));
+    openPopup();
+    const qint64 pid = program.processId();
+    const std::optional<Mac_AXElement> camera = elementNamed(QStringLiteral("Translate a region of the screen"));
+    ASSERT_TRUE(camera);
+    const std::optional<QRect> cameraFrame = camera->frame();
+    ASSERT_TRUE(cameraFrame);
+    ASSERT_TRUE(clickAt(cameraFrame->center()));
+    EXPECT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "the popup closes first";
+    ASSERT_TRUE(
+        spinUntil([] { return elementNamed(QStringLiteral("Select a region to translate")).has_value(); }, 30s));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("mousedown"),
+                 QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("150"),
+                 QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("200"), QStringLiteral("mouseup"),
+                 QStringLiteral("1")}));
+    EXPECT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("Image Translation")).has_value(); }, 30s))
+        << "the image window opens on the region";
+    EXPECT_FALSE(elementNamed(QStringLiteral("Select a region to translate"))) << "the picker is gone";
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's earlier text"));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QTextEdit>
 
@@ -74,8 +75,12 @@ protected:
             Appearance::setForcedColorScheme(scheme);
             QApplication::setPalette(QApplication::palette());
             QEvent change(QEvent::PaletteChange);
-            for (QWidget *widget : window->findChildren<QWidget *>())
-                QApplication::sendEvent(widget, &change);
+            // A widget may rebuild its children on the change: those gone by their turn are skipped.
+            const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+            const QList<QPointer<QWidget>> guarded(widgets.begin(), widgets.end());
+            for (const QPointer<QWidget> &widget : guarded)
+                if (widget)
+                    QApplication::sendEvent(widget, &change);
             window->adjustSize();
             spinUntil([] { return false; }, std::chrono::milliseconds(50));
             window->adjustSize();
