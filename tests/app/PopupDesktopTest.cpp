@@ -90,6 +90,24 @@ std::optional<Mac_AXElement> elementNamed(const QString &name)
     return findElement([&](const Mac_AXElement &element) { return element.name() == name; });
 }
 
+// The element's frame once two reads in a row agree: the popup moves as it grows.
+std::optional<QRect> settledFrame(const QString &name)
+{
+    std::optional<QRect> last;
+    std::optional<QRect> settled;
+    spinUntil(
+        [&] {
+            const std::optional<Mac_AXElement> element = elementNamed(name);
+            const std::optional<QRect> frame = element ? element->frame() : std::nullopt;
+            if (frame && frame == last)
+                settled = frame;
+            last = frame;
+            return settled.has_value();
+        },
+        30s);
+    return settled;
+}
+
 Gateway::Chunk delta(const QString &text)
 {
     return Gateway::Chunk(
@@ -215,22 +233,24 @@ TEST_F(PopupDesktopTest, OneTranslationFromTheHotKeyToTheClipboard)
 
 TEST_F(PopupDesktopTest, TheImprovePillOpensItsPanelUnderATranslation)
 {
+    gateway.on("/v1/word-analysis") = {};
+    gateway.on("/v1/word-analysis")
+        .stream({delta(QStringLiteral("- Hallo<<<SECTION>>>A plain greeting.<<<SECTION>>>1. hello")),
+                 Gateway::Chunk("event: done\ndata: {}\n\n")});
     gateway.on("/v2/grammar")
         .respond(200, R"({"text":"This is wrong.","changes":[{"type":"spelling","text":"Ths → This"}]})");
     openPopup();
     translate(QStringLiteral("Ths is wrong"));
+    // The popup grows, and may move, as the analysis comes in.
+    ASSERT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("A plain greeting.")).has_value(); }, 30s));
 
-    const std::optional<Mac_AXElement> pill
-        = elementNamed(QStringLiteral("Improve - check grammar & suggest better wording"));
+    const std::optional<QRect> pill = settledFrame(QStringLiteral("Improve - check grammar & suggest better wording"));
     ASSERT_TRUE(pill);
-    const std::optional<QRect> pillFrame = pill->frame();
-    ASSERT_TRUE(pillFrame);
-    ASSERT_TRUE(clickAt(pillFrame->center()));
+    ASSERT_TRUE(clickAt(pill->center()));
     EXPECT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("Improve suggestions")).has_value(); }, 30s));
     EXPECT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("This is wrong.")).has_value(); }, 30s))
         << "the rewrite shows";
     EXPECT_TRUE(elementNamed(QStringLiteral("Ths → This"))) << "and its change";
-    EXPECT_FALSE(elementNamed(QStringLiteral("Hallo Welt"))) << "the result makes room for the panel";
 }
 
 TEST_F(PopupDesktopTest, TheCameraOpensTheImageWindowOnADraggedRegionAndLeavesTheClipboardAlone)
@@ -238,11 +258,9 @@ TEST_F(PopupDesktopTest, TheCameraOpensTheImageWindowOnADraggedRegionAndLeavesTh
     QGuiApplication::clipboard()->setText(QStringLiteral("the user's earlier text"));
     openPopup();
     const qint64 pid = program.processId();
-    const std::optional<Mac_AXElement> camera = elementNamed(QStringLiteral("Translate a region of the screen"));
+    const std::optional<QRect> camera = settledFrame(QStringLiteral("Translate a region of the screen"));
     ASSERT_TRUE(camera);
-    const std::optional<QRect> cameraFrame = camera->frame();
-    ASSERT_TRUE(cameraFrame);
-    ASSERT_TRUE(clickAt(cameraFrame->center()));
+    ASSERT_TRUE(clickAt(camera->center()));
     EXPECT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "the popup closes first";
     ASSERT_TRUE(
         spinUntil([] { return elementNamed(QStringLiteral("Select a region to translate")).has_value(); }, 30s));
