@@ -19,6 +19,7 @@
 #include "Quillbox/translator/Mac_SectionActionsView.h"
 #include "support/FakeSpeechEngine.h"
 #include "tests/insight/InsightTesting.h"
+#include "tests/translator/PopupTesting.h"
 
 #include <QApplication>
 #include <QDir>
@@ -121,15 +122,7 @@ protected:
     void screenshot(const QString &name)
     {
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-            Appearance::setForcedColorScheme(scheme);
-            QApplication::setPalette(QApplication::palette());
-            QEvent change(QEvent::PaletteChange);
-            // A widget may rebuild its children on the change: those gone by their turn are skipped.
-            const QList<QWidget *> widgets = window->findChildren<QWidget *>();
-            const QList<QPointer<QWidget>> guarded(widgets.begin(), widgets.end());
-            for (const QPointer<QWidget> &widget : guarded)
-                if (widget)
-                    QApplication::sendEvent(widget, &change);
+            showInScheme(window.get(), scheme);
             // The popup takes its content's height on a later turn.
             for (int turn = 0; turn < 3; ++turn) {
                 window->adjustSize();

@@ -16,12 +16,12 @@
 #include "support/FakeSpeechEngine.h"
 #include "support/ManualClock.h"
 #include "support/SpinUntil.h"
+#include "tests/translator/PopupTesting.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QTest>
 #include <QTextEdit>
 
@@ -72,15 +72,7 @@ protected:
     void screenshot(const QString &name)
     {
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-            Appearance::setForcedColorScheme(scheme);
-            QApplication::setPalette(QApplication::palette());
-            QEvent change(QEvent::PaletteChange);
-            // A widget may rebuild its children on the change: those gone by their turn are skipped.
-            const QList<QWidget *> widgets = window->findChildren<QWidget *>();
-            const QList<QPointer<QWidget>> guarded(widgets.begin(), widgets.end());
-            for (const QPointer<QWidget> &widget : guarded)
-                if (widget)
-                    QApplication::sendEvent(widget, &change);
+            showInScheme(window.get(), scheme);
             window->adjustSize();
             spinUntil([] { return false; }, std::chrono::milliseconds(50));
             window->adjustSize();
