@@ -21,7 +21,9 @@
 #include "Quillbox/translator/Mac_SectionActionsView.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPropertyAnimation>
 #include <QShortcut>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -35,6 +37,21 @@ namespace {
 constexpr Mac_GlassButtonStyle::Measurements textButton{
     .height = 28, .horizontalPadding = 12, .fontSize = 12, .cornerRadius = 14};
 constexpr qreal editorMinimumHeight = 100;
+
+// A panel comes in from clear, ease-out.
+void fadeIn(QWidget *panel)
+{
+    auto *effect = new QGraphicsOpacityEffect(panel);
+    effect->setOpacity(0);
+    panel->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", panel);
+    fade->setDuration(Mac_InputCardView::panelFadeMilliseconds);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    fade->setEndValue(1.0);
+    // Drawn straight again once in: the effect would render the panel through a pixmap for good.
+    QObject::connect(fade, &QPropertyAnimation::finished, panel, [panel] { panel->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
 
 bool isBlank(const QString &text)
 {
@@ -272,10 +289,12 @@ void Mac_InputCardView::syncPanels()
         connect(m_improvePanel, &Mac_SpellingAndGrammar::disappeared, this,
                 [this] { m_appState.setScrollToTop(true); });
         m_panelSlot->addWidget(m_improvePanel);
+        fadeIn(m_improvePanel);
     }
     if (m_viewModel.showHowWeUsePanel() && !m_howWeUsePanel) {
         m_howWeUsePanel = new Mac_HowWeUsePanel(m_viewModel, AIGatewayService::shared(), Palette::explainTint(), this);
         m_panelSlot->addWidget(m_howWeUsePanel);
+        fadeIn(m_howWeUsePanel);
     }
 }
 

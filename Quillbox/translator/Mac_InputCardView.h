@@ -30,6 +30,8 @@ class Mac_InputCardView : public QWidget
 public:
     static constexpr auto translationStyleKey = "translationStyle";
     static constexpr auto defaultTranslationStyle = "Friendly";
+    // How long an opening panel takes to fade in.
+    static constexpr int panelFadeMilliseconds = 180;
 
     struct Actions {
         // Drops the alternatives and the analysis (the view model's resetResults).

@@ -118,9 +118,11 @@ protected:
     }
 
     // The popup over a plain desktop colour, at scales 1 and 2, light and dark, to
-    // build/screenshots/popup/<name>-<scheme>[@2x].png.
+    // build/screenshots/popup/<name>-<scheme>[@2x].png, once an opening panel has faded in.
     void screenshot(const QString &name)
     {
+        for (QWidget *panel : panels())
+            EXPECT_TRUE(spinUntil([panel] { return !panel->graphicsEffect(); }, 20s));
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             showInScheme(window.get(), scheme);
             // The popup takes its content's height on a later turn.
