@@ -90,6 +90,23 @@ std::optional<Mac_AXElement> elementNamed(const QString &name)
     return findElement([&](const Mac_AXElement &element) { return element.name() == name; });
 }
 
+// Clicks the named element until what the click does is seen: the popup grows as the results come in,
+// and under a tray at the bottom of the screen it moves up, so a click may land where it just was.
+bool clickUntil(const QString &name, const std::function<bool()> &done)
+{
+    return spinUntil(
+        [&] {
+            if (done())
+                return true;
+            const std::optional<Mac_AXElement> element = elementNamed(name);
+            const std::optional<QRect> frame = element ? element->frame() : std::nullopt;
+            if (frame)
+                clickAt(frame->center());
+            return spinUntil(done, 5s);
+        },
+        60s);
+}
+
 // The element's frame once two reads in a row agree: the popup moves as it grows.
 std::optional<QRect> settledFrame(const QString &name)
 {
@@ -211,13 +228,9 @@ TEST_F(PopupDesktopTest, OneTranslationFromTheHotKeyToTheClipboard)
     ASSERT_FALSE(gateway.requests().isEmpty());
     EXPECT_TRUE(gateway.requests().first().body.contains("Hello world"));
 
-    const std::optional<Mac_AXElement> copy = elementNamed(QStringLiteral("Copy"));
-    ASSERT_TRUE(copy);
-    const std::optional<QRect> copyFrame = copy->frame();
-    ASSERT_TRUE(copyFrame);
-    ASSERT_TRUE(clickAt(copyFrame->center()));
-    EXPECT_TRUE(spinUntil([] { return QGuiApplication::clipboard()->text() == QStringLiteral("Hallo Welt"); }, 30s))
-        << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(clickUntil(QStringLiteral("Copy"), [] {
+        return QGuiApplication::clipboard()->text() == QStringLiteral("Hallo Welt");
+    })) << QGuiApplication::clipboard()->text().toStdString();
 
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     EXPECT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "Escape closes the popup";
@@ -244,10 +257,8 @@ TEST_F(PopupDesktopTest, TheImprovePillOpensItsPanelUnderATranslation)
     // The popup grows, and may move, as the analysis comes in.
     ASSERT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("A plain greeting.")).has_value(); }, 30s));
 
-    const std::optional<QRect> pill = settledFrame(QStringLiteral("Improve - check grammar & suggest better wording"));
-    ASSERT_TRUE(pill);
-    ASSERT_TRUE(clickAt(pill->center()));
-    EXPECT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("Improve suggestions")).has_value(); }, 30s));
+    ASSERT_TRUE(clickUntil(QStringLiteral("Improve - check grammar & suggest better wording"),
+                           [] { return elementNamed(QStringLiteral("Improve suggestions")).has_value(); }));
     EXPECT_TRUE(spinUntil([] { return elementNamed(QStringLiteral("This is wrong.")).has_value(); }, 30s))
         << "the rewrite shows";
     EXPECT_TRUE(elementNamed(QStringLiteral("Ths → This"))) << "and its change";
