@@ -1,5 +1,7 @@
 #include "Quillbox/app/AppState.h"
 
+#include <utility>
+
 namespace quillbox {
 
 AppState::AppState(QObject *parent)
@@ -33,6 +35,19 @@ bool AppState::updateImageForTranslate() const
 void AppState::setUpdateImageForTranslate(bool value)
 {
     publish(m_updateImageForTranslate, value, &AppState::updateImageForTranslateChanged);
+}
+
+void AppState::requestImageTranslation(const QImage &image)
+{
+    m_imageForTranslate = image;
+    setUpdateImageForTranslate(true);
+}
+
+QImage AppState::takeImageForTranslate()
+{
+    QImage image = std::exchange(m_imageForTranslate, QImage());
+    setUpdateImageForTranslate(false);
+    return image;
 }
 
 QString AppState::toLanguageForImageText() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -34,9 +35,14 @@ public:
     bool scrollToTop() const;
     void setScrollToTop(bool value);
 
-    // A one-shot request: a captured image waits on the pasteboard for the image window.
+    // A one-shot request: a captured image waits here, in memory, for the image window.
     bool updateImageForTranslate() const;
     void setUpdateImageForTranslate(bool value);
+    // Keeps the image beside the request, then raises it; the user's clipboard is never involved.
+    void requestImageTranslation(const QImage &image);
+    // The waiting image, handed over once: the request is lowered and the image let go. A null
+    // image when none waits.
+    QImage takeImageForTranslate();
 
     // The target language code of image translation.
     QString toLanguageForImageText() const;
@@ -69,6 +75,7 @@ private:
 
     bool m_scrollToTop = true;
     bool m_updateImageForTranslate = false;
+    QImage m_imageForTranslate;
     QString m_toLanguageForImageText = QStringLiteral("en");
     bool m_isMenuPresented = false;
     int m_libraryOpenRequest = 0;

@@ -134,9 +134,24 @@ Mac_ImageTranslateView::Mac_ImageTranslateView(AppState &appState, QWidget *pare
     connect(m_canvas, &ImageTranslateCanvas::pressed, this, [this]() { setShowTranslated(false); });
     connect(m_canvas, &ImageTranslateCanvas::released, this, [this]() { setShowTranslated(true); });
     installShortcuts();
+
+    // A capture hands its picture over beside the request; a window opened for it finds it waiting.
+    connect(&m_appState, &AppState::updateImageForTranslateChanged, this, [this](bool requested) {
+        if (requested)
+            takeRequestedImage();
+    });
+    if (m_appState.updateImageForTranslate())
+        takeRequestedImage();
 }
 
 Mac_ImageTranslateView::~Mac_ImageTranslateView() = default;
+
+void Mac_ImageTranslateView::takeRequestedImage()
+{
+    const QImage image = m_appState.takeImageForTranslate();
+    if (!image.isNull())
+        setImage(image);
+}
 
 void Mac_ImageTranslateView::buildToolbar(QWidget *plate)
 {

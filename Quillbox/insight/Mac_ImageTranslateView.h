@@ -17,7 +17,8 @@ class BXProgressView;
 class ImageTranslateCanvas;
 class StyledButton;
 
-// The image-translation window's content: the captured picture in a zoomable view, its lines of
+// The image-translation window's content: the captured picture (handed over in memory beside
+// AppState's updateImageForTranslate request, or through setImage) in a zoomable view, its lines of
 // text recognised on the device, translated at the gateway into AppState's image-text language and
 // painted over the lines they replace. A newer picture supersedes every earlier run: only the run of
 // the picture on screen writes its boxes and translations, and nothing is written once the window
@@ -76,6 +77,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Shows the picture waiting beside AppState's request, and lowers the request.
+    void takeRequestedImage();
     QCoro::Task<> translateImageText(QImage image, quint64 generation);
     // True while the run of this generation is the current one and the window is open.
     bool isCurrent(quint64 generation) const;

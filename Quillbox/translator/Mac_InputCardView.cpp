@@ -1,5 +1,7 @@
 #include "Quillbox/translator/Mac_InputCardView.h"
 
+#include "Quillbox/app/AppState.h"
+#include "Quillbox/core/AIGatewayService.h"
 #include "Quillbox/core/Helper.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/ButtonLabel.h"
@@ -12,15 +14,21 @@
 #include "Quillbox/design/ModifiedView.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/StyledButton.h"
+#include "Quillbox/insight/Mac_HowWeUsePanel.h"
+#include "Quillbox/insight/Mac_SpellingAndGrammar.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
 #include "Quillbox/translator/Mac_MainViewModel.h"
 #include "Quillbox/translator/Mac_SectionActionsView.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPropertyAnimation>
 #include <QShortcut>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace quillbox {
 
@@ -29,6 +37,21 @@ namespace {
 constexpr Mac_GlassButtonStyle::Measurements textButton{
     .height = 28, .horizontalPadding = 12, .fontSize = 12, .cornerRadius = 14};
 constexpr qreal editorMinimumHeight = 100;
+
+// A panel comes in from clear, ease-out.
+void fadeIn(QWidget *panel)
+{
+    auto *effect = new QGraphicsOpacityEffect(panel);
+    effect->setOpacity(0);
+    panel->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", panel);
+    fade->setDuration(Mac_InputCardView::panelFadeMilliseconds);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    fade->setEndValue(1.0);
+    // Drawn straight again once in: the effect would render the panel through a pixmap for good.
+    QObject::connect(fade, &QPropertyAnimation::finished, panel, [panel] { panel->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
 
 bool isBlank(const QString &text)
 {
@@ -94,6 +117,7 @@ QString Mac_InputCardView::translationStyle()
 Mac_InputCardView::Mac_InputCardView(Mac_MainViewModel &viewModel, AppState &appState, Actions actions, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
+    , m_appState(appState)
     , m_actions(std::move(actions))
     , m_sourceText(viewModel.translatedText().source.text())
 {
@@ -135,7 +159,7 @@ Mac_InputCardView::Mac_InputCardView(Mac_MainViewModel &viewModel, AppState &app
                                          .spacing(6),
                                      this);
     m_tonePill = new StyledButton(TonePillStyle(false), toneLabel(translationStyle()), this);
-    m_sectionActions = new Mac_SectionActionsView(viewModel, appState, this);
+    m_sectionActions = new Mac_SectionActionsView(viewModel, appState, m_actions.openWindow, this);
     for (QWidget *control : {static_cast<QWidget *>(m_clearButton), static_cast<QWidget *>(m_translateButton),
                              static_cast<QWidget *>(m_pasteButton), static_cast<QWidget *>(m_tonePill)})
         Mac_CursorViewModifier::apply(control);
@@ -186,9 +210,12 @@ Mac_InputCardView::Mac_InputCardView(Mac_MainViewModel &viewModel, AppState &app
         }
         refresh();
     });
+    for (auto signal : {&Mac_MainViewModel::showImprovePanelChanged, &Mac_MainViewModel::showHowWeUsePanelChanged})
+        connect(&m_viewModel, signal, this, &Mac_InputCardView::syncPanels);
     applyColors();
     refresh();
     fitEditorHeight();
+    syncPanels();
 }
 
 Mac_InputCardView::~Mac_InputCardView() = default;
@@ -248,6 +275,35 @@ void Mac_InputCardView::sourceTextChanged(const QString &text)
         m_viewModel.setShowImprovePanel(false);
         m_viewModel.setShowHowWeUsePanel(false);
     }
+}
+
+void Mac_InputCardView::syncPanels()
+{
+    // The closing panel goes first, so the two are never shown together.
+    if (!m_viewModel.showImprovePanel() && m_improvePanel)
+        removePanel(std::exchange(m_improvePanel, nullptr));
+    if (!m_viewModel.showHowWeUsePanel() && m_howWeUsePanel)
+        removePanel(std::exchange(m_howWeUsePanel, nullptr));
+    if (m_viewModel.showImprovePanel() && !m_improvePanel) {
+        m_improvePanel = new Mac_SpellingAndGrammar(m_viewModel, AIGatewayService::shared(), this);
+        connect(m_improvePanel, &Mac_SpellingAndGrammar::disappeared, this,
+                [this] { m_appState.setScrollToTop(true); });
+        m_panelSlot->addWidget(m_improvePanel);
+        fadeIn(m_improvePanel);
+    }
+    if (m_viewModel.showHowWeUsePanel() && !m_howWeUsePanel) {
+        m_howWeUsePanel = new Mac_HowWeUsePanel(m_viewModel, AIGatewayService::shared(), Palette::explainTint(), this);
+        m_panelSlot->addWidget(m_howWeUsePanel);
+        fadeIn(m_howWeUsePanel);
+    }
+}
+
+void Mac_InputCardView::removePanel(QWidget *panel)
+{
+    // Later, not now: the panel may be closing itself from one of its own buttons.
+    m_panelSlot->removeWidget(panel);
+    panel->hide();
+    panel->deleteLater();
 }
 
 void Mac_InputCardView::translate()

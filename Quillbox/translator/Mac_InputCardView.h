@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quillbox/app/Mac_RegularWindowID.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -10,8 +12,10 @@ class QVBoxLayout;
 namespace quillbox {
 
 class AppState;
+class Mac_HowWeUsePanel;
 class Mac_MainViewModel;
 class Mac_SectionActionsView;
+class Mac_SpellingAndGrammar;
 class StyledButton;
 
 // Where the user enters the text to translate: the editor with its placeholder and clear button on
@@ -26,11 +30,15 @@ class Mac_InputCardView : public QWidget
 public:
     static constexpr auto translationStyleKey = "translationStyle";
     static constexpr auto defaultTranslationStyle = "Friendly";
+    // How long an opening panel takes to fade in.
+    static constexpr int panelFadeMilliseconds = 180;
 
     struct Actions {
         // Drops the alternatives and the analysis (the view model's resetResults).
         std::function<void()> onClearAdditionalHelp;
         std::function<void()> onTranslate;
+        // Opens a regular window by its identity and fronts it (the camera's image window).
+        std::function<void(Mac_RegularWindowID)> openWindow;
     };
 
     Mac_InputCardView(Mac_MainViewModel &viewModel, AppState &appState, Actions actions, QWidget *parent = nullptr);
@@ -53,8 +61,11 @@ public:
     StyledButton *clearButton() const { return m_clearButton; }
     StyledButton *tonePill() const { return m_tonePill; }
     Mac_SectionActionsView *sectionActions() const { return m_sectionActions; }
-    // Where the Improve and Explain panels go, under the divider.
+    // Where the Improve and Explain panels go, under the divider: the one the view model's flags ask
+    // for, made when it opens and let go when it closes.
     QVBoxLayout *panelSlot() const { return m_panelSlot; }
+    Mac_SpellingAndGrammar *improvePanel() const { return m_improvePanel; }
+    Mac_HowWeUsePanel *howWeUsePanel() const { return m_howWeUsePanel; }
 
 Q_SIGNALS:
     // The tone dropdown's open flag changed; the popup's overlay follows.
@@ -70,8 +81,11 @@ private:
     void refresh();
     void fitEditorHeight();
     void translate();
+    void syncPanels();
+    void removePanel(QWidget *panel);
 
     Mac_MainViewModel &m_viewModel;
+    AppState &m_appState;
     Actions m_actions;
     bool m_showTonePopover = false;
     QString m_sourceText;
@@ -83,6 +97,9 @@ private:
     Mac_SectionActionsView *m_sectionActions;
     QWidget *m_divider;
     QVBoxLayout *m_panelSlot;
+    // The open panel's; null once it closed (it is deleted later).
+    Mac_SpellingAndGrammar *m_improvePanel = nullptr;
+    Mac_HowWeUsePanel *m_howWeUsePanel = nullptr;
 };
 
 } // namespace quillbox

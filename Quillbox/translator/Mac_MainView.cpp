@@ -4,6 +4,8 @@
 #include "Quillbox/design/Mac_TranslatorSurfaceModifier.h"
 #include "Quillbox/design/ModifiedView.h"
 #include "Quillbox/design/StyledButton.h"
+#include "Quillbox/insight/Mac_AlternativesView.h"
+#include "Quillbox/insight/Mac_UsageExamplesView.h"
 #include "Quillbox/platform/cloud/CloudAuth.h"
 #include "Quillbox/platform/concurrency/MainQueue.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
@@ -55,9 +57,18 @@ Mac_MainView::Mac_MainView(Environment environment, QWidget *parent)
                                         {
                                             .onClearAdditionalHelp = [this] { m_viewModel->resetResults(); },
                                             .onTranslate = [this] { translateWithStyle(); },
+                                            .openWindow = m_environment.openWindow,
                                         });
     m_results = new Mac_ResultsSection(*m_viewModel, *m_speechSynthesizer,
                                        [] { return CloudAuth::shared().currentUser().has_value(); });
+    // Under the translation: the alternatives, then the word analysis.
+    auto *alternatives = new Mac_AlternativesView;
+    alternatives->follow(*m_viewModel);
+    connect(alternatives, &Mac_AlternativesView::alternativeChosen, m_results, &Mac_ResultsSection::applyAlternative);
+    m_results->insightSlot()->addWidget(alternatives);
+    auto *analysis = new Mac_UsageExamplesView;
+    analysis->follow(*m_viewModel);
+    m_results->insightSlot()->addWidget(analysis);
 
     m_column = new QWidget;
     auto *column = new QVBoxLayout(m_column);

@@ -199,8 +199,11 @@ void Mac_ResultsSection::applyColors()
 void Mac_ResultsSection::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         applyColors();
+        // The bookmark's ink follows the appearance too.
+        refresh();
+    }
 }
 
 Mac_ResultsSection::Content Mac_ResultsSection::chooseContent(const Mac_MainViewModel &viewModel)

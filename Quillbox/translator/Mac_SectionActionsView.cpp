@@ -3,19 +3,38 @@
 #include "Quillbox/app/AppState.h"
 #include "Quillbox/design/ButtonLabel.h"
 #include "Quillbox/design/Mac_CursorViewModifier.h"
+#include "Quillbox/design/Mac_IconButtonStyle.h"
 #include "Quillbox/design/Mac_ToolPillButtonStyle.h"
 #include "Quillbox/design/StyledButton.h"
+#include "Quillbox/platform/capture/ScreenRegionCapture.h"
+#include "Quillbox/platform/concurrency/SleepAwaiter.h"
 #include "Quillbox/translator/Mac_MainViewModel.h"
 
 #include <QHBoxLayout>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QPointer>
 
 namespace quillbox {
 
-Mac_SectionActionsView::Mac_SectionActionsView(Mac_MainViewModel &viewModel, AppState &appState, QWidget *parent)
+namespace {
+
+Q_LOGGING_CATEGORY(lcSectionActions, "Quillbox.Translator.SectionActions")
+
+} // namespace
+
+Mac_SectionActionsView::Mac_SectionActionsView(Mac_MainViewModel &viewModel, AppState &appState,
+                                               std::function<void(Mac_RegularWindowID)> openWindow, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_appState(appState)
+    , m_openWindow(std::move(openWindow))
+    , m_screenCapture(&ScreenRegionCapture::captureRegion)
 {
+    m_cameraButton = new StyledButton(Mac_IconButtonStyle({.size = 28, .cornerRadius = 6, .iconSize = 14}),
+                                      ButtonLabel().symbol(QStringLiteral("camera"), 14), this);
+    m_cameraButton->setAccessibleName(tr("Translate a region of the screen"));
+    m_cameraButton->setToolTip(tr("Translate a region of the screen"));
     m_improvePill = new StyledButton(
         Mac_ToolPillButtonStyle(Mac_ToolPillTone::improve, false),
         ButtonLabel().symbol(QStringLiteral("wand.and.sparkles")).text(tr("Improve")).spacing(4), this);
@@ -26,15 +45,19 @@ Mac_SectionActionsView::Mac_SectionActionsView(Mac_MainViewModel &viewModel, App
     // The identifier scripts and screen-reader tests find it by; the spoken label is its description.
     m_explainPill->setAccessibleName(QStringLiteral("explain.button"));
     m_explainPill->setAccessibleDescription(tr("Explain - chat with AI about how natives use this"));
+    Mac_CursorViewModifier::apply(m_cameraButton);
     Mac_CursorViewModifier::apply(m_improvePill);
     Mac_CursorViewModifier::apply(m_explainPill);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
+    row->setAlignment(Qt::AlignVCenter);
+    row->addWidget(m_cameraButton);
     row->addWidget(m_improvePill);
     row->addWidget(m_explainPill);
 
+    connect(m_cameraButton, &QAbstractButton::clicked, this, [this] { startImageTranslation(); });
     connect(m_improvePill, &QAbstractButton::clicked, this, &Mac_SectionActionsView::toggleImprovePanel);
     connect(m_explainPill, &QAbstractButton::clicked, this, &Mac_SectionActionsView::toggleHowWeUsePanel);
     for (auto signal : {&Mac_MainViewModel::translatedTextChanged, &Mac_MainViewModel::showImprovePanelChanged,
@@ -69,6 +92,38 @@ void Mac_SectionActionsView::toggleHowWeUsePanel()
     if (!open)
         m_viewModel.setShowImprovePanel(false);
     m_viewModel.setShowHowWeUsePanel(!open);
+}
+
+void Mac_SectionActionsView::setScreenCapture(ScreenCapture capture)
+{
+    m_screenCapture = std::move(capture);
+}
+
+QCoro::Task<> Mac_SectionActionsView::startImageTranslation()
+{
+    if (m_isCapturing)
+        co_return;
+    m_isCapturing = true;
+    const QPointer<Mac_SectionActionsView> self(this);
+    // The popup must be off the screen before the screen is frozen for the picker.
+    m_appState.setMenuPresented(false);
+    co_await sleep(popupClosingDelay);
+    if (!self)
+        co_return;
+    const QByteArray png = co_await self->m_screenCapture();
+    if (!self)
+        co_return;
+    self->m_isCapturing = false;
+    const QImage image = png.isEmpty() ? QImage() : QImage::fromData(png, "PNG");
+    if (image.isNull()) {
+        if (!png.isEmpty())
+            qCWarning(lcSectionActions) << "The captured region is not a readable PNG";
+        co_return;
+    }
+    self->m_appState.setMenuPresented(false);
+    self->m_appState.requestImageTranslation(image);
+    if (self->m_openWindow)
+        self->m_openWindow(Mac_RegularWindowID::imageTranslate);
 }
 
 } // namespace quillbox

@@ -3,11 +3,18 @@
 #include "Quillbox/app/Mac_GlobalHotkeyService.h"
 #include "Quillbox/app/Mac_MenuBarPopupWindow.h"
 #include "Quillbox/checker/engine/Mac_CheckerOnboardingCoordinator.h"
+#include "Quillbox/design/StyledButton.h"
+#include "Quillbox/insight/Mac_ImageTranslateView.h"
+#include "Quillbox/translator/Mac_InputCardView.h"
 #include "Quillbox/translator/Mac_MainView.h"
+#include "Quillbox/translator/Mac_SectionActionsView.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FakeGlobalHotKeys.h"
 #include "support/SpinUntil.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -15,8 +22,22 @@
 
 using namespace quillbox;
 using namespace quillbox::test;
+using namespace std::chrono_literals;
 
 namespace {
+
+// A picture of one colour, as the region picker hands it over: nothing in it to read, so the image
+// window asks the gateway nothing.
+QByteArray plainPng(const QColor &color)
+{
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
 
 TEST(MenuBarPopupPlacement, UnderTheTrayIconOrAtTheTopRightAndAlwaysOnScreen)
 {
@@ -137,6 +158,50 @@ TEST_F(ApplicationObjectTest, ThePopupFollowsTheFlagAndEscapeLowersIt)
     EXPECT_TRUE(popup->isVisible());
     Mac_AppDelegate::toggleMenuFromHotkey();
     EXPECT_FALSE(popup->isVisible());
+}
+
+TEST_F(ApplicationObjectTest, TheCameraHandsTheCaptureToTheImageWindowInMemoryAndACancelOpensNothing)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's earlier text"));
+    Mac_SectionActionsView &actions = *application.menuBarContent()->inputCard()->sectionActions();
+    // A cancelled capture, then two regions, the second while the image window is open.
+    QList<QByteArray> captures{QByteArray(), plainPng(Qt::red), plainPng(Qt::blue)};
+    QList<bool> popupShownAtCapture;
+    actions.setScreenCapture([&]() -> QCoro::Task<QByteArray> {
+        popupShownAtCapture.append(application.popupWindow()->isVisible());
+        co_return captures.takeFirst();
+    });
+    const auto capture = [&] {
+        AppState::shared().setMenuPresented(true);
+        actions.cameraButton()->click();
+        EXPECT_TRUE(actions.isCapturing());
+        EXPECT_TRUE(spinUntil([&] { return !actions.isCapturing(); }, 20s));
+        EXPECT_FALSE(application.popupWindow()->isVisible());
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's earlier text"));
+        EXPECT_FALSE(AppState::shared().updateImageForTranslate()) << "the request is taken or never raised";
+    };
+    const auto shownColour = [&]() -> QColor {
+        QWidget *window = application.openedWindow(Mac_RegularWindowID::imageTranslate);
+        const auto *view = window ? window->findChild<Mac_ImageTranslateView *>() : nullptr;
+        return view && !view->image().isNull() ? view->image().pixelColor(60, 40) : QColor();
+    };
+
+    capture();
+    EXPECT_EQ(application.openedWindow(Mac_RegularWindowID::imageTranslate), nullptr) << "a cancel opens nothing";
+
+    capture();
+    QWidget *window = application.openedWindow(Mac_RegularWindowID::imageTranslate);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(shownColour(), QColor(Qt::red));
+    EXPECT_EQ(window->findChild<Mac_ImageTranslateView *>()->imageSize(), QSize(120, 80));
+
+    capture();
+    EXPECT_EQ(application.openedWindow(Mac_RegularWindowID::imageTranslate), window) << "the open window is reused";
+    EXPECT_EQ(shownColour(), QColor(Qt::blue)) << "and shows the new capture";
+    EXPECT_EQ(popupShownAtCapture, (QList<bool>{false, false, false})) << "the popup is gone before the capture";
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

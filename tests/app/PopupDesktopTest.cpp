@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 // The road of one translation through the program itself, as a user takes it: the hot key, typing,
@@ -23,6 +24,41 @@ using namespace std::chrono_literals;
 using Gateway = LoopbackGateway;
 
 namespace {
+
+// Clicks the named element until what the click does is seen: the popup grows as the results come in,
+// and under a tray at the bottom of the screen it moves up, so a click may land where it just was.
+bool clickUntil(qint64 pid, const QString &name, const std::function<bool()> &done)
+{
+    return spinUntil(
+        [&] {
+            if (done())
+                return true;
+            const std::optional<Mac_AXElement> element = elementNamed(pid, name);
+            const std::optional<QRect> frame = element ? element->frame() : std::nullopt;
+            if (frame)
+                clickAt(frame->center());
+            return spinUntil(done, 5s);
+        },
+        60s);
+}
+
+// The element's frame once two reads in a row agree: the popup moves as it grows.
+std::optional<QRect> settledFrame(qint64 pid, const QString &name)
+{
+    std::optional<QRect> last;
+    std::optional<QRect> settled;
+    spinUntil(
+        [&] {
+            const std::optional<Mac_AXElement> element = elementNamed(pid, name);
+            const std::optional<QRect> frame = element ? element->frame() : std::nullopt;
+            if (frame && frame == last)
+                settled = frame;
+            last = frame;
+            return settled.has_value();
+        },
+        30s);
+    return settled;
+}
 
 class PopupDesktopTest : public testing::Test
 {
@@ -69,6 +105,36 @@ protected:
             30s);
     }
 
+    // Opens the popup once the program has started, then waits for the caret in the editor.
+    void openPopup()
+    {
+        ASSERT_TRUE(AtspiSession::ensure());
+        ASSERT_TRUE(waitForOutput(QStringLiteral("Quillbox started"))) << output.toStdString();
+        const qint64 pid = program.processId();
+        ASSERT_TRUE(showPopup(pid));
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                const std::optional<Mac_AXElement> input = elementNamed(pid, QStringLiteral("translate.input"));
+                return input && input->states().focused;
+            },
+            30s));
+    }
+
+    // Types the text and translates it with Ctrl+Return, until the whole answer shows.
+    void translate(const QString &text)
+    {
+        const qint64 pid = program.processId();
+        ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}));
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                const std::optional<Mac_AXElement> input = elementNamed(pid, QStringLiteral("translate.input"));
+                return input && input->text() == text;
+            },
+            30s));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Return")}));
+        ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("Hallo Welt")).has_value(); }, 30s));
+    }
+
     Gateway gateway;
     QProcess program;
     QString output;
@@ -107,13 +173,9 @@ TEST_F(PopupDesktopTest, OneTranslationFromTheHotKeyToTheClipboard)
     ASSERT_FALSE(gateway.requests().isEmpty());
     EXPECT_TRUE(gateway.requests().first().body.contains("Hello world"));
 
-    const std::optional<Mac_AXElement> copy = elementNamed(pid, QStringLiteral("Copy"));
-    ASSERT_TRUE(copy);
-    const std::optional<QRect> copyFrame = copy->frame();
-    ASSERT_TRUE(copyFrame);
-    ASSERT_TRUE(clickAt(copyFrame->center()));
-    EXPECT_TRUE(spinUntil([&] { return QGuiApplication::clipboard()->text() == QStringLiteral("Hallo Welt"); }, 30s))
-        << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(clickUntil(pid, QStringLiteral("Copy"), [] {
+        return QGuiApplication::clipboard()->text() == QStringLiteral("Hallo Welt");
+    })) << QGuiApplication::clipboard()->text().toStdString();
 
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     EXPECT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "Escape closes the popup";
@@ -190,6 +252,49 @@ TEST_F(PopupDesktopTest, TheMenuOpensSettingsAndLibraryALanguageIsFoundByTypingA
     EXPECT_TRUE(program.waitForFinished(30'000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST_F(PopupDesktopTest, TheImprovePillOpensItsPanelUnderATranslation)
+{
+    gateway.on("/v1/word-analysis") = {};
+    gateway.on("/v1/word-analysis")
+        .stream({Gateway::deltaEvent(QStringLiteral("- Hallo<<<SECTION>>>A plain greeting.<<<SECTION>>>1. hello")),
+                 Gateway::Chunk("event: done\ndata: {}\n\n")});
+    gateway.on("/v2/grammar")
+        .respond(200, R"({"text":"This is wrong.","changes":[{"type":"spelling","text":"Ths → This"}]})");
+    openPopup();
+    const qint64 pid = program.processId();
+    translate(QStringLiteral("Ths is wrong"));
+    // The popup grows, and may move, as the analysis comes in.
+    ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("A plain greeting.")).has_value(); }, 30s));
+
+    ASSERT_TRUE(clickUntil(pid, QStringLiteral("Improve - check grammar & suggest better wording"),
+                           [&] { return elementNamed(pid, QStringLiteral("Improve suggestions")).has_value(); }));
+    EXPECT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("This is wrong.")).has_value(); }, 30s))
+        << "the rewrite shows";
+    EXPECT_TRUE(elementNamed(pid, QStringLiteral("Ths → This"))) << "and its change";
+}
+
+TEST_F(PopupDesktopTest, TheCameraOpensTheImageWindowOnADraggedRegionAndLeavesTheClipboardAlone)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's earlier text"));
+    openPopup();
+    const qint64 pid = program.processId();
+    const std::optional<QRect> camera = settledFrame(pid, QStringLiteral("Translate a region of the screen"));
+    ASSERT_TRUE(camera);
+    ASSERT_TRUE(clickAt(camera->center()));
+    EXPECT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "the popup closes first";
+    ASSERT_TRUE(
+        spinUntil([&] { return elementNamed(pid, QStringLiteral("Select a region to translate")).has_value(); }, 30s));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("mousedown"),
+                 QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("150"),
+                 QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("200"), QStringLiteral("mouseup"),
+                 QStringLiteral("1")}));
+    EXPECT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("Image Translation")).has_value(); }, 30s))
+        << "the image window opens on the region";
+    EXPECT_FALSE(elementNamed(pid, QStringLiteral("Select a region to translate"))) << "the picker is gone";
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's earlier text"));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "support/FakeSpeechEngine.h"
 #include "support/ManualClock.h"
 #include "support/SpinUntil.h"
+#include "tests/translator/PopupTesting.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,11 +72,7 @@ protected:
     void screenshot(const QString &name)
     {
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-            Appearance::setForcedColorScheme(scheme);
-            QApplication::setPalette(QApplication::palette());
-            QEvent change(QEvent::PaletteChange);
-            for (QWidget *widget : window->findChildren<QWidget *>())
-                QApplication::sendEvent(widget, &change);
+            showInScheme(window.get(), scheme);
             window->adjustSize();
             spinUntil([] { return false; }, std::chrono::milliseconds(50));
             window->adjustSize();

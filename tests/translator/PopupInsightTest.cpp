@@ -1,0 +1,278 @@
+// The popup's section actions and the insight it places: the chips and the analysis under a
+// translation, the Improve and Explain panels under the text, against the loopback gateway.
+#include "Quillbox/app/AppState.h"
+#include "Quillbox/app/Mac_MenuBarPopupWindow.h"
+#include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/StyledButton.h"
+#include "Quillbox/insight/Mac_AlternativesView.h"
+#include "Quillbox/insight/Mac_HowWeUseBubble.h"
+#include "Quillbox/insight/Mac_HowWeUsePanel.h"
+#include "Quillbox/insight/Mac_SpellingAndGrammar.h"
+#include "Quillbox/insight/Mac_SpellingAndGrammarModel.h"
+#include "Quillbox/insight/Mac_UsageExamplesView.h"
+#include "Quillbox/platform/defaults/UserDefaults.h"
+#include "Quillbox/platform/speech/SpeechSynthesizer.h"
+#include "Quillbox/translator/Mac_InputCardView.h"
+#include "Quillbox/translator/Mac_MainView.h"
+#include "Quillbox/translator/Mac_MainViewModel.h"
+#include "Quillbox/translator/Mac_ResultsSection.h"
+#include "Quillbox/translator/Mac_SectionActionsView.h"
+#include "support/FakeSpeechEngine.h"
+#include "tests/insight/InsightTesting.h"
+#include "tests/translator/PopupTesting.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace quillbox;
+using namespace quillbox::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray twoChanges = R"({"text":"This is right.","changes":[{"type":"spelling","text":"Ths → This"},)"
+                              R"({"type":"grammar","text":"is wrong → is right"}]})";
+
+// The popup as the application object builds it, over the loopback gateway, translating English to
+// German. Every translation answers "Bank"; its analysis offers "Ufer" and "Sitzbank".
+class PopupInsightTest : public GatewayTest
+{
+protected:
+    PopupInsightTest()
+    {
+        UserDefaults::standard().setValue(QStringLiteral("sourceLangCode"), QStringLiteral("en"));
+        UserDefaults::standard().setValue(QStringLiteral("targetLangCode"), QStringLiteral("de"));
+        gateway.on("/v2/translate/stream").stream({sseDelta(QStringLiteral("Bank")), sseDone});
+        gateway.on("/v1/word-analysis")
+            .stream({sseDelta(QStringLiteral("- Ufer\n- Sitzbank<<<SECTION>>>A place to sit, or where money is "
+                                             "kept.<<<SECTION>>>1. bench\n2. bank (money)")),
+                     sseDone});
+        gateway.on("/v2/grammar").respond(200, twoChanges);
+        gateway.on("/v1/chat")
+            .stream({sseDelta(QStringLiteral("Natives say **bank** for the money kind, and `Ufer` for a river's.")),
+                     sseDone});
+        view = new Mac_MainView({
+            .appState = &state,
+            .modelContext = nullptr,
+            .openWindow = [](Mac_RegularWindowID) {},
+            .speechSynthesizer = std::make_unique<SpeechSynthesizer>(std::make_unique<FakeSpeechEngine>()),
+        });
+        window = std::make_unique<Mac_MenuBarPopupWindow>(view);
+        window->show();
+    }
+    ~PopupInsightTest() override { Appearance::setForcedColorScheme(std::nullopt); }
+
+    Mac_MainViewModel &vm() { return view->viewModel(); }
+    Mac_InputCardView &card() { return *view->inputCard(); }
+    Mac_SectionActionsView &actions() { return *card().sectionActions(); }
+    Mac_AlternativesView &chips() { return *view->findChild<Mac_AlternativesView *>(); }
+    Mac_UsageExamplesView &analysis() { return *view->findChild<Mac_UsageExamplesView *>(); }
+
+    // Types the text and translates it, as the user does, until the analysis has come in.
+    void translate(const QString &text)
+    {
+        card().editor()->setPlainText(text);
+        card().translateButton()->click();
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                return !vm().isTranslateInProgress() && !vm().isWordAnalysisLoading() && vm().wordAnalysis()
+                    && vm().translatedText().target.text() == QStringLiteral("Bank");
+            },
+            30s));
+    }
+
+    int requestsTo(const QByteArray &path) const
+    {
+        int count = 0;
+        for (const LoopbackGateway::RecordedRequest &request : gateway.requests())
+            count += request.path == path;
+        return count;
+    }
+
+    // The explain chat's reply has come in.
+    bool replyEnded()
+    {
+        return spinUntil(
+            [&] {
+                const auto &task = vm().howWeUseResponseTask();
+                return task && !task->isRunning() && !vm().howWeUseMessages().isEmpty();
+            },
+            30s);
+    }
+
+    // The panels under the text, as the layout holds them.
+    QList<QWidget *> panels()
+    {
+        QList<QWidget *> shown;
+        for (int index = 0; index < card().panelSlot()->count(); ++index)
+            if (QWidget *panel = card().panelSlot()->itemAt(index)->widget())
+                shown.append(panel);
+        return shown;
+    }
+
+    // The popup over a plain desktop colour, at scales 1 and 2, light and dark, to
+    // build/screenshots/popup/<name>-<scheme>[@2x].png, once an opening panel has faded in.
+    void screenshot(const QString &name)
+    {
+        for (QWidget *panel : panels())
+            EXPECT_TRUE(spinUntil([panel] { return !panel->graphicsEffect(); }, 20s));
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            showInScheme(window.get(), scheme);
+            // The popup takes its content's height on a later turn.
+            for (int turn = 0; turn < 3; ++turn) {
+                window->adjustSize();
+                spinOnce();
+            }
+            for (const int scale : {1, 2}) {
+                QImage shot(window->size() * scale, QImage::Format_ARGB32_Premultiplied);
+                shot.setDevicePixelRatio(scale);
+                shot.fill(scheme == ColorScheme::dark ? QColor(40, 44, 52) : QColor(214, 220, 228));
+                {
+                    QPainter painter(&shot);
+                    window->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+                }
+                const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/popup");
+                QDir().mkpath(folder);
+                const QString file = folder + QLatin1Char('/') + name
+                    + (scheme == ColorScheme::dark ? QStringLiteral("-dark") : QStringLiteral("-light"))
+                    + (scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
+                EXPECT_TRUE(shot.save(file)) << file.toStdString();
+            }
+        }
+    }
+
+    AppState state;
+    Mac_MainView *view = nullptr;
+    std::unique_ptr<Mac_MenuBarPopupWindow> window;
+};
+
+TEST_F(PopupInsightTest, ThePillsOpenOnePanelAtATimeAndOnlyImproveScrollsBackToTheTop)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        bool improveOpen;
+        bool explainOpen;
+        // Which pill is pressed: "improve" or "explain".
+        const char *press;
+        bool improveAfter;
+        bool explainAfter;
+        bool scrollToTopCleared;
+    };
+    const Case cases[] = {
+        {"Improve opens", "Hello", false, false, "improve", true, false, true},
+        {"Improve closes Explain and opens", "Hello", false, true, "improve", true, false, true},
+        {"Improve again closes", "Hello", true, false, "improve", false, false, true},
+        {"Explain opens", "Hello", false, false, "explain", false, true, false},
+        {"Explain closes Improve and opens", "Hello", true, false, "explain", false, true, false},
+        {"Explain again closes", "Hello", false, true, "explain", false, false, false},
+        {"spaces only are text", "   ", false, false, "improve", true, false, true},
+    };
+    gateway.on("/v2/grammar") = {};
+    gateway.on("/v2/grammar").hang();
+    gateway.on("/v1/chat") = {};
+    gateway.on("/v1/chat").stream({LoopbackGateway::Stall{}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vm().setShowImprovePanel(false);
+        vm().setShowHowWeUsePanel(false);
+        TranslatedText text = vm().translatedText();
+        text.source.setText(c.text);
+        vm().setTranslatedText(text);
+        vm().setShowImprovePanel(c.improveOpen);
+        vm().setShowHowWeUsePanel(c.explainOpen);
+        ASSERT_TRUE(actions().improvePill()->isEnabled());
+        ASSERT_TRUE(actions().explainPill()->isEnabled());
+        QList<bool> scrollToTopWrites;
+        const auto connection = QObject::connect(&state, &AppState::scrollToTopChanged,
+                                                 [&](bool value) { scrollToTopWrites.append(value); });
+        (QByteArray(c.press) == "improve" ? actions().improvePill() : actions().explainPill())->click();
+        QObject::disconnect(connection);
+        EXPECT_EQ(vm().showImprovePanel(), c.improveAfter);
+        EXPECT_EQ(vm().showHowWeUsePanel(), c.explainAfter);
+        EXPECT_EQ(!scrollToTopWrites.isEmpty() && !scrollToTopWrites.first(), c.scrollToTopCleared)
+            << "only Improve's pill clears scrollToTop, first of all";
+        EXPECT_EQ(panels().size(), (c.improveAfter || c.explainAfter) ? 1 : 0);
+        EXPECT_EQ(card().improvePanel() != nullptr, c.improveAfter);
+        EXPECT_EQ(card().howWeUsePanel() != nullptr, c.explainAfter);
+        EXPECT_EQ(actions().improvePill()->buttonStyle().isOn(), c.improveAfter) << "the pill shows its panel open";
+        EXPECT_EQ(actions().explainPill()->buttonStyle().isOn(), c.explainAfter);
+    }
+
+    vm().setShowImprovePanel(false);
+    vm().setShowHowWeUsePanel(false);
+    TranslatedText empty = vm().translatedText();
+    empty.source.setText(QString());
+    vm().setTranslatedText(empty);
+    EXPECT_FALSE(actions().improvePill()->isEnabled());
+    EXPECT_FALSE(actions().explainPill()->isEnabled());
+    EXPECT_TRUE(actions().cameraButton()->isEnabled()) << "the camera works whatever the text";
+}
+
+TEST_F(PopupInsightTest, ATranslationShowsItsChipsAndAnalysisAndAChosenChipReplacesItWithoutTranslating)
+{
+    translate(QStringLiteral("bank"));
+    ASSERT_TRUE(chips().isVisibleTo(window.get()));
+    QStringList labels;
+    for (const StyledButton *chip : chips().chips())
+        labels.append(chip->accessibleName());
+    EXPECT_EQ(labels, (QStringList{"Ufer", "Sitzbank"}));
+    ASSERT_TRUE(analysis().isVisibleTo(window.get()));
+    EXPECT_EQ(analysis().analysisText(), QStringLiteral("A place to sit, or where money is kept."));
+    EXPECT_EQ(analysis().meaningTexts(), (QStringList{"bench", "bank (money)"}));
+
+    const int translations = requestsTo("/v2/translate/stream");
+    chips().chips().first()->click();
+    ASSERT_TRUE(spinUntil([&] { return vm().translatedText().target.text() == QStringLiteral("Ufer"); }, 20s));
+    EXPECT_EQ(view->resultsSection()->translationLabel()->text(), QStringLiteral("Ufer"));
+    EXPECT_EQ(requestsTo("/v2/translate/stream"), translations) << "choosing sends nothing";
+    EXPECT_FALSE(vm().isTranslateInProgress());
+}
+
+TEST_F(PopupInsightTest, ImproveThenTheChatLeavesOnlyTheChatAndClosingImproveScrollsBackNextTime)
+{
+    translate(QStringLiteral("Ths is wrong"));
+    actions().improvePill()->click();
+    ASSERT_NE(card().improvePanel(), nullptr);
+    const QPointer<Mac_SpellingAndGrammar> improve = card().improvePanel();
+    EXPECT_FALSE(state.scrollToTop());
+    ASSERT_TRUE(spinUntil([&] { return improve->model().improveResult().has_value(); }, 30s));
+    EXPECT_EQ(improve->model().improveResult()->changes.size(), 2);
+    EXPECT_EQ(view->resultsSection()->content(), Mac_ResultsSection::Content::none)
+        << "the results make room for the panel";
+
+    actions().explainPill()->click();
+    EXPECT_TRUE(state.scrollToTop()) << "the Improve panel disappeared";
+    ASSERT_NE(card().howWeUsePanel(), nullptr);
+    EXPECT_EQ(panels(), (QList<QWidget *>{card().howWeUsePanel()}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(improve.isNull()) << "the closed panel is let go";
+    ASSERT_TRUE(replyEnded());
+    EXPECT_EQ(card().howWeUsePanel()->bubbles().size(), vm().howWeUseMessages().size());
+    EXPECT_EQ(requestsTo("/v1/chat"), 1);
+    EXPECT_EQ(requestsTo("/v2/grammar"), 1);
+}
+
+TEST_F(PopupInsightTest, Screenshots)
+{
+    translate(QStringLiteral("bank"));
+    screenshot(QStringLiteral("insight-chips-analysis"));
+    TranslatedText text = vm().translatedText();
+    text.source.setText(QStringLiteral("Ths is wrong"));
+    vm().setTranslatedText(text);
+    actions().improvePill()->click();
+    ASSERT_TRUE(spinUntil([&] { return card().improvePanel()->model().improveResult().has_value(); }, 30s));
+    screenshot(QStringLiteral("insight-improve"));
+    actions().explainPill()->click();
+    ASSERT_TRUE(replyEnded());
+    screenshot(QStringLiteral("insight-chat"));
+}
+
+} // namespace
