@@ -172,7 +172,7 @@ Mac_LibraryListColumn::~Mac_LibraryListColumn()
     closeTagFilterLayers();
 }
 
-void Mac_LibraryListColumn::render(const LibraryData &data, const QList<Mac_LibraryEntry> &visibleEntries)
+void Mac_LibraryListColumn::render(const LibraryData &data, const LibraryVisibleEntries &visibleEntries)
 {
     const ColorScheme scheme = Appearance::of(this);
     if (m_searchField->text() != m_viewModel.searchTerm())
@@ -194,7 +194,7 @@ void Mac_LibraryListColumn::render(const LibraryData &data, const QList<Mac_Libr
     setTextColor(m_count, Palette::textSecondary().resolve(scheme));
     setTextColor(m_empty, Palette::textSecondary().resolve(scheme));
 
-    m_list->entries().setEntries(visibleEntries, m_viewModel.selectedEntryId());
+    m_list->setEntries(visibleEntries, m_viewModel.selectedEntryId());
     m_list->setVisible(!visibleEntries.isEmpty());
     m_empty->setVisible(visibleEntries.isEmpty());
     renderTagFilter(data);
