@@ -7,11 +7,8 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
-
-#include <utility>
 
 namespace quillbox {
 
@@ -63,22 +60,6 @@ LibraryEntryListView::LibraryEntryListView(QWidget *parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setAccessibleName(tr("Translations"));
-}
-
-void LibraryEntryListView::setEntries(LibraryVisibleEntries entries, std::optional<QString> selectedEntryId)
-{
-    m_model->setEntries(std::move(entries), std::move(selectedEntryId));
-    if (const std::optional<int> scroll = std::exchange(m_releasedScroll, std::nullopt)) {
-        doItemsLayout();
-        verticalScrollBar()->setValue(*scroll);
-    }
-}
-
-void LibraryEntryListView::releaseEntries()
-{
-    if (!m_releasedScroll)
-        m_releasedScroll = verticalScrollBar()->value();
-    m_model->setEntries({}, std::nullopt);
 }
 
 QRect LibraryEntryListView::rowRect(int row) const

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "Quillbox/library/LibraryVisibleEntries.h"
 #include "Quillbox/library/Mac_LibraryEntry.h"
 
 #include <QListView>
-
-#include <optional>
 
 namespace quillbox {
 
@@ -22,9 +19,6 @@ public:
     explicit LibraryEntryListView(QWidget *parent = nullptr);
 
     LibraryEntryListModel &entries() const { return *m_model; }
-    void setEntries(LibraryVisibleEntries entries, std::optional<QString> selectedEntryId);
-    // Lists nothing until the next setEntries, which scrolls back to where the list was.
-    void releaseEntries();
     // Where the row of an entry lies in the viewport; empty when it is not listed.
     QRect rowRect(int row) const;
 
@@ -44,7 +38,6 @@ private:
     bool isOnUnsaveButton(const QModelIndex &index, const QPoint &position) const;
 
     LibraryEntryListModel *m_model;
-    std::optional<int> m_releasedScroll;
 };
 
 } // namespace quillbox

@@ -194,7 +194,7 @@ void Mac_LibraryListColumn::render(const LibraryData &data, const LibraryVisible
     setTextColor(m_count, Palette::textSecondary().resolve(scheme));
     setTextColor(m_empty, Palette::textSecondary().resolve(scheme));
 
-    m_list->setEntries(visibleEntries, m_viewModel.selectedEntryId());
+    m_list->entries().setEntries(visibleEntries, m_viewModel.selectedEntryId());
     m_list->setVisible(!visibleEntries.isEmpty());
     m_empty->setVisible(visibleEntries.isEmpty());
     renderTagFilter(data);

@@ -10,6 +10,7 @@
 #include "Quillbox/library/LibraryActions.h"
 #include "Quillbox/library/LibraryDataAssembly.h"
 #include "Quillbox/library/Mac_LibraryViewModel.h"
+#include "Quillbox/library/ui/LibraryEntryListModel.h"
 #include "Quillbox/library/ui/LibraryEntryListView.h"
 #include "Quillbox/library/ui/LibraryHairline.h"
 #include "Quillbox/library/ui/Mac_LibraryDetailPane.h"
@@ -178,9 +179,9 @@ const LibraryData &Mac_LibraryView::liveData()
     const LibraryRecords &records = liveRecords();
     const int revision = m_viewModel->libraryRevision();
     if (m_dataIsStale || m_dataRevision != revision) {
-        // The list lets go of the entries first, so that they are updated where they are
-        // instead of copied; the render that follows lists them again.
-        m_listColumn->list()->releaseEntries();
+        // The list lets go of the entries first, so that they are updated where they are instead
+        // of copied; the render that a change of them schedules lists them again, before any layout.
+        m_listColumn->list()->entries().setEntries({}, std::nullopt);
         LibraryDataAssembly::updateLibraryData(m_data, records, m_memo);
         m_dataIsStale = false;
         m_dataRevision = revision;

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace quillbox;
@@ -223,6 +224,22 @@ TEST_F(LibraryWindowTest, AnotherSelectionScopeOrStoreChangeKeepsTheWindowConsis
     EXPECT_EQ(view->listColumn()->countLabel()->text(), QStringLiteral("2"));
     ASSERT_TRUE(vm.selectedEntryId());
     EXPECT_NE(*vm.selectedEntryId(), savedId(older));
+}
+
+TEST_F(LibraryWindowTest, AChangeOfTheRecordsKeepsTheListWhereItWasScrolled)
+{
+    for (int minute = 0; minute < 40; ++minute)
+        addSaved({QStringLiteral("word %1").arg(minute), QStringLiteral("Wort %1").arg(minute)}, minute);
+    const std::unique_ptr<Mac_LibraryView> view = makeView();
+    LibraryEntryListView *list = view->listColumn()->list();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    view->actions().addTag(QStringLiteral("Trip"), *view->actions().selectedEntry());
+    settle(*view);
+    EXPECT_EQ(view->listColumn()->countLabel()->text(), QStringLiteral("40"));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
 }
 
 TEST_F(LibraryWindowTest, APickedAlternativeFadesInAndNeverLandsOnTheNextSelection)
