@@ -31,27 +31,27 @@ void saveWord(StoreContext &context, const Word &word)
 } // namespace
 
 LibraryActions::LibraryActions(StoreContext &context, WordController &wordController, Mac_LibraryViewModel &viewModel,
-                               RecordsSource records)
+                               Sources sources)
     : m_context(context)
     , m_wordController(wordController)
     , m_viewModel(viewModel)
-    , m_records(std::move(records))
+    , m_sources(std::move(sources))
 {
 }
 
 LibraryRecords LibraryActions::records() const
 {
-    return m_records ? m_records() : LibraryRecords::fetch(m_context);
+    return m_sources.records ? m_sources.records() : LibraryRecords::fetch(m_context);
 }
 
 LibraryData LibraryActions::libraryData() const
 {
-    return LibraryDataAssembly::makeLibraryData(records());
+    return m_sources.data ? m_sources.data() : LibraryDataAssembly::makeLibraryData(records());
 }
 
-QList<Mac_LibraryEntry> LibraryActions::visibleEntries() const
+LibraryVisibleEntries LibraryActions::visibleEntries() const
 {
-    return LibraryDataAssembly::filteredEntries(libraryData(), m_viewModel.filter());
+    return LibraryDataAssembly::visibleEntries(libraryData(), m_viewModel.filter());
 }
 
 std::optional<Mac_LibraryEntry> LibraryActions::selectedEntry() const

@@ -3,6 +3,7 @@
 #include "Quillbox/core/Logger.h"
 #include "Quillbox/library/LibraryData.h"
 #include "Quillbox/library/LibraryRecords.h"
+#include "Quillbox/library/LibraryVisibleEntries.h"
 #include "Quillbox/library/Mac_LibraryEntry.h"
 #include "Quillbox/library/Mac_LibrarySidebarTarget.h"
 
@@ -22,18 +23,22 @@ class WordController;
 class LibraryActions
 {
 public:
-    // The records every action starts from; by default a fresh fetch of the context. A window that
-    // keeps the store's live fetches passes them, so an action reads no more than the window does.
-    using RecordsSource = std::function<LibraryRecords()>;
+    // The records every action starts from and the library data made of them; by default a fresh
+    // fetch of the context and a fresh rebuild. A window that keeps the store's live fetches and
+    // the data of the last change passes them, so an action reads and rebuilds no more than it does.
+    struct Sources {
+        std::function<LibraryRecords()> records;
+        std::function<LibraryData()> data;
+    };
 
     LibraryActions(StoreContext &context, WordController &wordController, Mac_LibraryViewModel &viewModel,
-                   RecordsSource records = {});
+                   Sources sources = {});
     LibraryActions(const LibraryActions &) = delete;
     LibraryActions &operator=(const LibraryActions &) = delete;
 
     LibraryRecords records() const;
     LibraryData libraryData() const;
-    QList<Mac_LibraryEntry> visibleEntries() const;
+    LibraryVisibleEntries visibleEntries() const;
     std::optional<Mac_LibraryEntry> selectedEntry() const;
     // Moves the selection to the first visible entry when the selected one is not visible.
     void reconcileSelection();
@@ -78,7 +83,7 @@ private:
     StoreContext &m_context;
     WordController &m_wordController;
     Mac_LibraryViewModel &m_viewModel;
-    RecordsSource m_records;
+    Sources m_sources;
 };
 
 } // namespace quillbox

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Quillbox/library/LibraryData.h"
+#include "Quillbox/library/LibraryEntryMemo.h"
 #include "Quillbox/library/LibraryFilter.h"
 #include "Quillbox/library/LibraryRecords.h"
+#include "Quillbox/library/LibraryVisibleEntries.h"
 #include "Quillbox/library/Mac_LibrarySidebarTarget.h"
 
 #include <QCoreApplication>
@@ -22,6 +24,11 @@ class LibraryDataAssembly
 
 public:
     static LibraryData makeLibraryData(const LibraryRecords &records);
+    // The same, taking from the memo every entry whose records did not change since it was made.
+    static LibraryData makeLibraryData(const LibraryRecords &records, LibraryEntryMemo &memo);
+    // Brings data that this memo made up to date with the records, copying only the entries that
+    // changed or moved.
+    static void updateLibraryData(LibraryData &data, const LibraryRecords &records, LibraryEntryMemo &memo);
     // Stable, newest first: an entry moves ahead only when its date is strictly later.
     static void sortEntries(QList<Mac_LibraryEntry> &entries);
     // Every saved word that makes an entry, in the order given, not re-sorted.
@@ -32,12 +39,13 @@ public:
     static QList<QString> sortedFacets(const QHash<QString, int> &tagCounts);
     static void sortInStringOrder(QList<QString> &texts);
 
+    static LibraryVisibleEntries visibleEntries(const LibraryData &data, const LibraryFilter &filter);
     static QList<Mac_LibraryEntry> filteredEntries(const LibraryData &data, const LibraryFilter &filter);
     // The visible entry of the id, else the first visible entry, else none.
-    static std::optional<Mac_LibraryEntry> selectedEntry(const QList<Mac_LibraryEntry> &visible,
+    static std::optional<Mac_LibraryEntry> selectedEntry(const LibraryVisibleEntries &visible,
                                                          const std::optional<QString> &selectedEntryId);
     // The id kept when a visible entry has it, else the first visible entry's, else none.
-    static std::optional<QString> reconciledSelection(const QList<Mac_LibraryEntry> &visible,
+    static std::optional<QString> reconciledSelection(const LibraryVisibleEntries &visible,
                                                       const std::optional<QString> &selectedEntryId);
 
     static QString tagFilterLabel(const QSet<QString> &selectedTags);

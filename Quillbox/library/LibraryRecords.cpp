@@ -4,6 +4,9 @@
 #include "Quillbox/platform/persistence/StoreContext.h"
 #include "Quillbox/store/WordController.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 namespace quillbox {
@@ -20,6 +23,47 @@ std::optional<T> find(const QList<T> &records, ObjectId objectId)
     return *found;
 }
 
+// Changes and deletions keep every other row where it is; an insertion or a new date may move a row.
+template<typename T>
+bool applyTo(QList<T> &records, const std::vector<PersistentStore::Change> &changes)
+{
+    using Kind = PersistentStore::Change::Kind;
+    QHash<ObjectId, const Record *> updated;
+    QSet<ObjectId> deleted;
+    for (const PersistentStore::Change &change : changes) {
+        if (change.entity != &T::table().description())
+            continue;
+        switch (change.kind) {
+        case Kind::Insert:
+            return false;
+        case Kind::Update:
+            updated.insert(change.record.objectId(), &change.record);
+            break;
+        case Kind::Delete:
+            deleted.insert(change.record.objectId());
+            break;
+        }
+    }
+    if (updated.isEmpty() && deleted.isEmpty())
+        return true;
+    const qsizetype removed
+        = deleted.isEmpty() ? 0 : records.removeIf([&](const T &record) { return deleted.contains(record.objectId); });
+    if (removed != deleted.size())
+        return false;
+    qsizetype changed = 0;
+    for (T &record : records) {
+        const auto found = updated.constFind(record.objectId);
+        if (found == updated.constEnd())
+            continue;
+        T stored = T::table().read(**found);
+        if (stored.createdAt != record.createdAt)
+            return false;
+        record = std::move(stored);
+        ++changed;
+    }
+    return changed == updated.size();
+}
+
 } // namespace
 
 LibraryRecords LibraryRecords::fetch(const StoreContext &context)
@@ -28,6 +72,11 @@ LibraryRecords LibraryRecords::fetch(const StoreContext &context)
     const FetchRequest newestFirst = FetchRequest().sortedBy(QStringLiteral("createdAt"), false);
     return {WordController::fetchObjects<RecentWord>(context, newestFirst, logger),
             WordController::fetchObjects<Word>(context, newestFirst, logger)};
+}
+
+bool LibraryRecords::apply(const std::vector<PersistentStore::Change> &changes)
+{
+    return applyTo(recentWords, changes) && applyTo(savedWords, changes);
 }
 
 std::optional<RecentWord> LibraryRecords::recentWord(ObjectId objectId) const

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Quillbox/platform/persistence/PersistentStore.h"
 #include "Quillbox/store/RecentWord.h"
 #include "Quillbox/store/Word.h"
 
 #include <QList>
 
 #include <optional>
+#include <vector>
 
 namespace quillbox {
 
@@ -19,6 +21,9 @@ struct LibraryRecords {
 
     // A failed fetch is logged and reported and reads as an empty list.
     static LibraryRecords fetch(const StoreContext &context);
+    // Brings both lists up to date with one committed write, as a fetch after it would read them;
+    // false when only a fetch can, since a row was inserted, moved in the order or is not listed.
+    bool apply(const std::vector<PersistentStore::Change> &changes);
 
     std::optional<RecentWord> recentWord(ObjectId objectId) const;
     std::optional<Word> savedWord(ObjectId objectId) const;

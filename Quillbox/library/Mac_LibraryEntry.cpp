@@ -64,8 +64,9 @@ std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromSaved(const Word &word
     if (!made)
         return std::nullopt;
     Mac_LibraryEntry &entry = *made;
-    entry.pkey = word.pkey.value_or(
-        TranslatedText::translationKey(word.sourceCode, *word.sourceWord, word.targetCode, *word.targetWord));
+    entry.pkey = word.pkey
+        ? *word.pkey
+        : TranslatedText::translationKey(word.sourceCode, *word.sourceWord, word.targetCode, *word.targetWord);
     entry.savedWordId = word.objectId;
     entry.wordAnalysis = decodeWordAnalysisJSON(word);
     entry.alternatives = decodeAlternativesJSON(word);
@@ -91,7 +92,12 @@ QList<MsftAlternative> Mac_LibraryEntry::decodeAlternativesJSON(const std::optio
 
 QSet<QString> Mac_LibraryEntry::facets() const
 {
-    QSet<QString> facets{canonicalForm(languageName(sourceCode)), canonicalForm(languageName(targetCode))};
+    return facets([](const QString &code) { return canonicalForm(languageName(code)); });
+}
+
+QSet<QString> Mac_LibraryEntry::facets(const std::function<QString(const QString &code)> &languageFacet) const
+{
+    QSet<QString> facets{languageFacet(sourceCode), languageFacet(targetCode)};
     for (const QString &tag : userTags)
         facets.insert(canonicalForm(tag));
     return facets;

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quillbox {
@@ -55,6 +56,8 @@ struct Mac_LibraryEntry {
     // The display names of both languages (the code upper-cased when the table lacks it) and
     // every user tag, composed; language names and tags share one namespace.
     QSet<QString> facets() const;
+    // The same, with the composed facet of each language code given by the lookup.
+    QSet<QString> facets(const std::function<QString(const QString &code)> &languageFacet) const;
 };
 
 } // namespace quillbox

@@ -1,5 +1,7 @@
 #include "LibraryStoreFixture.h"
 
+#include <functional>
+
 using namespace quillbox;
 
 namespace {
@@ -10,6 +12,24 @@ class LibraryDataAssemblyTest : public test::LibraryStoreFixture
 
 const QString analysis
     = QStringLiteral(R"({"translationExamples":[],"wordAnalysis":"A building.","possibleMeanings":[]})");
+
+// Everything a rebuild shows of its entries, counts and names, to compare two rebuilds.
+QStringList summary(const LibraryData &data)
+{
+    QStringList lines;
+    for (const auto &[scope, entries] : {std::pair{"all", &data.allEntries}, std::pair{"saved", &data.savedEntries}}) {
+        for (const Mac_LibraryEntry &entry : *entries)
+            lines.append(QStringLiteral("%1 %2 %3>%4 saved:%5 analysis:%6 tags:%7")
+                             .arg(QLatin1String(scope), entry.id, entry.sourceWord, entry.targetWord)
+                             .arg(entry.savedWordId.value_or(0))
+                             .arg(entry.wordAnalysis.has_value())
+                             .arg(entry.userTags.join(QLatin1Char(','))));
+    }
+    for (const QString &facet : LibraryDataAssembly::sortedFacets(data.tagCounts))
+        lines.append(QStringLiteral("count %1 %2").arg(facet).arg(data.tagCounts.value(facet)));
+    lines.append(QStringLiteral("names ") + QStringList(data.tagNames).join(QLatin1Char(',')));
+    return lines;
+}
 
 TEST_F(LibraryDataAssemblyTest, AnEmptyStoreGivesNothing)
 {
@@ -53,6 +73,123 @@ TEST_F(LibraryDataAssemblyTest, OneTranslationIsOneEntryInAllWhateverRecordsItHa
     EXPECT_EQ(ids(library.savedEntries),
               (QStringList{savedId(newerTree), savedId(moon), savedId(sunB), savedId(sunA), savedId(olderTree),
                            savedId(savedHouse)}));
+}
+
+TEST_F(LibraryDataAssemblyTest, AnUpdatedLibraryEqualsAFreshOneAfterEachChange)
+{
+    RecentWord house = addRecent({"house", "Haus"}, 5, QStringLiteral(R"(["Reise"])"));
+    Word savedHouse = addSaved({"house", "Haus"}, 2, QStringLiteral(R"(["Kunst"])"), analysis);
+    Word tree = addSaved({"tree", "Baum"}, 3);
+    addRecent({"sun", "Sonne"}, 4);
+    const auto save = [](auto &record) {
+        context().update(record);
+        EXPECT_FALSE(context().save());
+    };
+
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}},
+        // The recent word is as it was; only the saved word it joins changed.
+        {"the joined saved word's tags",
+         [&] {
+             savedHouse.userTagsJSON = QStringLiteral(R"(["Kunst","Haus"])");
+             save(savedHouse);
+         }},
+        {"a saved word's text, which leaves its key",
+         [&] {
+             tree.targetWord = QStringLiteral("Baumstamm");
+             save(tree);
+         }},
+        {"a recent word now of another translation",
+         [&] {
+             house.targetWord = QStringLiteral("Häuschen");
+             save(house);
+         }},
+        {"a new saved word that a recent word joins",
+         [] {
+             addSaved({"sun", "Sonne"}, 1);
+         }},
+        // Its tag "Reise" is on no other record: it leaves the counts and the names.
+        {"the recent word with its own tag deleted",
+         [&] {
+             context().remove(house);
+             EXPECT_FALSE(context().save());
+         }},
+        {"the joined saved word deleted",
+         [&] {
+             context().remove(savedHouse);
+             EXPECT_FALSE(context().save());
+         }},
+    };
+    // One data brought up to date step by step, its counts moved along with the entries.
+    LibraryEntryMemo memo;
+    LibraryData updated;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const LibraryRecords records = LibraryRecords::fetch(context());
+        LibraryDataAssembly::updateLibraryData(updated, records, memo);
+        EXPECT_EQ(summary(updated), summary(LibraryDataAssembly::makeLibraryData(records)));
+    }
+}
+
+TEST_F(LibraryDataAssemblyTest, AppliedWritesReadAsTheFetchAfterThem)
+{
+    Word saved = addSaved({"house", "Haus"}, 2);
+    RecentWord recent = addRecent({"house", "Haus"}, 5);
+    const RecentWord other = addRecent({"tree", "Baum"}, 4);
+    LibraryRecords kept = LibraryRecords::fetch(context());
+    std::optional<bool> applied;
+    // Disconnected when the test ends; the store lives on.
+    QObject receiver;
+    QObject::connect(&context().store(), &PersistentStore::committed, &receiver,
+                     [&](const std::vector<PersistentStore::Change> &changes) { applied = kept.apply(changes); });
+
+    struct Step {
+        const char *name;
+        std::function<void()> write;
+        // False: only a fetch gives the records as they are now.
+        bool canApply;
+    };
+    const Step steps[] = {
+        {"tags of both records",
+         [&] {
+             saved.userTagsJSON = QStringLiteral(R"(["Reise"])");
+             recent.userTagsJSON = QStringLiteral(R"(["Reise"])");
+             context().update(saved);
+             context().update(recent);
+         },
+         true},
+        {"a deletion", [&] { context().remove(other); }, true},
+        {"another date, which may move the row",
+         [&] {
+             recent.createdAt = at(1);
+             context().update(recent);
+         },
+         false},
+        {"an insertion",
+         [&] {
+             RecentWord added;
+             context().insert(added);
+         },
+         false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        applied.reset();
+        step.write();
+        ASSERT_FALSE(context().save());
+        ASSERT_EQ(applied, step.canApply);
+        const LibraryRecords fetched = LibraryRecords::fetch(context());
+        if (step.canApply) {
+            EXPECT_EQ(kept.recentWords, fetched.recentWords);
+            EXPECT_EQ(kept.savedWords, fetched.savedWords);
+        }
+        kept = fetched;
+    }
 }
 
 TEST_F(LibraryDataAssemblyTest, TagCountsAndNamesDescribeAllEntriesAcrossCaseAndAccents)

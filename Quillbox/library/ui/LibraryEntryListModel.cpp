@@ -7,8 +7,16 @@ LibraryEntryListModel::LibraryEntryListModel(QObject *parent)
 {
 }
 
-void LibraryEntryListModel::setEntries(QList<Mac_LibraryEntry> entries, std::optional<QString> selectedEntryId)
+void LibraryEntryListModel::setEntries(LibraryVisibleEntries entries, std::optional<QString> selectedEntryId)
 {
+    if (entries.isSameAs(m_entries)) {
+        if (selectedEntryId == m_selectedEntryId)
+            return;
+        m_selectedEntryId = std::move(selectedEntryId);
+        if (!m_entries.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_entries.size()) - 1));
+        return;
+    }
     beginResetModel();
     m_entries = std::move(entries);
     m_selectedEntryId = std::move(selectedEntryId);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quillbox/library/LibraryVisibleEntries.h"
 #include "Quillbox/library/Mac_LibraryEntry.h"
 
 #include <QAbstractListModel>
@@ -19,9 +20,10 @@ class LibraryEntryListModel : public QAbstractListModel
 public:
     explicit LibraryEntryListModel(QObject *parent = nullptr);
 
-    void setEntries(QList<Mac_LibraryEntry> entries, std::optional<QString> selectedEntryId);
+    // Resets the list only when other entries are listed; another selection repaints the rows.
+    void setEntries(LibraryVisibleEntries entries, std::optional<QString> selectedEntryId);
     const Mac_LibraryEntry &entry(int row) const { return m_entries.at(row); }
-    const QList<Mac_LibraryEntry> &entries() const { return m_entries; }
+    const LibraryVisibleEntries &entries() const { return m_entries; }
     const std::optional<QString> &selectedEntryId() const { return m_selectedEntryId; }
     std::optional<int> hoveredRow() const { return m_hoveredRow; }
     void setHoveredRow(std::optional<int> row);
@@ -32,7 +34,7 @@ public:
 private:
     void updateRow(std::optional<int> row);
 
-    QList<Mac_LibraryEntry> m_entries;
+    LibraryVisibleEntries m_entries;
     std::optional<QString> m_selectedEntryId;
     std::optional<int> m_hoveredRow;
 };

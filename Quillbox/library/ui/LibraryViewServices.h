@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Quillbox/library/ui/Mac_LibraryDetailPane.h"
 #include "Quillbox/platform/speech/SpeechSynthesizer.h"
 
 #include <memory>
@@ -17,7 +16,6 @@ struct LibraryViewServices {
     WordController *wordController = nullptr;
     WordCloudSyncStatus *syncStatus = nullptr;
     std::unique_ptr<SpeechSynthesizer> speechSynthesizer;
-    Mac_LibraryDetailPane::Slots slots;
 };
 
 } // namespace quillbox

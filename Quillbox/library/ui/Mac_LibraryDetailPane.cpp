@@ -7,6 +7,8 @@
 #include "Quillbox/design/Mac_IconButtonStyle.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/StyledButton.h"
+#include "Quillbox/insight/Mac_AlternativesView.h"
+#include "Quillbox/insight/Mac_UsageExamplesView.h"
 #include "Quillbox/library/LibraryActions.h"
 #include "Quillbox/library/LibraryAddTagMenu.h"
 #include "Quillbox/library/LibraryDetailAlternatives.h"
@@ -80,11 +82,10 @@ protected:
 } // namespace
 
 Mac_LibraryDetailPane::Mac_LibraryDetailPane(Mac_LibraryViewModel &viewModel, LibraryActions &actions,
-                                             WordCloudSyncStatus &syncStatus, Slots slots, QWidget *parent)
+                                             WordCloudSyncStatus &syncStatus, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_actions(actions)
-    , m_slots(std::move(slots))
     , m_placeholder(plainLabel(Fonts::system(13, FontWeight::medium)))
     , m_content(new QWidget)
     , m_pair(plainLabel(LibraryTextPainter::font(10.5, FontWeight::semibold, 0.5)))
@@ -246,19 +247,25 @@ void Mac_LibraryDetailPane::rebuildBody(const Mac_LibraryEntry &entry, const Bod
     if (swapped)
         fadeTargetBlock();
     targetLayout->addWidget(m_targetBlock);
-    if (!body.alternatives.isEmpty() && m_slots.makeAlternatives) {
+    m_alternatives = nullptr;
+    if (!body.alternatives.isEmpty()) {
+        m_alternatives = new Mac_AlternativesView;
+        m_alternatives->setItems(body.alternatives, displayed);
         const Mac_LibraryEntry shown = entry;
-        if (QWidget *chips
-            = m_slots.makeAlternatives({body.alternatives, displayed, [this, shown](const QString &alternative) {
-                                            selectAlternative(alternative, shown);
-                                        }}))
-            targetLayout->addWidget(chips);
+        connect(m_alternatives, &Mac_AlternativesView::alternativeChosen, this,
+                [this, shown](const QString &alternative) { selectAlternative(alternative, shown); });
+        targetLayout->addWidget(m_alternatives);
     }
     m_bodyLayout->addWidget(target);
 
-    if (entry.wordAnalysis && m_slots.makeAnalysis) {
-        if (QWidget *card = m_slots.makeAnalysis(*entry.wordAnalysis))
-            m_bodyLayout->addWidget(card);
+    // The stored analysis alone: nothing loads and nothing streams here.
+    m_analysisCard = nullptr;
+    if (entry.wordAnalysis) {
+        m_analysisCard = new Mac_UsageExamplesView;
+        UsageExamplesContent content;
+        content.wordAnalysis = entry.wordAnalysis;
+        m_analysisCard->setContent(content);
+        m_bodyLayout->addWidget(m_analysisCard);
     }
 
     const Mac_LibraryEntry tagged = entry;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Quillbox/core/WordAnalysis.h"
+#include "Quillbox/insight/Mac_AlternativesView.h"
+#include "Quillbox/insight/Mac_UsageExamplesView.h"
 #include "Quillbox/library/LibraryData.h"
 #include "Quillbox/library/ui/LibraryDetailTextBlock.h"
 #include "Quillbox/library/ui/Mac_DismissableOverlay.h"
@@ -11,7 +12,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QGraphicsOpacityEffect;
@@ -36,20 +36,8 @@ class Mac_LibraryDetailPane : public QWidget
     Q_DISABLE_COPY(Mac_LibraryDetailPane)
 
 public:
-    // Where the insight panels go: the alternative chips (items, the text shown, what picking one
-    // does) and the word-analysis card of a saved analysis. A slot without a maker stays empty.
-    struct AlternativesSlot {
-        QStringList items;
-        QString selected;
-        std::function<void(const QString &alternative)> onSelect;
-    };
-    struct Slots {
-        std::function<QWidget *(const AlternativesSlot &alternatives)> makeAlternatives;
-        std::function<QWidget *(const WordAnalysis &analysis)> makeAnalysis;
-    };
-
     Mac_LibraryDetailPane(Mac_LibraryViewModel &viewModel, LibraryActions &actions, WordCloudSyncStatus &syncStatus,
-                          Slots slots, QWidget *parent = nullptr);
+                          QWidget *parent = nullptr);
     ~Mac_LibraryDetailPane() override;
 
     void render(const std::optional<Mac_LibraryEntry> &selected, const LibraryData &data);
@@ -65,6 +53,9 @@ public:
     StyledButton *deleteButton() const { return m_deleteButton; }
     LibraryDetailTextBlock *sourceBlock() const { return m_sourceBlock; }
     LibraryDetailTextBlock *targetBlock() const { return m_targetBlock; }
+    // The alternative chips and the word-analysis card of the saved values; none when there are none.
+    Mac_AlternativesView *alternativesView() const { return m_alternatives; }
+    Mac_UsageExamplesView *analysisCard() const { return m_analysisCard; }
     Mac_LibraryDetailTagsEditor *tagsEditor() const { return m_tagsEditor; }
     Mac_LibrarySyncFooter *syncFooter() const { return m_syncFooter; }
     Mac_LibraryAddTagDropdown *addTagDropdown() const { return m_addTagDropdown; }
@@ -95,7 +86,6 @@ private:
 
     Mac_LibraryViewModel &m_viewModel;
     LibraryActions &m_actions;
-    Slots m_slots;
     QLabel *m_placeholder;
     QWidget *m_content;
     QLabel *m_pair;
@@ -110,6 +100,8 @@ private:
     QPointer<LibraryDetailTextBlock> m_sourceBlock;
     QPointer<LibraryDetailTextBlock> m_targetBlock;
     QPointer<QGraphicsOpacityEffect> m_targetOpacity;
+    QPointer<Mac_AlternativesView> m_alternatives;
+    QPointer<Mac_UsageExamplesView> m_analysisCard;
     QPointer<Mac_LibraryDetailTagsEditor> m_tagsEditor;
     QPointer<Mac_DismissableOverlay> m_overlay;
     QPointer<Mac_LibraryAddTagDropdown> m_addTagDropdown;

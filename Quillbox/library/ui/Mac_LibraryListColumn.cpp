@@ -172,7 +172,7 @@ Mac_LibraryListColumn::~Mac_LibraryListColumn()
     closeTagFilterLayers();
 }
 
-void Mac_LibraryListColumn::render(const LibraryData &data, const QList<Mac_LibraryEntry> &visibleEntries)
+void Mac_LibraryListColumn::render(const LibraryData &data, const LibraryVisibleEntries &visibleEntries)
 {
     const ColorScheme scheme = Appearance::of(this);
     if (m_searchField->text() != m_viewModel.searchTerm())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quillbox/library/LibraryData.h"
+#include "Quillbox/library/LibraryVisibleEntries.h"
 #include "Quillbox/library/ui/Mac_LibraryTagFilterDropdown.h"
 
 #include <QList>
@@ -28,7 +29,7 @@ public:
     explicit Mac_LibraryListColumn(Mac_LibraryViewModel &viewModel, QWidget *parent = nullptr);
     ~Mac_LibraryListColumn() override;
 
-    void render(const LibraryData &data, const QList<Mac_LibraryEntry> &visibleEntries);
+    void render(const LibraryData &data, const LibraryVisibleEntries &visibleEntries);
 
     // 320 pt wide when there is room.
     QSize sizeHint() const override;

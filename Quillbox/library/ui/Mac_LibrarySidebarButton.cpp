@@ -42,6 +42,9 @@ Mac_LibrarySidebarButton::Mac_LibrarySidebarButton(
 
 void Mac_LibrarySidebarButton::setRow(const Row &row)
 {
+    // A render that changes nothing here costs nothing here, with hundreds of tags in the sidebar.
+    if (row == m_row)
+        return;
     m_row = row;
     setFixedHeight(int(row.height));
     setAccessibleName(row.title);

@@ -32,6 +32,7 @@ public:
         qreal iconSize = 14;
         qreal fontSize = 12.5;
         qreal height = 28;
+        bool operator==(const Row &) const = default;
     };
 
     Mac_LibrarySidebarButton(Mac_LibraryViewModel &viewModel,

@@ -10,6 +10,8 @@
 #include "Quillbox/library/LibraryActions.h"
 #include "Quillbox/library/LibraryDataAssembly.h"
 #include "Quillbox/library/Mac_LibraryViewModel.h"
+#include "Quillbox/library/ui/LibraryEntryListModel.h"
+#include "Quillbox/library/ui/LibraryEntryListView.h"
 #include "Quillbox/library/ui/LibraryHairline.h"
 #include "Quillbox/library/ui/Mac_LibraryDetailPane.h"
 #include "Quillbox/library/ui/Mac_LibraryListColumn.h"
@@ -49,12 +51,11 @@ Mac_LibraryView::Mac_LibraryView(Services services, QWidget *parent)
     , m_viewModel(std::make_unique<Mac_LibraryViewModel>(std::move(services.speechSynthesizer)))
     , m_actions(std::make_unique<LibraryActions>(
           m_context, services.wordController ? *services.wordController : WordController::shared(), *m_viewModel,
-          [this] { return liveRecords(); }))
+          LibraryActions::Sources{[this] { return liveRecords(); }, [this] { return liveData(); }}))
     , m_sidebar(new Mac_LibrarySidebar(*m_viewModel))
     , m_listColumn(new Mac_LibraryListColumn(*m_viewModel))
-    , m_detailPane(new Mac_LibraryDetailPane(*m_viewModel, *m_actions,
-                                             services.syncStatus ? *services.syncStatus : WordCloudSyncStatus::shared(),
-                                             std::move(services.slots)))
+    , m_detailPane(new Mac_LibraryDetailPane(
+          *m_viewModel, *m_actions, services.syncStatus ? *services.syncStatus : WordCloudSyncStatus::shared()))
 {
     setObjectName(QStringLiteral("library.window"));
     setAccessibleName(QStringLiteral("library.window"));
@@ -84,9 +85,14 @@ Mac_LibraryView::Mac_LibraryView(Services services, QWidget *parent)
     layout->addLayout(columns, 1);
 
     // The live fetches: every write of either entity renders again.
+    connect(&m_context.store(), &PersistentStore::committed, this,
+            [this](const std::vector<PersistentStore::Change> &changes) {
+                if (!m_recordsAreStale && !m_records.apply(changes))
+                    m_recordsAreStale = true;
+            });
     connect(&m_context.store(), &PersistentStore::changed, this, [this](const QString &entity) {
         if (entity == QLatin1String(Word::entityName) || entity == QLatin1String(RecentWord::entityName)) {
-            m_recordsAreStale = true;
+            m_dataIsStale = true;
             scheduleRender();
         }
     });
@@ -163,8 +169,24 @@ const LibraryRecords &Mac_LibraryView::liveRecords()
     if (m_recordsAreStale) {
         m_records = LibraryRecords::fetch(m_context);
         m_recordsAreStale = false;
+        m_dataIsStale = true;
     }
     return m_records;
+}
+
+const LibraryData &Mac_LibraryView::liveData()
+{
+    const LibraryRecords &records = liveRecords();
+    const int revision = m_viewModel->libraryRevision();
+    if (m_dataIsStale || m_dataRevision != revision) {
+        // The list lets go of the entries first, so that they are updated where they are instead
+        // of copied; the render that a change of them schedules lists them again, before any layout.
+        m_listColumn->list()->entries().setEntries({}, std::nullopt);
+        LibraryDataAssembly::updateLibraryData(m_data, records, m_memo);
+        m_dataIsStale = false;
+        m_dataRevision = revision;
+    }
+    return m_data;
 }
 
 void Mac_LibraryView::renderNow()
@@ -178,8 +200,9 @@ void Mac_LibraryView::renderNow()
         m_drawnRecentCount = m_records.recentWords.size();
         m_drawnSavedCount = m_records.savedWords.size();
     }
-    const LibraryData data = LibraryDataAssembly::makeLibraryData(m_records);
-    const QList<Mac_LibraryEntry> visible = LibraryDataAssembly::filteredEntries(data, m_viewModel->filter());
+    // Copies share the data: the handlers below may change it while it is drawn.
+    const LibraryData data = liveData();
+    const LibraryVisibleEntries visible = LibraryDataAssembly::visibleEntries(data, m_viewModel->filter());
     if (m_reconcileIsPending) {
         m_reconcileIsPending = false;
         // Its own handler (the detail state's reset) runs before anything is drawn.

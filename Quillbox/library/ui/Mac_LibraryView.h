@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quillbox/library/LibraryData.h"
+#include "Quillbox/library/LibraryEntryMemo.h"
 #include "Quillbox/library/LibraryRecords.h"
 #include "Quillbox/library/ui/LibraryViewServices.h"
 #include "Quillbox/library/ui/Mac_LibraryDetailPane.h"
@@ -21,10 +23,10 @@ class WordCloudSyncStatus;
 class WordController;
 
 // The whole content of the library window: a title bar over the sidebar, the list column and the
-// detail pane. It reads every recent and saved word live from the store, rebuilds the library
-// data at every render (nothing derived is kept between renders), keeps the selection on a
-// visible entry and asks before deleting. Made anew for every request to show the library, so
-// each opening starts from a fresh view model.
+// detail pane. It follows every recent and saved word of the store live, rebuilds the library
+// data after each change of them (again only the entries of the records a change touched), keeps
+// the selection on a visible entry and asks before deleting. Made anew for every request to show
+// the library, so each opening starts from a fresh view model.
 class Mac_LibraryView : public QWidget
 {
     Q_OBJECT
@@ -58,8 +60,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // The two live fetches, read again when the store changed since.
+    // The two live fetches, brought up to date with what the store wrote since.
     const LibraryRecords &liveRecords();
+    // The library data of the current records and revision.
+    const LibraryData &liveData();
     void scheduleRender();
     void reconcileAtNextRender();
     void presentEntryDialog();
@@ -74,9 +78,14 @@ private:
     Mac_LibraryDetailPane *m_detailPane;
     QPointer<QMessageBox> m_entryDialog;
     QPointer<QMessageBox> m_sidebarDialog;
-    // The two live fetches, read again after each change of the store.
+    // The two live fetches: each write of the store is applied to them, or they are read again.
     LibraryRecords m_records;
     bool m_recordsAreStale = true;
+    // The data of the records as they are now, and of which revision.
+    LibraryData m_data;
+    bool m_dataIsStale = true;
+    int m_dataRevision = 0;
+    LibraryEntryMemo m_memo;
     qsizetype m_drawnRecentCount = -1;
     qsizetype m_drawnSavedCount = -1;
     bool m_renderIsScheduled = false;

@@ -339,6 +339,7 @@ std::optional<StoreError> PersistentStore::write(const std::vector<Change> &chan
         m_database.rollback();
         return error;
     }
+    Q_EMIT committed(changes);
     // Emitted in the entities' declared order, so listeners see a stable sequence.
     for (const EntityDescription *entity : std::as_const(m_entities)) {
         if (touched.contains(entity))

@@ -66,6 +66,8 @@ public:
     ObjectId allocateObjectId(const EntityDescription &entity);
 
 Q_SIGNALS:
+    // After each committed write, with every change it made, before the changed() signals.
+    void committed(const std::vector<quillbox::PersistentStore::Change> &changes);
     // After each committed write, once per entity it touched.
     void changed(const QString &entityName);
 

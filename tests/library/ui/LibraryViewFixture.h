@@ -27,10 +27,9 @@ protected:
         Appearance::setForcedColorScheme(std::nullopt);
     }
 
-    std::unique_ptr<Mac_LibraryView> makeView(QSize size = QSize(920, 560), Mac_LibraryDetailPane::Slots slots = {})
+    std::unique_ptr<Mac_LibraryView> makeView(QSize size = QSize(920, 560))
     {
         LibraryViewServices services;
-        services.slots = std::move(slots);
         auto *engine = new FakeSpeechEngine;
         viewSpeech = engine;
         services.speechSynthesizer = std::make_unique<SpeechSynthesizer>(std::unique_ptr<SpeechEngine>(engine));

@@ -93,6 +93,26 @@ TEST_F(LibraryViewScreenshots, EveryStateInLightAndDark)
     WordCloudSyncStatus::shared().resetForTesting();
 }
 
+TEST_F(LibraryViewScreenshots, TheSavedAnalysisAndAlternativesInTheDetailPane)
+{
+    Word word
+        = addSaved({QStringLiteral("house"), QStringLiteral("Haus")}, 10, QStringLiteral("[\"Home\"]"),
+                   QStringLiteral(R"({"translationExamples":[{"original":"a big house","translation":"Gebäude"}],)"
+                                  R"("wordAnalysis":"A building for people to live in, usually one family.",)"
+                                  R"("possibleMeanings":[{"meaning":"Haus","context":"a home"},)"
+                                  R"({"meaning":"Heim","context":"where one lives"}]})"));
+    const QString item = QStringLiteral(
+        R"({"normalizedTarget":"%1","displayTarget":"%1","posTag":"NOUN","confidence":0.5,"prefixWord":"",)"
+        R"("backTranslations":[]})");
+    word.alternativesJSON = QStringLiteral(R"([{"normalizedSource":"house","displaySource":"house","translations":[)")
+        + item.arg(QStringLiteral("Wohnhaus")) + QLatin1Char(',') + item.arg(QStringLiteral("Heim"))
+        + QStringLiteral("]}]");
+    context().update(word);
+    ASSERT_FALSE(context().save());
+    for (const QSize size : {QSize(920, 560), QSize(1280, 800)})
+        take({size.width() > 920 ? "detail-insight-large" : "detail-insight", [](Mac_LibraryViewModel &) {}, size});
+}
+
 TEST_F(LibraryViewScreenshots, AnEmptyLibrary)
 {
     take({"empty", [](Mac_LibraryViewModel &) {}});

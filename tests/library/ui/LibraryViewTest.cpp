@@ -1,4 +1,6 @@
 #include "Quillbox/design/StyledButton.h"
+#include "Quillbox/insight/Mac_AlternativesView.h"
+#include "Quillbox/insight/Mac_UsageExamplesView.h"
 #include "Quillbox/library/Mac_LibraryViewModel.h"
 #include "Quillbox/library/ui/LibraryDetailTextBlock.h"
 #include "Quillbox/library/ui/LibraryEntryListView.h"
@@ -14,6 +16,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace quillbox;
@@ -223,6 +226,22 @@ TEST_F(LibraryWindowTest, AnotherSelectionScopeOrStoreChangeKeepsTheWindowConsis
     EXPECT_NE(*vm.selectedEntryId(), savedId(older));
 }
 
+TEST_F(LibraryWindowTest, AChangeOfTheRecordsKeepsTheListWhereItWasScrolled)
+{
+    for (int minute = 0; minute < 40; ++minute)
+        addSaved({QStringLiteral("word %1").arg(minute), QStringLiteral("Wort %1").arg(minute)}, minute);
+    const std::unique_ptr<Mac_LibraryView> view = makeView();
+    LibraryEntryListView *list = view->listColumn()->list();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    view->actions().addTag(QStringLiteral("Trip"), *view->actions().selectedEntry());
+    settle(*view);
+    EXPECT_EQ(view->listColumn()->countLabel()->text(), QStringLiteral("40"));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+}
+
 TEST_F(LibraryWindowTest, APickedAlternativeFadesInAndNeverLandsOnTheNextSelection)
 {
     const QString analysis = QStringLiteral(
@@ -230,36 +249,40 @@ TEST_F(LibraryWindowTest, APickedAlternativeFadesInAndNeverLandsOnTheNextSelecti
         R"("possibleMeanings":[]})");
     addSaved({QStringLiteral("tree"), QStringLiteral("Baum")}, 1);
     addSaved({QStringLiteral("house"), QStringLiteral("Haus")}, 2, std::nullopt, analysis);
-    Mac_LibraryDetailPane::AlternativesSlot shown;
-    int analysisCards = 0;
-    const std::unique_ptr<Mac_LibraryView> view
-        = makeView(QSize(920, 560),
-                   {[&](const Mac_LibraryDetailPane::AlternativesSlot &alternatives) -> QWidget * {
-                        shown = alternatives;
-                        return new QWidget;
-                    },
-                    [&](const WordAnalysis &) -> QWidget * {
-                        ++analysisCards;
-                        return new QWidget;
-                    }});
+    const std::unique_ptr<Mac_LibraryView> view = makeView();
     Mac_LibraryViewModel &vm = view->viewModel();
-    EXPECT_EQ(shown.items, QStringList{QStringLiteral("Gebäude")});
-    EXPECT_EQ(analysisCards, 1);
+    Mac_LibraryDetailPane *pane = view->detailPane();
+    // The saved analysis on its card, and its example translation as a chip.
+    ASSERT_TRUE(pane->analysisCard());
+    EXPECT_EQ(pane->analysisCard()->analysisText(), QStringLiteral("A building."));
+    EXPECT_FALSE(pane->analysisCard()->isShowingAnalysisSkeleton());
+    ASSERT_TRUE(pane->alternativesView());
+    EXPECT_EQ(pane->alternativesView()->items(), QStringList{QStringLiteral("Gebäude")});
+    const auto pick = [&](const QString &alternative) {
+        Mac_AlternativesView *chips = pane->alternativesView();
+        ASSERT_TRUE(chips);
+        const QList<StyledButton *> buttons = chips->chips();
+        const auto chip = std::find_if(buttons.begin(), buttons.end(),
+                                       [&](StyledButton *button) { return button->accessibleName() == alternative; });
+        ASSERT_NE(chip, buttons.end()) << alternative.toStdString();
+        QTest::mouseClick(*chip, Qt::LeftButton);
+    };
 
-    shown.onSelect(QStringLiteral("Gebäude"));
+    pick(QStringLiteral("Gebäude"));
     EXPECT_FALSE(vm.isDetailTargetTextVisible());
     clock.advance(std::chrono::milliseconds(120));
     settle(*view);
     EXPECT_TRUE(vm.isDetailTargetTextVisible());
     EXPECT_EQ(view->detailPane()->targetBlock()->textLabel()->text(), QStringLiteral("Gebäude"));
     // The stored translation comes first, to swap back; the shown text is left out.
-    EXPECT_EQ(shown.items, QStringList{QStringLiteral("Haus")});
-    EXPECT_EQ(shown.selected, QStringLiteral("Gebäude"));
-    shown.onSelect(QStringLiteral(" gebaude "));
+    ASSERT_TRUE(pane->alternativesView());
+    EXPECT_EQ(pane->alternativesView()->items(), QStringList{QStringLiteral("Haus")});
+    EXPECT_EQ(pane->alternativesView()->selected(), QStringLiteral("Gebäude"));
+    pane->selectAlternative(QStringLiteral(" gebaude "), *view->actions().selectedEntry());
     EXPECT_TRUE(vm.isDetailTargetTextVisible());
 
     // A swap still fading when another entry is selected stays with the entry it was made for.
-    shown.onSelect(QStringLiteral("Haus"));
+    pick(QStringLiteral("Haus"));
     vm.setSelectedEntryId(ids(LibraryDataAssembly::savedEntries(LibraryRecords::fetch(context()).savedWords)).last());
     clock.advance(std::chrono::milliseconds(120));
     settle(*view);

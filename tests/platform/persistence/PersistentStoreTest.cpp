@@ -261,6 +261,41 @@ TEST_F(PersistentStoreTest, ChangedIsEmittedOncePerCommittedWrite)
     EXPECT_EQ(m_changes, QStringList{QStringLiteral("Note")});
 }
 
+TEST_F(PersistentStoreTest, CommittedCarriesEveryChangeAsItWasWritten)
+{
+    openStore();
+    std::vector<std::vector<PersistentStore::Change>> commits;
+    QObject::connect(m_store.get(), &PersistentStore::committed, m_store.get(),
+                     [&](const std::vector<PersistentStore::Change> &changes) { commits.push_back(changes); });
+    Note kept;
+    kept.title = QStringLiteral("kept");
+    Note gone;
+    gone.title = QStringLiteral("gone");
+    m_context->insert(kept);
+    m_context->insert(gone);
+    ASSERT_EQ(m_context->save(), std::nullopt);
+    kept.count = 7;
+    m_context->update(kept);
+    m_context->remove(gone);
+    ASSERT_EQ(m_context->save(), std::nullopt);
+    // A write that fails is no commit.
+    Note clash;
+    clash.title = QStringLiteral("kept");
+    m_context->insert(clash);
+    ASSERT_TRUE(m_context->save());
+
+    using Kind = PersistentStore::Change::Kind;
+    ASSERT_EQ(commits.size(), 2u);
+    ASSERT_EQ(commits[1].size(), 2u);
+    EXPECT_EQ(commits[1][0].kind, Kind::Update);
+    EXPECT_EQ(commits[1][1].kind, Kind::Delete);
+    EXPECT_EQ(commits[1][1].record.objectId(), gone.objectId);
+    // The rows as stored, the save hook's work included.
+    const QList<Note> stored = notes();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(Note::table().read(commits[1][0].record), stored.first());
+}
+
 TEST_F(PersistentStoreTest, FetchesByConditionOrderAndLimit)
 {
     openStore();

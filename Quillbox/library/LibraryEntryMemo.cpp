@@ -1,0 +1,94 @@
+#include "Quillbox/library/LibraryEntryMemo.h"
+
+#include "Quillbox/core/UnicodeText.h"
+
+namespace quillbox {
+
+namespace {
+
+template<typename Slot>
+void forgetUnusedIn(std::unordered_map<ObjectId, Slot> &made, quint64 use)
+{
+    std::erase_if(made, [use](const auto &slot) { return slot.second.use != use; });
+}
+
+// Whether two saved words make the same entry: equal in every field an entry reads (comparing
+// the others, dates above all, would cost more than the lookup saves).
+bool makeTheSameEntry(const Word &left, const Word &right)
+{
+    return left.objectId == right.objectId && left.id == right.id && left.pkey == right.pkey
+        && left.sourceWord == right.sourceWord && left.sourceCode == right.sourceCode
+        && left.targetWord == right.targetWord && left.targetCode == right.targetCode
+        && left.userTagsJSON == right.userTagsJSON && left.wordAnalysisJSON == right.wordAnalysisJSON
+        && left.alternativesJSON == right.alternativesJSON && left.createdAt == right.createdAt;
+}
+
+} // namespace
+
+std::optional<LibraryEntryMemo::Made> LibraryEntryMemo::made(std::optional<Mac_LibraryEntry> entry)
+{
+    if (!entry)
+        return std::nullopt;
+    LibraryEntryKeys keys = LibraryEntryKeys::of(*entry, [this](const QString &code) {
+        auto found = m_languageFacets.constFind(code);
+        if (found == m_languageFacets.constEnd())
+            found = m_languageFacets.insert(code, canonicalForm(Mac_LibraryEntry::languageName(code)));
+        return *found;
+    });
+    return Made{std::move(*entry), std::move(keys), ++m_lastSerial};
+}
+
+LibraryEntryMemo::FromRecent &LibraryEntryMemo::slot(const RecentWord &recentWord)
+{
+    if (m_checkedRecent && m_checkedRecent->recentWord.objectId == recentWord.objectId && m_checkedRecent->use == m_use)
+        return *m_checkedRecent;
+    FromRecent &slot = m_recent[recentWord.objectId];
+    m_checkedRecent = &slot;
+    slot.use = m_use;
+    if (slot.key.isNull() || slot.recentWord != recentWord) {
+        slot.recentWord = recentWord;
+        slot.key = canonicalForm(Mac_LibraryEntry::lookupKey(recentWord));
+        slot.isBuilt = false;
+        slot.made.reset();
+    }
+    return slot;
+}
+
+const QString &LibraryEntryMemo::recentKey(const RecentWord &recentWord)
+{
+    return slot(recentWord).key;
+}
+
+const LibraryEntryMemo::Made *LibraryEntryMemo::fromRecent(const RecentWord &recentWord, const Word *savedWord)
+{
+    FromRecent &slot = this->slot(recentWord);
+    const bool sameJoin = slot.savedWord ? savedWord && makeTheSameEntry(*slot.savedWord, *savedWord) : !savedWord;
+    if (!slot.isBuilt || !sameJoin) {
+        slot.savedWord = savedWord ? std::optional<Word>(*savedWord) : std::nullopt;
+        slot.made = made(Mac_LibraryEntry::makeFromRecent(recentWord, slot.savedWord));
+        slot.isBuilt = true;
+    }
+    return slot.made ? &*slot.made : nullptr;
+}
+
+const LibraryEntryMemo::Made *LibraryEntryMemo::fromSaved(const Word &word)
+{
+    const auto found = m_saved.find(word.objectId);
+    if (found != m_saved.end() && makeTheSameEntry(found->second.word, word)) {
+        found->second.use = m_use;
+        return found->second.made ? &*found->second.made : nullptr;
+    }
+    FromSaved &slot = m_saved[word.objectId];
+    slot = {word, made(Mac_LibraryEntry::makeFromSaved(word)), m_use};
+    return slot.made ? &*slot.made : nullptr;
+}
+
+void LibraryEntryMemo::forgetUnused()
+{
+    m_checkedRecent = nullptr;
+    forgetUnusedIn(m_recent, m_use);
+    forgetUnusedIn(m_saved, m_use);
+    ++m_use;
+}
+
+} // namespace quillbox
