@@ -4,10 +4,15 @@
 #include "Quillbox/checker/writeback/AXWriteBackField.h"
 #include "Quillbox/checker/writeback/Mac_HTMLRichProvider.h"
 #include "Quillbox/platform/accessibility/Mac_AXEditableText.h"
+#include "Quillbox/platform/accessibility/Mac_AXGeometry.h"
 #include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
 #include "Quillbox/platform/input/X11InputEvents.h"
 #include "Quillbox/platform/pasteboard/Pasteboard.h"
+#include "support/ChromiumPage.h"
 #include "support/SpinUntil.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -54,9 +59,14 @@ public:
             m_afterFirstKey();
         return posted;
     }
-    bool postClick(QPoint point, bool shift) override { return display().postClick(point, shift); }
+    bool postClick(QPoint point, bool shift) override
+    {
+        ++clicks;
+        return display().postClick(point, shift);
+    }
 
     int keys = 0;
+    int clicks = 0;
 
 private:
     InputEvents &display() { return m_display; }
@@ -65,18 +75,80 @@ private:
     std::function<void()> m_afterFirstKey;
 };
 
-class WriteBackDesktopTest : public testing::TestWithParam<Fixture>
+// The user's clipboard, owned by another application with three types, and the write's request.
+class UsersClipboard
+{
+protected:
+    void setUpClipboard()
+    {
+        ASSERT_TRUE(m_clipboardOwner.start()) << "the clipboard's application did not start";
+        ASSERT_TRUE(m_clipboardOwner.send(QStringLiteral("clipboard-set the user's words")));
+        ASSERT_TRUE(m_clipboardOwner.send(QStringLiteral("clipboard-dump")));
+        m_usersClipboard = m_clipboardOwner.clipboard();
+        ASSERT_EQ(m_usersClipboard.count(u'='), 3) << m_usersClipboard.toStdString();
+    }
+
+    static AXTextWriter::Request request(std::shared_ptr<WriteBackField> field, const QString &text, TextRange range,
+                                         const QString &replacement)
+    {
+        return {.element = std::move(field),
+                .expectedText = text.mid(range.location, range.length),
+                .replacement = replacement,
+                .location = range.location,
+                .length = range.length,
+                .fieldText = text,
+                .startPoint = {},
+                .endPoint = {}};
+    }
+
+    // Just left and just right of the span's drawn rectangle, at its middle, as the overlay passes them.
+    static bool addSpanEnds(AXTextWriter::Request &request, const Mac_AXElement &element)
+    {
+        const std::optional<QRect> rect
+            = Mac_AXGeometry::rect({request.location, request.length}, element, request.fieldText);
+        if (!rect)
+            return false;
+        const qreal middle = rect->y() + rect->height() / 2.0;
+        request.startPoint = QPointF(rect->x() - 1, middle);
+        request.endPoint = QPointF(rect->x() + rect->width() + 1, middle);
+        return true;
+    }
+
+    // The write is over once its keys and clicks are typed and the clipboard changed as often as it
+    // does for them, the restore included. No accessibility read until then: an application waiting
+    // for our clipboard's answer cannot answer one meanwhile.
+    static bool awaitWrite(const SteppedInput &input, int keys, int clicks, quint64 changesBefore,
+                           quint64 clipboardChanges)
+    {
+        return test::spinUntil(
+            [&] {
+                return input.keys == keys && input.clicks == clicks
+                    && Pasteboard::general().changeCount() - changesBefore >= clipboardChanges;
+            },
+            20s);
+    }
+
+    bool clipboardIsTheUsers()
+    {
+        return test::spinUntil(
+            [&] {
+                m_clipboardOwner.send(QStringLiteral("clipboard-dump"));
+                return m_clipboardOwner.clipboard() == m_usersClipboard;
+            },
+            10s);
+    }
+
+    test::FixtureApplication m_clipboardOwner{QStringLiteral(QUILLBOX_QT_FIXTURE)};
+    QString m_usersClipboard;
+};
+
+class WriteBackDesktopTest : public testing::TestWithParam<Fixture>, protected UsersClipboard
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_fixture.start()) << "the fixture did not start";
-        ASSERT_TRUE(m_clipboardOwner.start()) << "the clipboard's application did not start";
-        // The user's clipboard, owned by another application: three types.
-        ASSERT_TRUE(m_clipboardOwner.send(QStringLiteral("clipboard-set the user's words")));
-        ASSERT_TRUE(m_clipboardOwner.send(QStringLiteral("clipboard-dump")));
-        m_usersClipboard = m_clipboardOwner.clipboard();
-        ASSERT_EQ(m_usersClipboard.count(u'='), 3) << m_usersClipboard.toStdString();
+        setUpClipboard();
     }
 
     // The single-line field once it holds the focus and the text, with the range selected as the
@@ -107,32 +179,7 @@ protected:
         return snapshot;
     }
 
-    static AXTextWriter::Request request(std::shared_ptr<WriteBackField> field, const QString &text, TextRange range,
-                                         const QString &replacement)
-    {
-        return {.element = std::move(field),
-                .expectedText = text.mid(range.location, range.length),
-                .replacement = replacement,
-                .location = range.location,
-                .length = range.length,
-                .fieldText = text,
-                .startPoint = {},
-                .endPoint = {}};
-    }
-
-    bool clipboardIsTheUsers()
-    {
-        return test::spinUntil(
-            [&] {
-                m_clipboardOwner.send(QStringLiteral("clipboard-dump"));
-                return m_clipboardOwner.clipboard() == m_usersClipboard;
-            },
-            10s);
-    }
-
     test::FixtureApplication m_fixture{QString::fromUtf8(GetParam().program)};
-    test::FixtureApplication m_clipboardOwner{QStringLiteral(QUILLBOX_QT_FIXTURE)};
-    QString m_usersClipboard;
 };
 
 TEST_P(WriteBackDesktopTest, ApplyFixesTheWordAndPutsTheCaretAfterIt)
@@ -157,15 +204,60 @@ TEST_P(WriteBackDesktopTest, ApplyFixesTheWordAndPutsTheCaretAfterIt)
         SteppedInput input(nullptr);
         const quint64 changes = Pasteboard::general().changeCount();
         AXTextWriter::replaceSpan(request(field, text, range, QStringLiteral("world")));
-        // No accessibility read until the write is over: a Qt application waiting for our
-        // clipboard's answer cannot answer one meanwhile.
-        ASSERT_TRUE(test::spinUntil(
-            [&] { return input.keys == c.keys && Pasteboard::general().changeCount() - changes >= c.clipboardChanges; },
-            10s));
+        ASSERT_TRUE(awaitWrite(input, c.keys, 0, changes, c.clipboardChanges));
         const QString fixed = QStringLiteral("Hello world again");
         ASSERT_TRUE(test::spinUntil([&] { return snapshot->element.text() == fixed; }, 10s))
             << snapshot->element.text().value_or(QString()).toStdString();
         EXPECT_TRUE(test::spinUntil([&] { return snapshot->element.selectedRange(fixed) == TextRange{11, 0}; }, 5s));
+        EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
+    }
+}
+
+// The selection was moved off the span before the write (the user clicked, or the application did
+// not take the range): the copy proves it, and the writer selects the span with the pointer, or, with
+// no rectangle for the span, pastes the whole corrected line.
+TEST_P(WriteBackDesktopTest, ASelectionMovedOffTheSpanIsMadeAgainOrTheWholeLineIsPasted)
+{
+    struct Case {
+        const char *name;
+        TextRange selection;
+        bool spanDrawn;
+        // The copy that proves the selection wrong, then the shift-click's copy and paste, or the
+        // select-all and paste; the clipboard changed by the wrong copy and its restore, our text
+        // and its restore.
+        int keys;
+        int clicks;
+        quint64 clipboardChanges;
+        qsizetype caret;
+    };
+    const Case cases[] = {
+        {"another word selected, the span shift-clicked", {0, 5}, true, 3, 2, 5, 11},
+        {"the caret elsewhere, no rectangle: the whole line", {16, 0}, false, 3, 0, 2, 17},
+    };
+    const QString text = QStringLiteral("Hello wrld again");
+    const TextRange span{6, 4};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto snapshot = selectInField(text, c.selection);
+        ASSERT_TRUE(snapshot);
+        AXTextWriter::Request write
+            = request(AXWriteBackField::make(snapshot->element), text, span, QStringLiteral("world"));
+        if (c.spanDrawn) {
+            ASSERT_TRUE(addSpanEnds(write, snapshot->element));
+        }
+        SteppedInput input(nullptr);
+        const quint64 changes = Pasteboard::general().changeCount();
+        AXTextWriter::replaceSpan(write);
+        ASSERT_TRUE(awaitWrite(input, c.keys, c.clicks, changes, c.clipboardChanges))
+            << input.keys << " keys, " << input.clicks << " clicks";
+        const QString fixed = QStringLiteral("Hello world again");
+        ASSERT_TRUE(test::spinUntil([&] { return snapshot->element.text() == fixed; }, 10s))
+            << snapshot->element.text().value_or(QString()).toStdString();
+        EXPECT_TRUE(test::spinUntil(
+            [&] {
+                return snapshot->element.selectedRange(fixed) == TextRange{c.caret, 0};
+            },
+            5s));
         EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
     }
 }
@@ -239,6 +331,163 @@ TEST_P(WriteBackDesktopTest, TheHTMLProvidersFlavoursReachAnotherApplication)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, WriteBackDesktopTest,
                          testing::Values(Fixture{"Qt", QUILLBOX_QT_FIXTURE}, Fixture{"Gtk", QUILLBOX_GTK_FIXTURE}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A page in Chromium, whose fields have no accessible write: the writer's road is the clipboard.
+class WriteBackChromiumTest : public testing::Test, protected UsersClipboard
+{
+protected:
+    void SetUp() override
+    {
+        if (!test::ChromiumPage::installed())
+            GTEST_SKIP() << "chromium is not installed";
+        setUpClipboard();
+    }
+
+    // The page's field once it holds the focus and reads the text, with the span selected as the
+    // overlay does before it asks for the write. Chromium takes seconds to start under load.
+    std::optional<Mac_FocusedFieldSnapshot> selectInPage(const QByteArray &page, const QString &text, TextRange span)
+    {
+        if (!m_page.start(page))
+            return std::nullopt;
+        std::optional<Mac_FocusedFieldSnapshot> snapshot;
+        test::spinUntil(
+            [&] {
+                snapshot = Mac_FocusedFieldSnapshot::capture();
+                if (!snapshot || snapshot->pid != m_page.pid() || snapshot->value != text) {
+                    snapshot.reset();
+                    return false;
+                }
+                return true;
+            },
+            60s);
+        if (!snapshot || !Mac_AXEditableText::setSelectedRange(snapshot->element, span))
+            return std::nullopt;
+        if (!test::spinUntil([&] { return snapshot->element.selectedRange(text) == span; }, 10s))
+            return std::nullopt;
+        return snapshot;
+    }
+
+    // What the page's own script reports in its title, which is the name of the browser's window.
+    std::optional<QJsonObject> pageReport()
+    {
+        static const QString suffix = QStringLiteral(" - Chromium");
+        for (const Mac_AXElement &application : Mac_AXElement::desktop().children()) {
+            if (application.processId() != m_page.pid())
+                continue;
+            for (const Mac_AXElement &window : application.children()) {
+                const QString name = window.name().value_or(QString());
+                if (!name.endsWith(suffix))
+                    continue;
+                const QJsonDocument report = QJsonDocument::fromJson(name.chopped(suffix.size()).toUtf8());
+                if (report.isObject())
+                    return report.object();
+            }
+        }
+        return std::nullopt;
+    }
+
+    test::ChromiumPage m_page;
+};
+
+TEST_F(WriteBackChromiumTest, TheRichPasteKeepsTheWordBold)
+{
+    // A rich editor as web applications make them, keeping white space as typed; the script reports
+    // the text, the text drawn bold and the flavours the last paste offered.
+    const QByteArray page = R"html(<!doctype html><html><head><title>loading</title></head><body>
+<div id=e contenteditable role=textbox aria-multiline=true style="font-size:24px;white-space:pre-wrap">Hello <b>wrld</b> again</div>
+<script>
+const e = document.getElementById('e');
+let pasted = '';
+e.addEventListener('paste', event => { pasted = event.clipboardData.types.join(' '); });
+function bold() {
+  let text = '';
+  const walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode())
+    if (parseInt(getComputedStyle(node.parentElement).fontWeight) >= 600) text += node.data;
+  return text;
+}
+function report() { document.title = JSON.stringify({text: e.textContent, bold: bold(), pasted}); }
+new MutationObserver(report).observe(e, {subtree: true, childList: true, characterData: true});
+report();
+e.focus();
+</script></body></html>)html";
+    const QString text = QStringLiteral("Hello wrld again");
+    const TextRange span{6, 4};
+    const auto snapshot = selectInPage(page, text, span);
+    ASSERT_TRUE(snapshot) << "the page's field never held the focus with the span selected";
+    SteppedInput input(nullptr);
+    const quint64 changes = Pasteboard::general().changeCount();
+    AXTextWriter::replaceSpan(request(AXWriteBackField::make(snapshot->element), text, span, QStringLiteral("world")));
+    // The copy and the paste; the clipboard changed by the copy, by our flavours and by the restore.
+    ASSERT_TRUE(awaitWrite(input, 2, 0, changes, 3)) << input.keys << " keys";
+    std::optional<QJsonObject> report;
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            report = pageReport();
+            return report && report->value(u"text").toString() == u"Hello world again";
+        },
+        20s));
+    ASSERT_TRUE(report) << "the page reported nothing";
+    EXPECT_EQ(report->value(u"text").toString(), QStringLiteral("Hello world again"));
+    EXPECT_EQ(report->value(u"bold").toString(), QStringLiteral("world"));
+    EXPECT_TRUE(report->value(u"pasted").toString().split(u' ').contains(u"text/html"))
+        << report->value(u"pasted").toString().toStdString();
+    const QString fixed = QStringLiteral("Hello world again");
+    EXPECT_EQ(snapshot->element.text(), fixed);
+    EXPECT_EQ(snapshot->element.selectedRange(fixed), (TextRange{11, 0}));
+    EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
+}
+
+struct RefusedCopyCase {
+    const char *name;
+    bool spanDrawn;
+    // Both copies or one, then the select-all and the paste.
+    int keys;
+    int clicks;
+};
+
+void PrintTo(const RefusedCopyCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class WriteBackChromiumRefusedCopyTest : public WriteBackChromiumTest,
+                                         public testing::WithParamInterface<RefusedCopyCase>
+{
+};
+
+// A page that refuses the copy: neither the accessible write nor the verified paste can be made, so
+// the writer reaches the whole-field paste, after the shift-click when the span is drawn.
+TEST_P(WriteBackChromiumRefusedCopyTest, AFieldThatRefusesTheCopyGetsTheWholeFieldPaste)
+{
+    const QByteArray page = R"html(<!doctype html><html><body>
+<input id=e size=40 style="font-size:24px" value="Hello wrld again" oncopy="event.preventDefault()">
+<script>document.getElementById('e').focus();</script>
+</body></html>)html";
+    const QString text = QStringLiteral("Hello wrld again");
+    const TextRange span{6, 4};
+    const auto snapshot = selectInPage(page, text, span);
+    ASSERT_TRUE(snapshot) << "the page's field never held the focus with the span selected";
+    AXTextWriter::Request write
+        = request(AXWriteBackField::make(snapshot->element), text, span, QStringLiteral("world"));
+    if (GetParam().spanDrawn) {
+        ASSERT_TRUE(addSpanEnds(write, snapshot->element));
+    }
+    SteppedInput input(nullptr);
+    const quint64 changes = Pasteboard::general().changeCount();
+    AXTextWriter::replaceSpan(write);
+    // Our corrected line and its restore.
+    ASSERT_TRUE(awaitWrite(input, GetParam().keys, GetParam().clicks, changes, 2))
+        << input.keys << " keys, " << input.clicks << " clicks";
+    EXPECT_TRUE(test::spinUntil([&] { return snapshot->element.text() == u"Hello world again"; }, 20s))
+        << snapshot->element.text().value_or(QString()).toStdString();
+    EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, WriteBackChromiumRefusedCopyTest,
+                         testing::Values(RefusedCopyCase{"ShiftClickedFirst", true, 4, 2},
+                                         RefusedCopyCase{"NoRectangle", false, 3, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
