@@ -11,8 +11,11 @@
 #include "support/ChromiumPage.h"
 #include "support/SpinUntil.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -75,8 +78,8 @@ private:
     std::function<void()> m_afterFirstKey;
 };
 
-// The user's clipboard, owned by another application with three types, and the write's request.
-class UsersClipboard
+// The user's clipboard, owned by another application with three types; the field and the request.
+class WriteBackRoad
 {
 protected:
     void setUpClipboard()
@@ -86,6 +89,31 @@ protected:
         ASSERT_TRUE(m_clipboardOwner.send(QStringLiteral("clipboard-dump")));
         m_usersClipboard = m_clipboardOwner.clipboard();
         ASSERT_EQ(m_usersClipboard.count(u'='), 3) << m_usersClipboard.toStdString();
+    }
+
+    // The focused field of the process once it reads the text.
+    static std::optional<Mac_FocusedFieldSnapshot> focusedField(qint64 pid, const QString &text,
+                                                                std::chrono::milliseconds timeout)
+    {
+        std::optional<Mac_FocusedFieldSnapshot> snapshot;
+        test::spinUntil(
+            [&] {
+                snapshot = Mac_FocusedFieldSnapshot::capture();
+                if (!snapshot || snapshot->pid != pid || snapshot->value != text) {
+                    snapshot.reset();
+                    return false;
+                }
+                return true;
+            },
+            timeout);
+        return snapshot;
+    }
+
+    // Selects the range as the overlay does before it asks for the write.
+    static bool select(const Mac_FocusedFieldSnapshot &field, const QString &text, TextRange range)
+    {
+        return Mac_AXEditableText::setSelectedRange(field.element, range)
+            && test::spinUntil([&] { return field.element.selectedRange(text) == range; }, 10s);
     }
 
     static AXTextWriter::Request request(std::shared_ptr<WriteBackField> field, const QString &text, TextRange range,
@@ -142,7 +170,7 @@ protected:
     QString m_usersClipboard;
 };
 
-class WriteBackDesktopTest : public testing::TestWithParam<Fixture>, protected UsersClipboard
+class WriteBackDesktopTest : public testing::TestWithParam<Fixture>, protected WriteBackRoad
 {
 protected:
     void SetUp() override
@@ -161,20 +189,9 @@ protected:
         for (int attempt = 0; attempt < 8 && !snapshot; ++attempt) {
             if (!m_fixture.send(QStringLiteral("focus single")))
                 return std::nullopt;
-            test::spinUntil(
-                [&] {
-                    snapshot = Mac_FocusedFieldSnapshot::capture();
-                    if (!snapshot || snapshot->pid != m_fixture.pid() || snapshot->value != text) {
-                        snapshot.reset();
-                        return false;
-                    }
-                    return true;
-                },
-                3s);
+            snapshot = focusedField(m_fixture.pid(), text, 3s);
         }
-        if (!snapshot || !Mac_AXEditableText::setSelectedRange(snapshot->element, range))
-            return std::nullopt;
-        if (!test::spinUntil([&] { return snapshot->element.selectedRange(text) == range; }, 5s))
+        if (!snapshot || !select(*snapshot, text, range))
             return std::nullopt;
         return snapshot;
     }
@@ -333,8 +350,34 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, WriteBackDesktopTest,
                          testing::Values(Fixture{"Qt", QUILLBOX_QT_FIXTURE}, Fixture{"Gtk", QUILLBOX_GTK_FIXTURE}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A rich editor as web applications make them, keeping white space as typed, with a word in bold.
+// Its script reports in the title the text, the text drawn bold and what the page's handlers note
+// of the last paste.
+QByteArray richEditorPage(const QByteArray &handlers)
+{
+    return R"html(<!doctype html><html><head><title>loading</title></head><body>
+<div id=e contenteditable role=textbox aria-multiline=true style="font-size:24px;white-space:pre-wrap">Hello <b>wrld</b> again</div>
+<script>
+const e = document.getElementById('e');
+let paste = {};
+function bold() {
+  let text = '';
+  const walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode())
+    if (parseInt(getComputedStyle(node.parentElement).fontWeight) >= 600) text += node.data;
+  return text;
+}
+function report() { document.title = JSON.stringify({text: e.textContent, bold: bold(), paste}); }
+new MutationObserver(report).observe(e, {subtree: true, childList: true, characterData: true});
+)html" + handlers
+        + R"html(
+report();
+e.focus();
+</script></body></html>)html";
+}
+
 // A page in Chromium, whose fields have no accessible write: the writer's road is the clipboard.
-class WriteBackChromiumTest : public testing::Test, protected UsersClipboard
+class WriteBackChromiumTest : public testing::Test, protected WriteBackRoad
 {
 protected:
     void SetUp() override
@@ -350,20 +393,8 @@ protected:
     {
         if (!m_page.start(page))
             return std::nullopt;
-        std::optional<Mac_FocusedFieldSnapshot> snapshot;
-        test::spinUntil(
-            [&] {
-                snapshot = Mac_FocusedFieldSnapshot::capture();
-                if (!snapshot || snapshot->pid != m_page.pid() || snapshot->value != text) {
-                    snapshot.reset();
-                    return false;
-                }
-                return true;
-            },
-            60s);
-        if (!snapshot || !Mac_AXEditableText::setSelectedRange(snapshot->element, span))
-            return std::nullopt;
-        if (!test::spinUntil([&] { return snapshot->element.selectedRange(text) == span; }, 10s))
+        std::optional<Mac_FocusedFieldSnapshot> snapshot = focusedField(m_page.pid(), text, 60s);
+        if (!snapshot || !select(*snapshot, text, span))
             return std::nullopt;
         return snapshot;
     }
@@ -387,55 +418,109 @@ protected:
         return std::nullopt;
     }
 
+    // Fixes the bold word of the rich editor through the field as the application knows it; gives
+    // the page's report once it shows the fix, or its last one.
+    std::optional<QJsonObject>
+    fixTheBoldWord(const QByteArray &handlers,
+                   const std::function<std::shared_ptr<WriteBackField>(const Mac_AXElement &)> &field)
+    {
+        const QString text = QStringLiteral("Hello wrld again");
+        const TextRange span{6, 4};
+        const auto snapshot = selectInPage(richEditorPage(handlers), text, span);
+        if (!snapshot) {
+            ADD_FAILURE() << "the page's field never held the focus with the span selected";
+            return std::nullopt;
+        }
+        SteppedInput input(nullptr);
+        const quint64 changes = Pasteboard::general().changeCount();
+        AXTextWriter::replaceSpan(request(field(snapshot->element), text, span, QStringLiteral("world")));
+        // The copy and the paste; the clipboard changed by the copy, by our flavours and by the restore.
+        if (!awaitWrite(input, 2, 0, changes, 3)) {
+            ADD_FAILURE() << input.keys << " keys";
+            return std::nullopt;
+        }
+        std::optional<QJsonObject> report;
+        test::spinUntil(
+            [&] {
+                report = pageReport();
+                return report && report->value(u"text").toString() == u"Hello world again";
+            },
+            20s);
+        const QString fixed = QStringLiteral("Hello world again");
+        EXPECT_EQ(snapshot->element.text(), fixed);
+        EXPECT_EQ(snapshot->element.selectedRange(fixed), (TextRange{11, 0}));
+        return report;
+    }
+
     test::ChromiumPage m_page;
 };
 
 TEST_F(WriteBackChromiumTest, TheRichPasteKeepsTheWordBold)
 {
-    // A rich editor as web applications make them, keeping white space as typed; the script reports
-    // the text, the text drawn bold and the flavours the last paste offered.
-    const QByteArray page = R"html(<!doctype html><html><head><title>loading</title></head><body>
-<div id=e contenteditable role=textbox aria-multiline=true style="font-size:24px;white-space:pre-wrap">Hello <b>wrld</b> again</div>
-<script>
-const e = document.getElementById('e');
-let pasted = '';
-e.addEventListener('paste', event => { pasted = event.clipboardData.types.join(' '); });
-function bold() {
-  let text = '';
-  const walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
-  for (let node = walker.nextNode(); node; node = walker.nextNode())
-    if (parseInt(getComputedStyle(node.parentElement).fontWeight) >= 600) text += node.data;
-  return text;
-}
-function report() { document.title = JSON.stringify({text: e.textContent, bold: bold(), pasted}); }
-new MutationObserver(report).observe(e, {subtree: true, childList: true, characterData: true});
-report();
-e.focus();
-</script></body></html>)html";
-    const QString text = QStringLiteral("Hello wrld again");
-    const TextRange span{6, 4};
-    const auto snapshot = selectInPage(page, text, span);
-    ASSERT_TRUE(snapshot) << "the page's field never held the focus with the span selected";
-    SteppedInput input(nullptr);
-    const quint64 changes = Pasteboard::general().changeCount();
-    AXTextWriter::replaceSpan(request(AXWriteBackField::make(snapshot->element), text, span, QStringLiteral("world")));
-    // The copy and the paste; the clipboard changed by the copy, by our flavours and by the restore.
-    ASSERT_TRUE(awaitWrite(input, 2, 0, changes, 3)) << input.keys << " keys";
-    std::optional<QJsonObject> report;
-    EXPECT_TRUE(test::spinUntil(
-        [&] {
-            report = pageReport();
-            return report && report->value(u"text").toString() == u"Hello world again";
-        },
-        20s));
+    const QByteArray handlers = R"js(
+e.addEventListener('paste', event => { paste = {types: event.clipboardData.types}; });
+)js";
+    const std::optional<QJsonObject> report
+        = fixTheBoldWord(handlers, [](const Mac_AXElement &element) { return AXWriteBackField::make(element); });
     ASSERT_TRUE(report) << "the page reported nothing";
     EXPECT_EQ(report->value(u"text").toString(), QStringLiteral("Hello world again"));
     EXPECT_EQ(report->value(u"bold").toString(), QStringLiteral("world"));
-    EXPECT_TRUE(report->value(u"pasted").toString().split(u' ').contains(u"text/html"))
-        << report->value(u"pasted").toString().toStdString();
-    const QString fixed = QStringLiteral("Hello world again");
-    EXPECT_EQ(snapshot->element.text(), fixed);
-    EXPECT_EQ(snapshot->element.selectedRange(fixed), (TextRange{11, 0}));
+    const QJsonArray types = report->value(u"paste").toObject().value(u"types").toArray();
+    EXPECT_TRUE(types.contains(QStringLiteral("text/html"))) << QJsonDocument(types).toJson().toStdString();
+    EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
+}
+
+// Slack's field: its desktop application is Chromium inside.
+class SlackField : public AXWriteBackField
+{
+public:
+    using AXWriteBackField::AXWriteBackField;
+    std::optional<QString> applicationId() override { return QStringLiteral("com.slack.Slack"); }
+};
+
+// An editor that copies and pastes Quill deltas under a custom type, as the chat application does:
+// the copy's formatting crosses Chromium's custom data both ways.
+TEST_F(WriteBackChromiumTest, TheChatEditorsDeltaKeepsTheWordBold)
+{
+    const QByteArray handlers = R"js(
+e.addEventListener('copy', event => {
+  const selection = document.getSelection();
+  const text = selection.toString();
+  const op = selection.anchorNode.parentElement.closest('b') ? {insert: text, attributes: {bold: true}} : {insert: text};
+  event.clipboardData.setData('text/plain', text);
+  event.clipboardData.setData('slack/texty', JSON.stringify({ops: [op, {insert: '\n'}]}));
+  event.preventDefault();
+});
+e.addEventListener('paste', event => {
+  event.preventDefault();
+  const delta = JSON.parse(event.clipboardData.getData('slack/texty') || 'null');
+  paste = {delta};
+  const selection = document.getSelection();
+  const range = selection.getRangeAt(0);
+  range.deleteContents();
+  for (const op of delta ? delta.ops : []) {
+    let node = document.createTextNode(op.insert);
+    if (op.attributes && op.attributes.bold) {
+      const b = document.createElement('b');
+      b.append(node);
+      node = b;
+    }
+    range.insertNode(node);
+    range.setStartAfter(node);
+  }
+  range.collapse(true);
+  selection.removeAllRanges();
+  selection.addRange(range);
+});
+)js";
+    const std::optional<QJsonObject> report
+        = fixTheBoldWord(handlers, [](const Mac_AXElement &element) { return std::make_shared<SlackField>(element); });
+    ASSERT_TRUE(report) << "the page reported nothing";
+    EXPECT_EQ(report->value(u"text").toString(), QStringLiteral("Hello world again"));
+    EXPECT_EQ(report->value(u"bold").toString(), QStringLiteral("world"));
+    const QJsonDocument written(report->value(u"paste").toObject().value(u"delta").toObject());
+    EXPECT_EQ(written.toJson(QJsonDocument::Compact),
+              QByteArray(R"({"ops":[{"attributes":{"bold":true},"insert":"world"}]})"));
     EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
 }
 
