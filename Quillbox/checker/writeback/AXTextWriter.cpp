@@ -165,7 +165,7 @@ void wholeFieldPaste(const std::shared_ptr<Pass> &pass)
     });
 }
 
-// The white space at each end of a text, around what trimming keeps.
+// The spaces and tabs at each end of a text.
 struct Edges {
     qsizetype leading = 0;
     qsizetype trailing = 0;
@@ -173,16 +173,16 @@ struct Edges {
 
 Edges whiteSpaceEdges(const QString &text)
 {
-    const QString core = trimmedWhiteSpaceAndLineBreaks(text);
+    const QString core = trimmedWhiteSpace(text);
     if (core.isEmpty())
         return {text.size(), 0};
     const qsizetype leading = text.indexOf(core);
     return {leading, text.size() - leading - core.size()};
 }
 
-// A copy verified through trimming may hold white space beyond the span (a click lands beside a
-// space): the paste replaces the whole selection, so that white space is pasted back around the
-// replacement.
+// A copy verified through trimming may hold spaces beyond the span (a click lands beside one): the
+// paste replaces the whole selection, so they are pasted back around the replacement. A line break
+// at an end may be the application's own addition to the copy, so none is pasted.
 QString pastedOverSelection(const QString &copied, const QString &expected, const QString &replacement)
 {
     const Edges copiedEdges = whiteSpaceEdges(copied);

@@ -115,6 +115,17 @@ TEST_F(AXTextWriterTest, TheAttemptsComeInTheirOrderAtTheirTimes)
          },
          {"0 copy", "0 paste"},
          "Hello world"},
+        {"a line break an application adds to its copy is not pasted",
+         [](auto &field, auto &app, auto &) {
+             field.acceptsNativeWrite = false;
+             app.copiedItem = [](const QString &selected) {
+                 PasteboardItem item;
+                 item.setData(QStringLiteral("text/plain"), (selected + u'\n').toUtf8());
+                 return item;
+             };
+         },
+         {"0 copy", "0 paste"},
+         "Hello world"},
         {"an empty replacement over such a copy pastes the space alone",
          [](auto &field, auto &, auto &request) {
              field.acceptsNativeWrite = false;
