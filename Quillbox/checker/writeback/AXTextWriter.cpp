@@ -165,6 +165,33 @@ void wholeFieldPaste(const std::shared_ptr<Pass> &pass)
     });
 }
 
+// The spaces and tabs at each end of a text.
+struct Edges {
+    qsizetype leading = 0;
+    qsizetype trailing = 0;
+};
+
+Edges whiteSpaceEdges(const QString &text)
+{
+    const QString core = trimmedWhiteSpace(text);
+    if (core.isEmpty())
+        return {text.size(), 0};
+    const qsizetype leading = text.indexOf(core);
+    return {leading, text.size() - leading - core.size()};
+}
+
+// A copy verified through trimming may hold spaces beyond the span (a click lands beside one): the
+// paste replaces the whole selection, so they are pasted back around the replacement. A line break
+// at an end may be the application's own addition to the copy, so none is pasted.
+QString pastedOverSelection(const QString &copied, const QString &expected, const QString &replacement)
+{
+    const Edges copiedEdges = whiteSpaceEdges(copied);
+    const Edges expectedEdges = whiteSpaceEdges(expected);
+    const qsizetype leading = qMax<qsizetype>(0, copiedEdges.leading - expectedEdges.leading);
+    const qsizetype trailing = qMax<qsizetype>(0, copiedEdges.trailing - expectedEdges.trailing);
+    return copied.left(leading) + replacement + copied.right(trailing);
+}
+
 void startPass(const std::shared_ptr<Chain> &chain, bool shiftClickAllowed);
 
 void fallbackAfterMismatch(const std::shared_ptr<Pass> &pass)
@@ -203,17 +230,19 @@ void pasteVerified(const std::shared_ptr<Pass> &pass)
         fallbackAfterMismatch(pass);
         return;
     }
-    if (!request.replacement.isEmpty()) {
+    const QString pasted = pastedOverSelection(copied, request.expectedText, request.replacement);
+    if (!pasted.isEmpty()) {
+        // The rich flavours rewrite the copy's text alone; with white space beyond the span the plain
+        // text is what keeps the field's text whole.
         const auto &providers = AXTextWriter::providers();
         const auto provider = std::find_if(providers.begin(), providers.end(),
                                            [&](const auto *candidate) { return candidate->handles(pass->appId); });
         const Mac_RichReplacementProvider &chosen = provider != providers.end() ? **provider : *providers.last();
-        if (!chosen.writeReplacement(request.replacement, copied, pasteboard))
-            pasteboard.setString(request.replacement);
+        if (pasted != request.replacement || !chosen.writeReplacement(request.replacement, copied, pasteboard))
+            pasteboard.setString(pasted);
     }
     const quint64 ourCount = pasteboard.changeCount();
-    const AXTextWriter::Key key
-        = request.replacement.isEmpty() ? AXTextWriter::Key::DeleteSelection : AXTextWriter::Key::Paste;
+    const AXTextWriter::Key key = pasted.isEmpty() ? AXTextWriter::Key::DeleteSelection : AXTextWriter::Key::Paste;
     if (!postKey(*pass, key)) {
         restoreIfOurs(pass->saved, ourCount);
         return;

@@ -2,45 +2,30 @@
 
 #include "Quillbox/checker/engine/CheckerDesktop.h"
 #include "Quillbox/checker/engine/CheckerGateway.h"
+#include "support/ChromiumPage.h"
 #include "support/LoopbackGateway.h"
 #include "support/MemoryKeychain.h"
 #include "support/RecordingErrorReporter.h"
 
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 using namespace quillbox;
 using namespace std::chrono_literals;
 
 namespace {
 
-// The engine over Chromium showing a local page with a textarea, its renderer's accessibility on
-// (the session's accessibility flag is on before it starts, as the headless desktop sets it).
+// The engine over Chromium showing a local page with a textarea.
 class CheckerEngineChromiumTest : public test::CheckerEngineFixture
 {
 protected:
     void SetUp() override
     {
-        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-        if (chromium.isEmpty())
+        if (!test::ChromiumPage::installed())
             GTEST_SKIP() << "chromium is not installed";
         gateway.installAsGateway();
         gateway.on("/v3/grammar/deep").respond(200, R"({"text":"","errors":[]})");
-        QFile page(m_profile.filePath(QStringLiteral("page.html")));
-        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-        page.write("<!doctype html><html><body><textarea id=t autofocus rows=6 cols=60></textarea></body></html>");
-        page.close();
-        m_browser.setProgram(chromium);
-        m_browser.setArguments({QStringLiteral("--no-sandbox"), QStringLiteral("--no-first-run"),
-                                QStringLiteral("--disable-gpu"), QStringLiteral("--password-store=basic"),
-                                QStringLiteral("--force-renderer-accessibility"),
-                                QStringLiteral("--user-data-dir=") + m_profile.filePath(QStringLiteral("profile")),
-                                QStringLiteral("--window-position=0,0"), QStringLiteral("--window-size=800,600"),
-                                QUrl::fromLocalFile(page.fileName()).toString()});
-        m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_browser.start();
-        ASSERT_TRUE(m_browser.waitForStarted(10000));
+        ASSERT_TRUE(m_browser.start(
+            "<!doctype html><html><body><textarea id=t autofocus rows=6 cols=60></textarea></body></html>"));
         ASSERT_TRUE(awaitSettledStores());
         engine = std::make_unique<Mac_CheckerEngine>(services(CheckerDesktop::standard(), CheckerGateway::standard()));
         engine->wire();
@@ -51,12 +36,6 @@ protected:
         // The engine's going cancels its tasks; they unwind on the next turns.
         engine.reset();
         test::spinUntil([] { return false; }, 200ms);
-        if (m_browser.state() != QProcess::NotRunning) {
-            m_browser.terminate();
-            if (!m_browser.waitForFinished(10000))
-                m_browser.kill();
-            m_browser.waitForFinished(5000);
-        }
     }
 
     // The textarea holds the focus, as far as the accessibility bus tells.
@@ -73,8 +52,7 @@ protected:
     test::RecordingErrorReporter reporter;
     test::MemoryKeychain keychain;
     test::LoopbackGateway gateway;
-    QTemporaryDir m_profile;
-    QProcess m_browser;
+    test::ChromiumPage m_browser;
     std::unique_ptr<Mac_CheckerEngine> engine;
 };
 

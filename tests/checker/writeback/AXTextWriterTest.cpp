@@ -108,6 +108,32 @@ TEST_F(AXTextWriterTest, TheAttemptsComeInTheirOrderAtTheirTimes)
          },
          {"0 copy", "0 click 0", "60 shift-click 5", "120 copy", "120 select-all", "170 paste"},
          "Hello world"},
+        {"a copy holding a space beyond the span gets the space pasted back",
+         [](auto &field, auto &, auto &) {
+             field.acceptsNativeWrite = false;
+             field.selection = {5, 5};
+         },
+         {"0 copy", "0 paste"},
+         "Hello world"},
+        {"a line break an application adds to its copy is not pasted",
+         [](auto &field, auto &app, auto &) {
+             field.acceptsNativeWrite = false;
+             app.copiedItem = [](const QString &selected) {
+                 PasteboardItem item;
+                 item.setData(QStringLiteral("text/plain"), (selected + u'\n').toUtf8());
+                 return item;
+             };
+         },
+         {"0 copy", "0 paste"},
+         "Hello world"},
+        {"an empty replacement over such a copy pastes the space alone",
+         [](auto &field, auto &, auto &request) {
+             field.acceptsNativeWrite = false;
+             field.selection = {5, 5};
+             request.replacement.clear();
+         },
+         {"0 copy", "0 paste"},
+         "Hello "},
         {"an empty replacement deletes the selection",
          [](auto &field, auto &, auto &request) {
              field.acceptsNativeWrite = false;

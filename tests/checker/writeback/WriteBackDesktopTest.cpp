@@ -4,10 +4,18 @@
 #include "Quillbox/checker/writeback/AXWriteBackField.h"
 #include "Quillbox/checker/writeback/Mac_HTMLRichProvider.h"
 #include "Quillbox/platform/accessibility/Mac_AXEditableText.h"
+#include "Quillbox/platform/accessibility/Mac_AXGeometry.h"
 #include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
 #include "Quillbox/platform/input/X11InputEvents.h"
 #include "Quillbox/platform/pasteboard/Pasteboard.h"
+#include "support/ChromiumPage.h"
 #include "support/SpinUntil.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -54,9 +62,14 @@ public:
             m_afterFirstKey();
         return posted;
     }
-    bool postClick(QPoint point, bool shift) override { return display().postClick(point, shift); }
+    bool postClick(QPoint point, bool shift) override
+    {
+        ++clicks;
+        return display().postClick(point, shift);
+    }
 
     int keys = 0;
+    int clicks = 0;
 
 private:
     InputEvents &display() { return m_display; }
@@ -65,46 +78,42 @@ private:
     std::function<void()> m_afterFirstKey;
 };
 
-class WriteBackDesktopTest : public testing::TestWithParam<Fixture>
+// The user's clipboard, owned by another application with three types; the field and the request.
+class WriteBackRoad
 {
 protected:
-    void SetUp() override
+    void setUpClipboard()
     {
-        ASSERT_TRUE(m_fixture.start()) << "the fixture did not start";
         ASSERT_TRUE(m_clipboardOwner.start()) << "the clipboard's application did not start";
-        // The user's clipboard, owned by another application: three types.
         ASSERT_TRUE(m_clipboardOwner.send(QStringLiteral("clipboard-set the user's words")));
         ASSERT_TRUE(m_clipboardOwner.send(QStringLiteral("clipboard-dump")));
         m_usersClipboard = m_clipboardOwner.clipboard();
         ASSERT_EQ(m_usersClipboard.count(u'='), 3) << m_usersClipboard.toStdString();
     }
 
-    // The single-line field once it holds the focus and the text, with the range selected as the
-    // overlay does before it asks for the write.
-    std::optional<Mac_FocusedFieldSnapshot> selectInField(const QString &text, TextRange range)
+    // The focused field of the process once it reads the text.
+    static std::optional<Mac_FocusedFieldSnapshot> focusedField(qint64 pid, const QString &text,
+                                                                std::chrono::milliseconds timeout)
     {
-        if (!m_fixture.send(QStringLiteral("set single %1").arg(text)))
-            return std::nullopt;
         std::optional<Mac_FocusedFieldSnapshot> snapshot;
-        for (int attempt = 0; attempt < 8 && !snapshot; ++attempt) {
-            if (!m_fixture.send(QStringLiteral("focus single")))
-                return std::nullopt;
-            test::spinUntil(
-                [&] {
-                    snapshot = Mac_FocusedFieldSnapshot::capture();
-                    if (!snapshot || snapshot->pid != m_fixture.pid() || snapshot->value != text) {
-                        snapshot.reset();
-                        return false;
-                    }
-                    return true;
-                },
-                3s);
-        }
-        if (!snapshot || !Mac_AXEditableText::setSelectedRange(snapshot->element, range))
-            return std::nullopt;
-        if (!test::spinUntil([&] { return snapshot->element.selectedRange(text) == range; }, 5s))
-            return std::nullopt;
+        test::spinUntil(
+            [&] {
+                snapshot = Mac_FocusedFieldSnapshot::capture();
+                if (!snapshot || snapshot->pid != pid || snapshot->value != text) {
+                    snapshot.reset();
+                    return false;
+                }
+                return true;
+            },
+            timeout);
         return snapshot;
+    }
+
+    // Selects the range as the overlay does before it asks for the write.
+    static bool select(const Mac_FocusedFieldSnapshot &field, const QString &text, TextRange range)
+    {
+        return Mac_AXEditableText::setSelectedRange(field.element, range)
+            && test::spinUntil([&] { return field.element.selectedRange(text) == range; }, 10s);
     }
 
     static AXTextWriter::Request request(std::shared_ptr<WriteBackField> field, const QString &text, TextRange range,
@@ -120,6 +129,33 @@ protected:
                 .endPoint = {}};
     }
 
+    // Just left and just right of the span's drawn rectangle, at its middle, as the overlay passes them.
+    static bool addSpanEnds(AXTextWriter::Request &request, const Mac_AXElement &element)
+    {
+        const std::optional<QRect> rect
+            = Mac_AXGeometry::rect({request.location, request.length}, element, request.fieldText);
+        if (!rect)
+            return false;
+        const qreal middle = rect->y() + rect->height() / 2.0;
+        request.startPoint = QPointF(rect->x() - 1, middle);
+        request.endPoint = QPointF(rect->x() + rect->width() + 1, middle);
+        return true;
+    }
+
+    // The write is over once its keys and clicks are typed and the clipboard changed as often as it
+    // does for them, the restore included. No accessibility read until then: an application waiting
+    // for our clipboard's answer cannot answer one meanwhile.
+    static bool awaitWrite(const SteppedInput &input, int keys, int clicks, quint64 changesBefore,
+                           quint64 clipboardChanges)
+    {
+        return test::spinUntil(
+            [&] {
+                return input.keys == keys && input.clicks == clicks
+                    && Pasteboard::general().changeCount() - changesBefore >= clipboardChanges;
+            },
+            20s);
+    }
+
     bool clipboardIsTheUsers()
     {
         return test::spinUntil(
@@ -130,9 +166,37 @@ protected:
             10s);
     }
 
-    test::FixtureApplication m_fixture{QString::fromUtf8(GetParam().program)};
     test::FixtureApplication m_clipboardOwner{QStringLiteral(QUILLBOX_QT_FIXTURE)};
     QString m_usersClipboard;
+};
+
+class WriteBackDesktopTest : public testing::TestWithParam<Fixture>, protected WriteBackRoad
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_fixture.start()) << "the fixture did not start";
+        setUpClipboard();
+    }
+
+    // The single-line field once it holds the focus and the text, with the range selected as the
+    // overlay does before it asks for the write.
+    std::optional<Mac_FocusedFieldSnapshot> selectInField(const QString &text, TextRange range)
+    {
+        if (!m_fixture.send(QStringLiteral("set single %1").arg(text)))
+            return std::nullopt;
+        std::optional<Mac_FocusedFieldSnapshot> snapshot;
+        for (int attempt = 0; attempt < 8 && !snapshot; ++attempt) {
+            if (!m_fixture.send(QStringLiteral("focus single")))
+                return std::nullopt;
+            snapshot = focusedField(m_fixture.pid(), text, 3s);
+        }
+        if (!snapshot || !select(*snapshot, text, range))
+            return std::nullopt;
+        return snapshot;
+    }
+
+    test::FixtureApplication m_fixture{QString::fromUtf8(GetParam().program)};
 };
 
 TEST_P(WriteBackDesktopTest, ApplyFixesTheWordAndPutsTheCaretAfterIt)
@@ -157,15 +221,60 @@ TEST_P(WriteBackDesktopTest, ApplyFixesTheWordAndPutsTheCaretAfterIt)
         SteppedInput input(nullptr);
         const quint64 changes = Pasteboard::general().changeCount();
         AXTextWriter::replaceSpan(request(field, text, range, QStringLiteral("world")));
-        // No accessibility read until the write is over: a Qt application waiting for our
-        // clipboard's answer cannot answer one meanwhile.
-        ASSERT_TRUE(test::spinUntil(
-            [&] { return input.keys == c.keys && Pasteboard::general().changeCount() - changes >= c.clipboardChanges; },
-            10s));
+        ASSERT_TRUE(awaitWrite(input, c.keys, 0, changes, c.clipboardChanges));
         const QString fixed = QStringLiteral("Hello world again");
         ASSERT_TRUE(test::spinUntil([&] { return snapshot->element.text() == fixed; }, 10s))
             << snapshot->element.text().value_or(QString()).toStdString();
         EXPECT_TRUE(test::spinUntil([&] { return snapshot->element.selectedRange(fixed) == TextRange{11, 0}; }, 5s));
+        EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
+    }
+}
+
+// The selection was moved off the span before the write (the user clicked, or the application did
+// not take the range): the copy proves it, and the writer selects the span with the pointer, or, with
+// no rectangle for the span, pastes the whole corrected line.
+TEST_P(WriteBackDesktopTest, ASelectionMovedOffTheSpanIsMadeAgainOrTheWholeLineIsPasted)
+{
+    struct Case {
+        const char *name;
+        TextRange selection;
+        bool spanDrawn;
+        // The copy that proves the selection wrong, then the shift-click's copy and paste, or the
+        // select-all and paste; the clipboard changed by the wrong copy and its restore, our text
+        // and its restore.
+        int keys;
+        int clicks;
+        quint64 clipboardChanges;
+        qsizetype caret;
+    };
+    const Case cases[] = {
+        {"another word selected, the span shift-clicked", {0, 5}, true, 3, 2, 5, 11},
+        {"the caret elsewhere, no rectangle: the whole line", {16, 0}, false, 3, 0, 2, 17},
+    };
+    const QString text = QStringLiteral("Hello wrld again");
+    const TextRange span{6, 4};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto snapshot = selectInField(text, c.selection);
+        ASSERT_TRUE(snapshot);
+        AXTextWriter::Request write
+            = request(AXWriteBackField::make(snapshot->element), text, span, QStringLiteral("world"));
+        if (c.spanDrawn) {
+            ASSERT_TRUE(addSpanEnds(write, snapshot->element));
+        }
+        SteppedInput input(nullptr);
+        const quint64 changes = Pasteboard::general().changeCount();
+        AXTextWriter::replaceSpan(write);
+        ASSERT_TRUE(awaitWrite(input, c.keys, c.clicks, changes, c.clipboardChanges))
+            << input.keys << " keys, " << input.clicks << " clicks";
+        const QString fixed = QStringLiteral("Hello world again");
+        ASSERT_TRUE(test::spinUntil([&] { return snapshot->element.text() == fixed; }, 10s))
+            << snapshot->element.text().value_or(QString()).toStdString();
+        EXPECT_TRUE(test::spinUntil(
+            [&] {
+                return snapshot->element.selectedRange(fixed) == TextRange{c.caret, 0};
+            },
+            5s));
         EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
     }
 }
@@ -239,6 +348,231 @@ TEST_P(WriteBackDesktopTest, TheHTMLProvidersFlavoursReachAnotherApplication)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, WriteBackDesktopTest,
                          testing::Values(Fixture{"Qt", QUILLBOX_QT_FIXTURE}, Fixture{"Gtk", QUILLBOX_GTK_FIXTURE}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A rich editor as web applications make them, keeping white space as typed, with a word in bold.
+// Its script reports in the title the text, the text drawn bold and what the page's handlers note
+// of the last paste.
+QByteArray richEditorPage(const QByteArray &handlers)
+{
+    return R"html(<!doctype html><html><head><title>loading</title></head><body>
+<div id=e contenteditable role=textbox aria-multiline=true style="font-size:24px;white-space:pre-wrap">Hello <b>wrld</b> again</div>
+<script>
+const e = document.getElementById('e');
+let paste = {};
+function bold() {
+  let text = '';
+  const walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode())
+    if (parseInt(getComputedStyle(node.parentElement).fontWeight) >= 600) text += node.data;
+  return text;
+}
+function report() { document.title = JSON.stringify({text: e.textContent, bold: bold(), paste}); }
+new MutationObserver(report).observe(e, {subtree: true, childList: true, characterData: true});
+)html" + handlers
+        + R"html(
+report();
+e.focus();
+</script></body></html>)html";
+}
+
+// A page in Chromium, whose fields have no accessible write: the writer's road is the clipboard.
+class WriteBackChromiumTest : public testing::Test, protected WriteBackRoad
+{
+protected:
+    void SetUp() override
+    {
+        if (!test::ChromiumPage::installed())
+            GTEST_SKIP() << "chromium is not installed";
+        setUpClipboard();
+    }
+
+    // The page's field once it holds the focus and reads the text, with the span selected as the
+    // overlay does before it asks for the write. Chromium takes seconds to start under load.
+    std::optional<Mac_FocusedFieldSnapshot> selectInPage(const QByteArray &page, const QString &text, TextRange span)
+    {
+        if (!m_page.start(page))
+            return std::nullopt;
+        std::optional<Mac_FocusedFieldSnapshot> snapshot = focusedField(m_page.pid(), text, 60s);
+        if (!snapshot || !select(*snapshot, text, span))
+            return std::nullopt;
+        return snapshot;
+    }
+
+    // What the page's own script reports in its title, which is the name of the browser's window.
+    std::optional<QJsonObject> pageReport()
+    {
+        static const QString suffix = QStringLiteral(" - Chromium");
+        for (const Mac_AXElement &application : Mac_AXElement::desktop().children()) {
+            if (application.processId() != m_page.pid())
+                continue;
+            for (const Mac_AXElement &window : application.children()) {
+                const QString name = window.name().value_or(QString());
+                if (!name.endsWith(suffix))
+                    continue;
+                const QJsonDocument report = QJsonDocument::fromJson(name.chopped(suffix.size()).toUtf8());
+                if (report.isObject())
+                    return report.object();
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Fixes the bold word of the rich editor through the field as the application knows it; gives
+    // the page's report once it shows the fix, or its last one.
+    std::optional<QJsonObject>
+    fixTheBoldWord(const QByteArray &handlers,
+                   const std::function<std::shared_ptr<WriteBackField>(const Mac_AXElement &)> &field)
+    {
+        const QString text = QStringLiteral("Hello wrld again");
+        const TextRange span{6, 4};
+        const auto snapshot = selectInPage(richEditorPage(handlers), text, span);
+        if (!snapshot) {
+            ADD_FAILURE() << "the page's field never held the focus with the span selected";
+            return std::nullopt;
+        }
+        SteppedInput input(nullptr);
+        const quint64 changes = Pasteboard::general().changeCount();
+        AXTextWriter::replaceSpan(request(field(snapshot->element), text, span, QStringLiteral("world")));
+        // The copy and the paste; the clipboard changed by the copy, by our flavours and by the restore.
+        if (!awaitWrite(input, 2, 0, changes, 3)) {
+            ADD_FAILURE() << input.keys << " keys";
+            return std::nullopt;
+        }
+        std::optional<QJsonObject> report;
+        test::spinUntil(
+            [&] {
+                report = pageReport();
+                return report && report->value(u"text").toString() == u"Hello world again";
+            },
+            20s);
+        const QString fixed = QStringLiteral("Hello world again");
+        EXPECT_EQ(snapshot->element.text(), fixed);
+        EXPECT_EQ(snapshot->element.selectedRange(fixed), (TextRange{11, 0}));
+        return report;
+    }
+
+    test::ChromiumPage m_page;
+};
+
+TEST_F(WriteBackChromiumTest, TheRichPasteKeepsTheWordBold)
+{
+    const QByteArray handlers = R"js(
+e.addEventListener('paste', event => { paste = {types: event.clipboardData.types}; });
+)js";
+    const std::optional<QJsonObject> report
+        = fixTheBoldWord(handlers, [](const Mac_AXElement &element) { return AXWriteBackField::make(element); });
+    ASSERT_TRUE(report) << "the page reported nothing";
+    EXPECT_EQ(report->value(u"text").toString(), QStringLiteral("Hello world again"));
+    EXPECT_EQ(report->value(u"bold").toString(), QStringLiteral("world"));
+    const QJsonArray types = report->value(u"paste").toObject().value(u"types").toArray();
+    EXPECT_TRUE(types.contains(QStringLiteral("text/html"))) << QJsonDocument(types).toJson().toStdString();
+    EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
+}
+
+// Slack's field: its desktop application is Chromium inside.
+class SlackField : public AXWriteBackField
+{
+public:
+    using AXWriteBackField::AXWriteBackField;
+    std::optional<QString> applicationId() override { return QStringLiteral("com.slack.Slack"); }
+};
+
+// An editor that copies and pastes Quill deltas under a custom type, as the chat application does:
+// the copy's formatting crosses Chromium's custom data both ways.
+TEST_F(WriteBackChromiumTest, TheChatEditorsDeltaKeepsTheWordBold)
+{
+    const QByteArray handlers = R"js(
+e.addEventListener('copy', event => {
+  const selection = document.getSelection();
+  const text = selection.toString();
+  const op = selection.anchorNode.parentElement.closest('b') ? {insert: text, attributes: {bold: true}} : {insert: text};
+  event.clipboardData.setData('text/plain', text);
+  event.clipboardData.setData('slack/texty', JSON.stringify({ops: [op, {insert: '\n'}]}));
+  event.preventDefault();
+});
+e.addEventListener('paste', event => {
+  event.preventDefault();
+  const delta = JSON.parse(event.clipboardData.getData('slack/texty') || 'null');
+  paste = {delta};
+  const selection = document.getSelection();
+  const range = selection.getRangeAt(0);
+  range.deleteContents();
+  for (const op of delta ? delta.ops : []) {
+    let node = document.createTextNode(op.insert);
+    if (op.attributes && op.attributes.bold) {
+      const b = document.createElement('b');
+      b.append(node);
+      node = b;
+    }
+    range.insertNode(node);
+    range.setStartAfter(node);
+  }
+  range.collapse(true);
+  selection.removeAllRanges();
+  selection.addRange(range);
+});
+)js";
+    const std::optional<QJsonObject> report
+        = fixTheBoldWord(handlers, [](const Mac_AXElement &element) { return std::make_shared<SlackField>(element); });
+    ASSERT_TRUE(report) << "the page reported nothing";
+    EXPECT_EQ(report->value(u"text").toString(), QStringLiteral("Hello world again"));
+    EXPECT_EQ(report->value(u"bold").toString(), QStringLiteral("world"));
+    const QJsonDocument written(report->value(u"paste").toObject().value(u"delta").toObject());
+    EXPECT_EQ(written.toJson(QJsonDocument::Compact),
+              QByteArray(R"({"ops":[{"attributes":{"bold":true},"insert":"world"}]})"));
+    EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
+}
+
+struct RefusedCopyCase {
+    const char *name;
+    bool spanDrawn;
+    // Both copies or one, then the select-all and the paste.
+    int keys;
+    int clicks;
+};
+
+void PrintTo(const RefusedCopyCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class WriteBackChromiumRefusedCopyTest : public WriteBackChromiumTest,
+                                         public testing::WithParamInterface<RefusedCopyCase>
+{
+};
+
+// A page that refuses the copy: neither the accessible write nor the verified paste can be made, so
+// the writer reaches the whole-field paste, after the shift-click when the span is drawn.
+TEST_P(WriteBackChromiumRefusedCopyTest, AFieldThatRefusesTheCopyGetsTheWholeFieldPaste)
+{
+    const QByteArray page = R"html(<!doctype html><html><body>
+<input id=e size=40 style="font-size:24px" value="Hello wrld again" oncopy="event.preventDefault()">
+<script>document.getElementById('e').focus();</script>
+</body></html>)html";
+    const QString text = QStringLiteral("Hello wrld again");
+    const TextRange span{6, 4};
+    const auto snapshot = selectInPage(page, text, span);
+    ASSERT_TRUE(snapshot) << "the page's field never held the focus with the span selected";
+    AXTextWriter::Request write
+        = request(AXWriteBackField::make(snapshot->element), text, span, QStringLiteral("world"));
+    if (GetParam().spanDrawn) {
+        ASSERT_TRUE(addSpanEnds(write, snapshot->element));
+    }
+    SteppedInput input(nullptr);
+    const quint64 changes = Pasteboard::general().changeCount();
+    AXTextWriter::replaceSpan(write);
+    // Our corrected line and its restore.
+    ASSERT_TRUE(awaitWrite(input, GetParam().keys, GetParam().clicks, changes, 2))
+        << input.keys << " keys, " << input.clicks << " clicks";
+    EXPECT_TRUE(test::spinUntil([&] { return snapshot->element.text() == u"Hello world again"; }, 20s))
+        << snapshot->element.text().value_or(QString()).toStdString();
+    EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, WriteBackChromiumRefusedCopyTest,
+                         testing::Values(RefusedCopyCase{"ShiftClickedFirst", true, 4, 2},
+                                         RefusedCopyCase{"NoRectangle", false, 3, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -71,6 +71,7 @@ public:
         answersCopy = true;
         copyDelay = {};
         afterEvent = nullptr;
+        copiedItem = plainCopy;
         m_start = m_clock.now();
     }
 
@@ -111,12 +112,14 @@ public:
         return true;
     }
 
-    // Copies what the application's clipboard would hold for the selection.
-    std::function<PasteboardItem(const QString &selected)> copiedItem = [](const QString &selected) {
+    // What the application's clipboard holds for the selection it copies.
+    static PasteboardItem plainCopy(const QString &selected)
+    {
         PasteboardItem item;
         item.setData(QStringLiteral("text/plain"), selected.toUtf8());
         return item;
-    };
+    }
+    std::function<PasteboardItem(const QString &selected)> copiedItem = plainCopy;
 
 private:
     void copy()
