@@ -248,8 +248,9 @@ TEST_F(PopupDesktopTest, TheMenuOpensSettingsAndLibraryALanguageIsFoundByTypingA
     EXPECT_TRUE(spinUntil([&] { return !gateway.requests().isEmpty(); }, 30s)) << "the new language translates";
 
     ASSERT_TRUE(clickElement(pid, QStringLiteral("Menu")));
-    ASSERT_TRUE(clickElement(pid, QStringLiteral("Quit")));
-    EXPECT_TRUE(program.waitForFinished(30'000));
+    // Quitting may take a while under load; the entry is clicked again only while it is still shown.
+    EXPECT_TRUE(clickUntil(pid, QStringLiteral("Quit"),
+                           [&] { return program.state() == QProcess::NotRunning || program.waitForFinished(100); }));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
 }

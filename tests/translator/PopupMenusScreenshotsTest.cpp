@@ -7,6 +7,7 @@
 #include "Quillbox/translator/Mac_LanguageSelectorRow.h"
 #include "support/SpinUntil.h"
 #include "tests/translator/PopupFixture.h"
+#include "tests/translator/PopupTesting.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -45,11 +46,7 @@ protected:
     {
         const qreal ratio = window->devicePixelRatioF();
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-            Appearance::setForcedColorScheme(scheme);
-            QApplication::setPalette(QApplication::palette());
-            QEvent change(QEvent::PaletteChange);
-            for (QWidget *widget : window->findChildren<QWidget *>())
-                QApplication::sendEvent(widget, &change);
+            showInScheme(window.get(), scheme);
             // Drawn once, so the pills' chevrons start turning; then they finish and the search
             // field takes the focus.
             window->grab();

@@ -110,6 +110,12 @@ protected:
     // A translation closes the panels first, even one that then stops for a blank text.
     void armTranslationProbe() { vm().setShowImprovePanel(true); }
     bool translationStarted() { return !vm().showImprovePanel(); }
+    // The probe's panel asks for its rewrite: it goes before the test ends, cancelling that.
+    void disarmTranslationProbe()
+    {
+        vm().setShowImprovePanel(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 TEST_F(PopupMenusTest, TheSearchFiltersBothListsByTheTrimmedNameIgnoringCase)
@@ -257,6 +263,7 @@ TEST_F(PopupMenusTest, APickWritesTheCodeClosesAndTranslatesOnlyWhenTheLanguageC
         EXPECT_FALSE(row().showSourceDropdown() || row().showTargetDropdown());
         EXPECT_FALSE(row().sourceDropdown() || row().targetDropdown());
         EXPECT_EQ(translationStarted(), c.translates);
+        disarmTranslationProbe();
     }
 }
 
@@ -331,6 +338,7 @@ TEST_F(PopupMenusTest, AToneIsStoredAtOnceClosesTheDropdownAndTranslatesNothing)
         EXPECT_FALSE(card().showTonePopover());
         EXPECT_FALSE(view->toneDropdown());
         EXPECT_FALSE(translationStarted());
+        disarmTranslationProbe();
         EXPECT_EQ(card().tonePill()->accessibleName(), c.pick) << "the pill shows the new tone";
     }
     EXPECT_EQ(Mac_ToneDropdown::iconName(Mac_ToneDropdown::toneOptions(), QStringLiteral("Pirate")),
