@@ -6,6 +6,7 @@
 #include "Quillbox/app/Mac_MetaAppEventsService.h"
 #include "Quillbox/app/MenuBarLog.h"
 #include "Quillbox/checker/engine/Mac_CheckerEngine.h"
+#include "Quillbox/checker/overlay/Mac_OverlayController.h"
 #include "Quillbox/platform/application/ApplicationActivation.h"
 #include "Quillbox/platform/bundle/InfoDictionary.h"
 #include "Quillbox/platform/cloud/CloudDocuments.h"
@@ -68,6 +69,7 @@ void Mac_AppDelegate::finishLaunching()
     m_hotkeyService->installHandlerIfNeeded();
     m_hotkeyService->registerHotkey(combo);
 
+    Mac_OverlayController::shared();
     Mac_CheckerEngine::shared().wire();
     Mac_UpdaterController::shared();
 }
