@@ -22,9 +22,9 @@ bool pressKeys(const QString &keys)
 class HotkeyHolder
 {
 public:
-    explicit HotkeyHolder(const HotkeyCombo &combo)
+    explicit HotkeyHolder(const HotkeyCombo &combo, int attempts = 1)
     {
-        m_process.start(QStringLiteral(QUILLBOX_HOTKEY_HOLDER), {combo.textForm()});
+        m_process.start(QStringLiteral(QUILLBOX_HOTKEY_HOLDER), {combo.textForm(), QString::number(attempts)});
         m_process.waitForStarted(30'000);
         test::spinUntil([this]() { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, 30s);
         m_answer = QString::fromUtf8(m_process.readLine()).trimmed();
@@ -128,6 +128,23 @@ TEST_F(GlobalHotkeyDesktopTest, ABareLetterIsRefusedAndTypesAsUsual)
     service.registerHotkey(bare);
     EXPECT_FALSE(service.hotKeyRef());
     EXPECT_EQ(HotkeyHolder(bare).answer(), QStringLiteral("held")) << "no grab was made";
+}
+
+// Switching between keyboards, or loading the map that is already there, tells the program of a new map
+// that leaves its key where it was: the grab stands throughout, or a press made meanwhile would be lost.
+TEST_F(GlobalHotkeyDesktopTest, AMapNotificationThatLeavesTheKeyKeepsTheGrab)
+{
+    service.registerHotkey(HotkeyCombo::defaultCombo());
+    ASSERT_TRUE(service.hotKeyRef());
+
+    QProcess reloads;
+    reloads.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do setxkbmap us; done")});
+    ASSERT_TRUE(reloads.waitForStarted());
+    const HotkeyHolder contender(HotkeyCombo::defaultCombo(), 100);
+    reloads.kill();
+    reloads.waitForFinished();
+    EXPECT_EQ(contender.answer(), QStringLiteral("failed 10")) << "another client took the key meanwhile";
+    EXPECT_TRUE(pressUntilHandled(QStringLiteral("shift+alt+t"), 1));
 }
 
 // A new keyboard map moves keys to other codes; the hot key follows its key. In the German map Z

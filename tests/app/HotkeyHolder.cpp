@@ -1,5 +1,6 @@
 // A second X client for the hot-key tests: registers the combination given as "keyCode:modifiers",
-// prints "held" or "failed <status>", and keeps the grab until its standard input closes.
+// trying as many times as a second argument says (once without it), prints "held" or "failed <status>",
+// and keeps the grab until its standard input closes.
 #include "Quillbox/platform/hotkey/X11GlobalHotKeys.h"
 
 #include <QGuiApplication>
@@ -15,9 +16,11 @@ int main(int argc, char **argv)
     const QStringList pieces = QGuiApplication::arguments().value(1).split(QLatin1Char(':'));
     if (pieces.size() != 2)
         return 2;
+    const int attempts = qMax(1, QGuiApplication::arguments().value(2).toInt());
     quillbox::X11GlobalHotKeys hotKeys;
-    const auto registration
-        = hotKeys.registerHotKey({.keyCode = pieces[0].toUInt(), .modifiers = pieces[1].toUInt()}, 1);
+    quillbox::GlobalHotKeys::Registration registration;
+    for (int attempt = 0; attempt < attempts && registration.ref == 0; ++attempt)
+        registration = hotKeys.registerHotKey({.keyCode = pieces[0].toUInt(), .modifiers = pieces[1].toUInt()}, 1);
     if (registration.ref == 0)
         std::printf("failed %d\n", registration.status);
     else

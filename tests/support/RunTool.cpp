@@ -23,7 +23,9 @@ std::optional<QString> toolOutput(const QString &program, const QStringList &arg
         },
         std::chrono::seconds(30));
     output += process.readAllStandardOutput();
-    if (!ended || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    // A tool that never started is "not running" with exit code 0 too.
+    if (!ended || process.error() == QProcess::FailedToStart || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
         return std::nullopt;
     return QString::fromUtf8(output).trimmed();
 }

@@ -10,6 +10,8 @@
 
 #include <array>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace quillbox {
@@ -91,6 +93,21 @@ std::vector<xcb_keycode_t> keycodesFor(xcb_connection_t *connection, xcb_keysym_
     return keycodes;
 }
 
+// The key code that carries the program's key under the current map; 0 when no key does.
+xcb_keycode_t keycodeOf(xcb_connection_t *connection, quint32 keyCode)
+{
+    const xcb_keysym_t keysym = keysymFor(keyCode);
+    const std::vector<xcb_keycode_t> keycodes
+        = keysym == XCB_NO_SYMBOL ? std::vector<xcb_keycode_t>{} : keycodesFor(connection, keysym);
+    return keycodes.empty() ? 0 : keycodes.front();
+}
+
+// A grab is made with and without NumLock and CapsLock, so that neither stops the hot key.
+std::array<quint16, 4> lockVariants(quint16 numLockMask)
+{
+    return {0, numLockMask, XCB_MOD_MASK_LOCK, static_cast<quint16>(numLockMask | XCB_MOD_MASK_LOCK)};
+}
+
 // The modifier bit that the NumLock key sets under the current map; 0 when none does.
 quint16 numLockMask(xcb_connection_t *connection)
 {
@@ -132,7 +149,7 @@ X11GlobalHotKeys::~X11GlobalHotKeys()
     if (!QCoreApplication::instance())
         return;
     for (const auto &[ref, grab] : m_grabs)
-        ungrabKey(grab);
+        ungrabKey(grab, lockVariants(m_numLockMask));
     if (m_filterInstalled)
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
@@ -172,30 +189,21 @@ void X11GlobalHotKeys::unregisterHotKey(HotKeyRef ref)
     const auto found = m_grabs.find(ref);
     if (found == m_grabs.end())
         return;
-    ungrabKey(found->second);
+    ungrabKey(found->second, lockVariants(m_numLockMask));
     m_grabs.erase(found);
-}
-
-quint16 X11GlobalHotKeys::lockMask() const
-{
-    return static_cast<quint16>(m_numLockMask | XCB_MOD_MASK_LOCK);
 }
 
 int X11GlobalHotKeys::grabKey(Grab &grab)
 {
     xcb_connection_t *const x = connection();
-    const xcb_keysym_t keysym = keysymFor(grab.key.keyCode);
-    const std::vector<xcb_keycode_t> keycodes
-        = keysym == XCB_NO_SYMBOL ? std::vector<xcb_keycode_t>{} : keycodesFor(x, keysym);
-    if (keycodes.empty())
+    grab.keycode = keycodeOf(x, grab.key.keyCode);
+    if (grab.keycode == 0)
         return keyNotOnKeyboard;
-    grab.keycode = keycodes.front();
     grab.modifiers = modifierMask(grab.key.modifiers);
 
-    const std::array<quint16, 4> lockVariants{0, m_numLockMask, XCB_MOD_MASK_LOCK, lockMask()};
     std::vector<xcb_void_cookie_t> cookies;
     for (const xcb_window_t root : rootWindows(x)) {
-        for (const quint16 locks : lockVariants)
+        for (const quint16 locks : lockVariants(m_numLockMask))
             cookies.push_back(xcb_grab_key_checked(x, 1, root, grab.modifiers | locks, grab.keycode,
                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     }
@@ -206,19 +214,18 @@ int X11GlobalHotKeys::grabKey(Grab &grab)
             status = error->error_code;
     }
     if (status != 0)
-        ungrabKey(grab);
+        ungrabKey(grab, lockVariants(m_numLockMask));
     return status;
 }
 
-void X11GlobalHotKeys::ungrabKey(const Grab &grab)
+void X11GlobalHotKeys::ungrabKey(const Grab &grab, std::span<const quint16> locks)
 {
     xcb_connection_t *const x = connection();
     if (!x || grab.keycode == 0)
         return;
-    const std::array<quint16, 4> lockVariants{0, m_numLockMask, XCB_MOD_MASK_LOCK, lockMask()};
     for (const xcb_window_t root : rootWindows(x)) {
-        for (const quint16 locks : lockVariants)
-            xcb_ungrab_key(x, grab.keycode, root, grab.modifiers | locks);
+        for (const quint16 lock : locks)
+            xcb_ungrab_key(x, grab.keycode, root, grab.modifiers | lock);
     }
     xcb_flush(x);
 }
@@ -229,12 +236,21 @@ void X11GlobalHotKeys::regrabAll()
     xcb_connection_t *const x = connection();
     if (!x)
         return;
-    for (auto &[ref, grab] : m_grabs)
-        ungrabKey(grab);
-    m_numLockMask = numLockMask(x);
+    const quint16 previousNumLock = std::exchange(m_numLockMask, numLockMask(x));
     for (auto &[ref, grab] : m_grabs) {
+        // Most notices leave the key where it was (a switch between keyboards sends one): the grab then
+        // stands, since letting go of it even briefly loses a press made meanwhile, or the key to another client.
+        if (grab.keycode != 0 && m_numLockMask == previousNumLock && keycodeOf(x, grab.key.keyCode) == grab.keycode)
+            continue;
+        // The new grabs come first; the old ones go after, except those the new ones share.
+        const Grab previous = grab;
         grab.held = false;
-        if (const int status = grabKey(grab); status != 0) {
+        const int status = grabKey(grab);
+        if (status != 0 || previous.keycode != grab.keycode)
+            ungrabKey(previous, lockVariants(previousNumLock));
+        else if (previousNumLock != 0)
+            ungrabKey(previous, std::array<quint16, 2>{previousNumLock, lockVariants(previousNumLock)[3]});
+        if (status != 0) {
             grab.keycode = 0;
             qCWarning(lcHotKeys) << "After a keyboard map change the hot key" << grab.key.keyCode << "with modifiers"
                                  << grab.key.modifiers << "could not be grabbed again: status" << status;

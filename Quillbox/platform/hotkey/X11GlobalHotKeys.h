@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 
 struct xcb_connection_t;
 
@@ -43,9 +44,9 @@ private:
     static xcb_connection_t *connection();
     // Grabs the key under the current keyboard map; 0 or the failure's status.
     int grabKey(Grab &grab);
-    void ungrabKey(const Grab &grab);
+    // Lets go of the key's grabs with the given lock modifiers.
+    void ungrabKey(const Grab &grab, std::span<const quint16> locks);
     void regrabAll();
-    quint16 lockMask() const;
     void installFilterOnce();
 
     std::map<HotKeyRef, Grab> m_grabs;
