@@ -119,8 +119,9 @@ TEST_F(LibraryWindowOverAtspi, TagFilterSearchDeleteAndTheSyncFooterThroughTheAc
     EXPECT_TRUE(footerShows(seen, QStringLiteral("Sync failed")));
 
     // Filtered by the tag in the sidebar: only the tagged entry is listed.
+    // The list is rebuilt on each change, so a reading can catch it empty: each wait is for the whole outcome.
     act(*find(seen, QStringLiteral("Trip"), sidebarRow));
-    seen = readUntil([&](const QList<AtspiObject> &objects) { return !has(objects, house); });
+    seen = readUntil([&](const QList<AtspiObject> &objects) { return !has(objects, house) && has(objects, tree); });
     EXPECT_TRUE(has(seen, tree));
     EXPECT_FALSE(has(seen, house));
     act(*find(seen, QStringLiteral("Clear")));
@@ -128,7 +129,7 @@ TEST_F(LibraryWindowOverAtspi, TagFilterSearchDeleteAndTheSyncFooterThroughTheAc
 
     // A search that matches one entry, then none.
     type(*find(seen, QStringLiteral("Search library")), QStringLiteral("hou"));
-    seen = readUntil([&](const QList<AtspiObject> &objects) { return !has(objects, tree); });
+    seen = readUntil([&](const QList<AtspiObject> &objects) { return !has(objects, tree) && has(objects, house); });
     EXPECT_TRUE(has(seen, house));
     type(*find(seen, QStringLiteral("Search library")), QStringLiteral("zebra"));
     seen = readUntil([&](const QList<AtspiObject> &objects) { return !has(objects, house); });
