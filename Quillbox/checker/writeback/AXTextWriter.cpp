@@ -21,10 +21,13 @@ Q_LOGGING_CATEGORY(writerLog, "checker.AXTextWriter")
 
 constexpr auto kRetryDelay = 60ms;
 constexpr int kRetriesWhileAttemptAtMost = 1;
-constexpr auto kCopyPollInterval = 50ms;
-constexpr int kCopyPolls = 3;
+// How long the application may take to answer the copy, and to read the paste; both waits end as
+// soon as it does. A loaded machine takes seconds where an idle one takes milliseconds.
+constexpr auto kCopyLimit = 3s;
+constexpr auto kPasteReadLimit = 5s;
 constexpr auto kClickDelay = 60ms;
 constexpr auto kSelectAllDelay = 50ms;
+// After a deletion, and after the paste's last read: a paste may read several types in turn.
 constexpr auto kRestoreDelay = 300ms;
 constexpr qsizetype kWholeFieldLimit = 1000;
 
@@ -136,6 +139,61 @@ void restoreLater(const std::shared_ptr<Chain> &chain, QList<PasteboardItem> sav
                                  [chain, saved = std::move(saved), ourCount] { restoreIfOurs(saved, ourCount); });
 }
 
+// A wait on the pasteboard with an upper limit; ending it lets go of its step.
+struct PasteboardWait {
+    QMetaObject::Connection connection;
+    Scheduler::TimerId limit = 0;
+    Scheduler::TimerId settle = 0;
+    bool over = false;
+
+    // False when it was over already.
+    bool end()
+    {
+        if (over)
+            return false;
+        over = true;
+        QObject::disconnect(connection);
+        Scheduler::shared().cancel(limit);
+        Scheduler::shared().cancel(settle);
+        return true;
+    }
+};
+
+// Posts the paste. The user's items go back only once the field's application has read it:
+// restored earlier, a slow application would paste them instead of the fix. A paste may read
+// several types in turn, so the restore waits a moment after the last read. Reads of other programs
+// (a clipboard manager) do not count; an application that never reads gets them back at the limit.
+void pasteThenRestore(const std::shared_ptr<Pass> &pass, QList<PasteboardItem> saved, quint64 ourCount)
+{
+    enum class Outcome { Read, NotRead, NotPosted };
+    auto wait = std::make_shared<PasteboardWait>();
+    auto restore = [wait, saved = std::move(saved), ourCount](Outcome outcome) {
+        if (!wait->end())
+            return;
+        if (outcome == Outcome::Read)
+            qCDebug(writerLog) << "replace: the paste was read → clipboard restored";
+        else if (outcome == Outcome::NotRead)
+            qCDebug(writerLog) << "replace: the paste was not read in time → clipboard restored, the fix is unverified";
+        restoreIfOurs(saved, ourCount);
+    };
+    const std::optional<qint64> fieldProcess = pass->request().element->processId();
+    Pasteboard &pasteboard = Pasteboard::general();
+    // Before the key: an application may read at once.
+    wait->connection = QObject::connect(
+        &pasteboard, &Pasteboard::dataRead, &pasteboard, [wait, restore, fieldProcess](const PasteboardRead &read) {
+            if (fieldProcess && read.processId && *read.processId != *fieldProcess)
+                return;
+            Scheduler::shared().cancel(wait->settle);
+            wait->settle = Scheduler::shared().schedule(kRestoreDelay, [restore] { restore(Outcome::Read); });
+        });
+    if (!postKey(*pass, AXTextWriter::Key::Paste)) {
+        restore(Outcome::NotPosted);
+        return;
+    }
+    // The chain lasts until the restore, so the next write saves the user's items, not our paste.
+    wait->limit = Scheduler::shared().schedule(kPasteReadLimit, [pass, restore] { restore(Outcome::NotRead); });
+}
+
 void wholeFieldPaste(const std::shared_ptr<Pass> &pass)
 {
     const Request &request = pass->request();
@@ -156,13 +214,8 @@ void wholeFieldPaste(const std::shared_ptr<Pass> &pass)
         restoreIfOurs(saved, ourCount);
         return;
     }
-    Scheduler::shared().schedule(kSelectAllDelay, [pass, saved = std::move(saved), ourCount] {
-        if (!postKey(*pass, AXTextWriter::Key::Paste)) {
-            restoreIfOurs(saved, ourCount);
-            return;
-        }
-        restoreLater(pass->chain, saved, ourCount);
-    });
+    Scheduler::shared().schedule(
+        kSelectAllDelay, [pass, saved = std::move(saved), ourCount] { pasteThenRestore(pass, saved, ourCount); });
 }
 
 // The spaces and tabs at each end of a text.
@@ -242,21 +295,29 @@ void pasteVerified(const std::shared_ptr<Pass> &pass)
             pasteboard.setString(pasted);
     }
     const quint64 ourCount = pasteboard.changeCount();
-    const AXTextWriter::Key key = pasted.isEmpty() ? AXTextWriter::Key::DeleteSelection : AXTextWriter::Key::Paste;
-    if (!postKey(*pass, key)) {
+    if (!pasted.isEmpty()) {
+        pasteThenRestore(pass, pass->saved, ourCount);
+        return;
+    }
+    if (!postKey(*pass, AXTextWriter::Key::DeleteSelection)) {
         restoreIfOurs(pass->saved, ourCount);
         return;
     }
     restoreLater(pass->chain, pass->saved, ourCount);
 }
 
-void waitForCopy(const std::shared_ptr<Pass> &pass, int poll)
+// The copy is compared once the clipboard changed, or at the limit with what it still holds.
+void waitForCopy(const std::shared_ptr<Pass> &pass)
 {
-    if (Pasteboard::general().changeCount() != pass->countBeforeCopy || poll + 1 >= kCopyPolls) {
-        pasteVerified(pass);
-        return;
-    }
-    Scheduler::shared().schedule(kCopyPollInterval, [pass, poll] { waitForCopy(pass, poll + 1); });
+    auto wait = std::make_shared<PasteboardWait>();
+    auto compare = [pass, wait] {
+        if (wait->end())
+            pasteVerified(pass);
+    };
+    Pasteboard &pasteboard = Pasteboard::general();
+    wait->connection = QObject::connect(&pasteboard, &Pasteboard::changed, &pasteboard,
+                                        [compare] { Scheduler::shared().schedule(0ms, compare); });
+    wait->limit = Scheduler::shared().schedule(kCopyLimit, compare);
 }
 
 void startPass(const std::shared_ptr<Chain> &chain, bool shiftClickAllowed)
@@ -274,7 +335,7 @@ void startPass(const std::shared_ptr<Chain> &chain, bool shiftClickAllowed)
         pasteVerified(pass);
         return;
     }
-    Scheduler::shared().schedule(kCopyPollInterval, [pass] { waitForCopy(pass, 0); });
+    waitForCopy(pass);
 }
 
 void attempt(const std::shared_ptr<Chain> &chain)
@@ -315,6 +376,11 @@ void AXTextWriter::replaceSpan(Request request)
     }
     queue.running = true;
     attempt(std::make_shared<Chain>(std::move(request)));
+}
+
+bool AXTextWriter::isWriting()
+{
+    return writes().running;
 }
 
 const QList<const Mac_RichReplacementProvider *> &AXTextWriter::providers()

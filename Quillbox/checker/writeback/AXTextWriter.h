@@ -42,6 +42,8 @@ public:
     enum class Key { Copy, Paste, SelectAll, DeleteSelection };
 
     static void replaceSpan(Request request);
+    // Whether a write runs or waits for one to end.
+    static bool isWriting();
 
     // The rich replacement providers in the order they are asked: Slack's, then HTML for every other.
     static const QList<const Mac_RichReplacementProvider *> &providers();

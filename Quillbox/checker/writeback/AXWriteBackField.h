@@ -20,6 +20,7 @@ public:
     void setSelectedText(const QString &replacement) override;
     void setSelectedRange(TextRange range) override;
     bool holdsFocus() override;
+    std::optional<qint64> processId() override { return m_processId; }
     std::optional<QString> applicationId() override;
 
     const Mac_AXElement &element() const { return m_element; }

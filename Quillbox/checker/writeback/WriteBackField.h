@@ -22,6 +22,8 @@ public:
     virtual void setSelectedRange(TextRange range) = 0;
     // Whether the field still holds the keyboard focus in the process it had when the write began.
     virtual bool holdsFocus() = 0;
+    // The process of the application the field belongs to; none when it cannot be told.
+    virtual std::optional<qint64> processId() = 0;
     // The id the application rules know the field's application by.
     virtual std::optional<QString> applicationId() = 0;
 };

@@ -1,5 +1,7 @@
 #include "Quillbox/platform/pasteboard/Pasteboard.h"
 
+#include "Quillbox/platform/pasteboard/X11SelectionRequests.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -7,17 +9,56 @@
 
 namespace quillbox {
 
+// What we put on the clipboard: it tells the pasteboard each time a reader takes a type of it,
+// whether the toolkit answers another program's request or a reader in this process.
+class OwnedMimeData : public QMimeData
+{
+public:
+    explicit OwnedMimeData(Pasteboard &pasteboard)
+        : m_pasteboard(pasteboard)
+    {
+    }
+
+protected:
+    QVariant retrieveData(const QString &type, QMetaType preferredType) const override
+    {
+        const QVariant data = QMimeData::retrieveData(type, preferredType);
+        if (data.isValid())
+            m_pasteboard.noteRead(type);
+        return data;
+    }
+
+private:
+    Pasteboard &m_pasteboard;
+};
+
 namespace {
 
 // The selection protocol's own targets, which Qt lists beside the data types of an X11 owner.
 bool isProtocolTarget(const QString &type)
 {
-    static const QSet<QString> targets{QStringLiteral("TARGETS"),      QStringLiteral("MULTIPLE"),
-                                       QStringLiteral("TIMESTAMP"),    QStringLiteral("SAVE_TARGETS"),
-                                       QStringLiteral("DELETE"),       QStringLiteral("INSERT_SELECTION"),
+    static const QSet<QString> targets{QStringLiteral("TARGETS"),        QStringLiteral("MULTIPLE"),
+                                       QStringLiteral("TIMESTAMP"),      QStringLiteral("SAVE_TARGETS"),
+                                       QStringLiteral("DELETE"),         QStringLiteral("INSERT_SELECTION"),
                                        QStringLiteral("INSERT_PROPERTY")};
     return targets.contains(type);
 }
+
+// Marks the reads of its scope as the pasteboard's own.
+class OwnReads
+{
+public:
+    explicit OwnReads(int &count)
+        : m_count(count)
+    {
+        ++m_count;
+    }
+    ~OwnReads() { --m_count; }
+    Q_DISABLE_COPY(OwnReads)
+
+private:
+    int &m_count;
+};
 
 } // namespace
 
@@ -28,16 +69,32 @@ Pasteboard &Pasteboard::general()
 }
 
 Pasteboard::Pasteboard()
+    : m_requests(X11SelectionRequests::install())
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    QObject::connect(clipboard, &QClipboard::changed, clipboard, [this](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard)
-            ++m_changeCount;
+    QObject::connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+        if (mode != QClipboard::Clipboard)
+            return;
+        ++m_changeCount;
+        Q_EMIT changed();
     });
+}
+
+Pasteboard::~Pasteboard() = default;
+
+void Pasteboard::noteRead(const QString &type)
+{
+    if (m_ownReads > 0)
+        return;
+    // Outside another program's request the reader is in this process.
+    const std::optional<X11SelectionRequests::Request> request = m_requests ? m_requests->current() : std::nullopt;
+    Q_EMIT dataRead(
+        {.type = type, .processId = request ? request->processId : std::optional(QCoreApplication::applicationPid())});
 }
 
 std::optional<QString> Pasteboard::string() const
 {
+    const OwnReads own(m_ownReads);
     const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data || !data->hasText())
         return std::nullopt;
@@ -51,11 +108,14 @@ void Pasteboard::clearContents()
 
 void Pasteboard::setString(const QString &text)
 {
-    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    auto *data = new OwnedMimeData(*this);
+    data->setText(text);
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
 }
 
 std::optional<QByteArray> Pasteboard::data(const QString &type) const
 {
+    const OwnReads own(m_ownReads);
     const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data || !data->hasFormat(type))
         return std::nullopt;
@@ -64,6 +124,7 @@ std::optional<QByteArray> Pasteboard::data(const QString &type) const
 
 QList<PasteboardItem> Pasteboard::items() const
 {
+    const OwnReads own(m_ownReads);
     const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data)
         return {};
@@ -83,7 +144,7 @@ void Pasteboard::writeItems(const QList<PasteboardItem> &items)
         clearContents();
         return;
     }
-    auto *data = new QMimeData;
+    auto *data = new OwnedMimeData(*this);
     for (const auto &[type, bytes] : items.first().entries)
         data->setData(type, bytes);
     QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);

@@ -1,19 +1,28 @@
 #pragma once
 
 #include "Quillbox/platform/pasteboard/PasteboardItem.h"
+#include "Quillbox/platform/pasteboard/PasteboardRead.h"
 
+#include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace quillbox {
 
+class X11SelectionRequests;
+
 // The general pasteboard: the desktop's clipboard selection. The X11 clipboard holds one item, so
 // items() gives at most one, carrying every type its owner offers. GUI thread only.
-class Pasteboard
+class Pasteboard : public QObject
 {
+    Q_OBJECT
+    Q_DISABLE_COPY(Pasteboard)
+
 public:
     static Pasteboard &general();
+    ~Pasteboard() override;
 
     // The plain-text string on the pasteboard; nothing when it holds no text (an image only, say).
     std::optional<QString> string() const;
@@ -29,10 +38,23 @@ public:
     // Replaces the contents with the items. X11 offers one item: a second one is dropped.
     void writeItems(const QList<PasteboardItem> &items);
 
+Q_SIGNALS:
+    // After the change count was raised.
+    void changed();
+    // Data we put on the pasteboard was handed to a reader, as it is handed over. Our own reads
+    // through this class and the list of types alone are no read.
+    void dataRead(const PasteboardRead &read);
+
 private:
+    friend class OwnedMimeData;
+
     Pasteboard();
+    void noteRead(const QString &type);
 
     quint64 m_changeCount = 0;
+    // While above 0, the reads are this class's own.
+    mutable int m_ownReads = 0;
+    std::unique_ptr<X11SelectionRequests> m_requests;
 };
 
 } // namespace quillbox

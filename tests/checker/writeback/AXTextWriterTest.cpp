@@ -43,8 +43,8 @@ protected:
                 .fieldText = m_field->text};
     }
 
-    // Runs every step of the write, and the restore after it.
-    void finish() { m_clock.advance(2s); }
+    // Runs every step of the write, and the restore after it, up to the longest waits.
+    void finish() { m_clock.advance(30s); }
 
     test::ManualClock m_clock;
     std::shared_ptr<test::FakeField> m_field = std::make_shared<test::FakeField>();
@@ -83,12 +83,12 @@ TEST_F(AXTextWriterTest, TheAttemptsComeInTheirOrderAtTheirTimes)
          // The copy of nothing does not match; no points, so the whole field is pasted.
          {"120 copy", "120 select-all", "170 paste"},
          "Hello world"},
-        {"a copy that arrives late is polled every 50 ms",
+        {"a copy that arrives late, as on a loaded machine, is awaited",
          [](auto &field, auto &app, auto &) {
              field.acceptsNativeWrite = false;
-             app.copyDelay = 70ms;
+             app.copyDelay = 700ms;
          },
-         {"0 copy", "100 paste"},
+         {"0 copy", "700 paste"},
          "Hello world"},
         {"a wrong selection is made again by a click and a shift-click",
          [](auto &field, auto &, auto &request) {
@@ -245,6 +245,51 @@ TEST_F(AXTextWriterTest, NothingMoreIsTypedOnceTheFieldLostTheFocus)
         EXPECT_EQ(m_app.events, c.events);
         EXPECT_EQ(m_field->text, QStringLiteral("Hello wrld"));
         EXPECT_EQ(Pasteboard::general().items(), QList<PasteboardItem>{usersItem()});
+    }
+}
+
+TEST_F(AXTextWriterTest, TheUsersClipboardComesBackOnlyOnceTheApplicationReadThePaste)
+{
+    struct Case {
+        const char *name;
+        std::function<void(test::FakeField &, test::FakeApplication &)> setUp;
+        QString text;
+        // When the user's items are back, in milliseconds after the write began.
+        qint64 restoredAt;
+    };
+    const Case cases[] = {
+        {"a paste read at once", [](auto &, auto &) {}, "Hello world", 300},
+        {"a paste read only after 600 ms", [](auto &, auto &app) { app.pasteDelay = 600ms; }, "Hello world", 900},
+        {"a whole-field paste read only after 600 ms",
+         [](auto &field, auto &app) {
+             field.selection = {0, 1};
+             app.pasteDelay = 600ms;
+         },
+         "Hello world", 950},
+        {"a paste never read: back at the limit", [](auto &, auto &app) { app.pasteDelay.reset(); }, "Hello wrld",
+         5000},
+        // A clipboard manager's reads do not tell that the field's application pasted.
+        {"a paste read by another process only",
+         [](auto &field, auto &) { field.process = QCoreApplication::applicationPid() + 1; }, "Hello world", 5000},
+        {"a paste read after the limit gets the user's words", [](auto &, auto &app) { app.pasteDelay = 6s; },
+         "Hello the user's words", 5000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        m_field->acceptsNativeWrite = false;
+        c.setUp(*m_field, m_app);
+        const QDateTime start = m_clock.now();
+        qint64 lastChange = -1;
+        const QMetaObject::Connection changes = QObject::connect(&Pasteboard::general(), &Pasteboard::changed,
+                                                                 [&] { lastChange = start.msecsTo(m_clock.now()); });
+        AXTextWriter::replaceSpan(request());
+        finish();
+        QObject::disconnect(changes);
+        EXPECT_EQ(m_field->text, c.text);
+        EXPECT_EQ(lastChange, c.restoredAt);
+        EXPECT_EQ(Pasteboard::general().items(), QList<PasteboardItem>{usersItem()});
+        EXPECT_FALSE(AXTextWriter::isWriting());
     }
 }
 

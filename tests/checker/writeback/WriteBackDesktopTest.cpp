@@ -113,7 +113,7 @@ protected:
     static bool select(const Mac_FocusedFieldSnapshot &field, const QString &text, TextRange range)
     {
         return Mac_AXEditableText::setSelectedRange(field.element, range)
-            && test::spinUntil([&] { return field.element.selectedRange(text) == range; }, 10s);
+            && test::spinUntil([&] { return field.element.selectedRange(text) == range; }, 20s);
     }
 
     static AXTextWriter::Request request(std::shared_ptr<WriteBackField> field, const QString &text, TextRange range,
@@ -142,18 +142,16 @@ protected:
         return true;
     }
 
-    // The write is over once its keys and clicks are typed and the clipboard changed as often as it
-    // does for them, the restore included. No accessibility read until then: an application waiting
-    // for our clipboard's answer cannot answer one meanwhile.
-    static bool awaitWrite(const SteppedInput &input, int keys, int clicks, quint64 changesBefore,
-                           quint64 clipboardChanges)
+    // Waits until the write is over, the restore of the clipboard included, and tells whether it
+    // typed and clicked as often as the road it should take does. No accessibility read until
+    // then: an application waiting for our clipboard's answer cannot answer one meanwhile.
+    static testing::AssertionResult awaitWrite(const SteppedInput &input, int keys, int clicks)
     {
-        return test::spinUntil(
-            [&] {
-                return input.keys == keys && input.clicks == clicks
-                    && Pasteboard::general().changeCount() - changesBefore >= clipboardChanges;
-            },
-            20s);
+        if (!test::spinUntil([] { return !AXTextWriter::isWriting(); }, 60s))
+            return testing::AssertionFailure() << "the write did not end";
+        if (input.keys != keys || input.clicks != clicks)
+            return testing::AssertionFailure() << input.keys << " keys, " << input.clicks << " clicks";
+        return testing::AssertionSuccess();
     }
 
     bool clipboardIsTheUsers()
@@ -163,7 +161,7 @@ protected:
                 m_clipboardOwner.send(QStringLiteral("clipboard-dump"));
                 return m_clipboardOwner.clipboard() == m_usersClipboard;
             },
-            10s);
+            20s);
     }
 
     test::FixtureApplication m_clipboardOwner{QStringLiteral(QUILLBOX_QT_FIXTURE)};
@@ -189,7 +187,7 @@ protected:
         for (int attempt = 0; attempt < 8 && !snapshot; ++attempt) {
             if (!m_fixture.send(QStringLiteral("focus single")))
                 return std::nullopt;
-            snapshot = focusedField(m_fixture.pid(), text, 3s);
+            snapshot = focusedField(m_fixture.pid(), text, 5s);
         }
         if (!snapshot || !select(*snapshot, text, range))
             return std::nullopt;
@@ -204,12 +202,10 @@ TEST_P(WriteBackDesktopTest, ApplyFixesTheWordAndPutsTheCaretAfterIt)
     struct Case {
         const char *name;
         bool native;
-        // What the write does before it is over: the copy and the paste, and the clipboard changed
-        // by the copy, by our replacement and by the restore.
+        // The copy and the paste, or none.
         int keys;
-        quint64 clipboardChanges;
     };
-    const Case cases[] = {{"the accessibility write", true, 0, 0}, {"the verified paste", false, 2, 3}};
+    const Case cases[] = {{"the accessibility write", true, 0}, {"the verified paste", false, 2}};
     const QString text = QStringLiteral("Hello wrld again");
     const TextRange range{6, 4};
     for (const Case &c : cases) {
@@ -219,13 +215,12 @@ TEST_P(WriteBackDesktopTest, ApplyFixesTheWordAndPutsTheCaretAfterIt)
         std::shared_ptr<WriteBackField> field = c.native ? AXWriteBackField::make(snapshot->element)
                                                          : std::make_shared<IgnoresNativeWrite>(snapshot->element);
         SteppedInput input(nullptr);
-        const quint64 changes = Pasteboard::general().changeCount();
         AXTextWriter::replaceSpan(request(field, text, range, QStringLiteral("world")));
-        ASSERT_TRUE(awaitWrite(input, c.keys, 0, changes, c.clipboardChanges));
+        ASSERT_TRUE(awaitWrite(input, c.keys, 0));
         const QString fixed = QStringLiteral("Hello world again");
-        ASSERT_TRUE(test::spinUntil([&] { return snapshot->element.text() == fixed; }, 10s))
+        ASSERT_TRUE(test::spinUntil([&] { return snapshot->element.text() == fixed; }, 20s))
             << snapshot->element.text().value_or(QString()).toStdString();
-        EXPECT_TRUE(test::spinUntil([&] { return snapshot->element.selectedRange(fixed) == TextRange{11, 0}; }, 5s));
+        EXPECT_TRUE(test::spinUntil([&] { return snapshot->element.selectedRange(fixed) == TextRange{11, 0}; }, 20s));
         EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
     }
 }
@@ -240,16 +235,14 @@ TEST_P(WriteBackDesktopTest, ASelectionMovedOffTheSpanIsMadeAgainOrTheWholeLineI
         TextRange selection;
         bool spanDrawn;
         // The copy that proves the selection wrong, then the shift-click's copy and paste, or the
-        // select-all and paste; the clipboard changed by the wrong copy and its restore, our text
-        // and its restore.
+        // select-all and paste.
         int keys;
         int clicks;
-        quint64 clipboardChanges;
         qsizetype caret;
     };
     const Case cases[] = {
-        {"another word selected, the span shift-clicked", {0, 5}, true, 3, 2, 5, 11},
-        {"the caret elsewhere, no rectangle: the whole line", {16, 0}, false, 3, 0, 2, 17},
+        {"another word selected, the span shift-clicked", {0, 5}, true, 3, 2, 11},
+        {"the caret elsewhere, no rectangle: the whole line", {16, 0}, false, 3, 0, 17},
     };
     const QString text = QStringLiteral("Hello wrld again");
     const TextRange span{6, 4};
@@ -263,18 +256,16 @@ TEST_P(WriteBackDesktopTest, ASelectionMovedOffTheSpanIsMadeAgainOrTheWholeLineI
             ASSERT_TRUE(addSpanEnds(write, snapshot->element));
         }
         SteppedInput input(nullptr);
-        const quint64 changes = Pasteboard::general().changeCount();
         AXTextWriter::replaceSpan(write);
-        ASSERT_TRUE(awaitWrite(input, c.keys, c.clicks, changes, c.clipboardChanges))
-            << input.keys << " keys, " << input.clicks << " clicks";
+        ASSERT_TRUE(awaitWrite(input, c.keys, c.clicks));
         const QString fixed = QStringLiteral("Hello world again");
-        ASSERT_TRUE(test::spinUntil([&] { return snapshot->element.text() == fixed; }, 10s))
+        ASSERT_TRUE(test::spinUntil([&] { return snapshot->element.text() == fixed; }, 20s))
             << snapshot->element.text().value_or(QString()).toStdString();
         EXPECT_TRUE(test::spinUntil(
             [&] {
                 return snapshot->element.selectedRange(fixed) == TextRange{c.caret, 0};
             },
-            5s));
+            20s));
         EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
     }
 }
@@ -289,10 +280,8 @@ TEST_P(WriteBackDesktopTest, AnApplyOnAStaleRangeWritesNothing)
     SteppedInput input(nullptr);
     AXTextWriter::replaceSpan(
         request(std::make_shared<IgnoresNativeWrite>(snapshot->element), checked, {6, 4}, QStringLiteral("world")));
-    // The copy, its polls and the whole-field check are over well before this.
-    ASSERT_TRUE(test::spinUntil([&] { return input.keys > 0; }, 10s));
-    test::spinUntil([] { return false; }, 1500ms);
-    EXPECT_EQ(input.keys, 1) << "only the copy is typed";
+    // Only the copy is typed: it proves the range stale, and the whole field changed since the check.
+    EXPECT_TRUE(awaitWrite(input, 1, 0));
     EXPECT_EQ(snapshot->element.text(), typed);
     EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
 }
@@ -307,14 +296,13 @@ TEST_P(WriteBackDesktopTest, FocusMovedToAnotherWindowBetweenTwoKeysStopsTheWrit
     SteppedInput input([&] {
         for (int attempt = 0; attempt < 8 && field->holdsFocus(); ++attempt) {
             m_fixture.send(QStringLiteral("focus second"));
-            test::spinUntil([&] { return !field->holdsFocus(); }, 3s);
+            test::spinUntil([&] { return !field->holdsFocus(); }, 5s);
         }
     });
     AXTextWriter::replaceSpan(request(field, text, {6, 4}, QStringLiteral("world")));
-    ASSERT_TRUE(test::spinUntil([&] { return input.keys > 0; }, 10s));
+    // Nothing is typed after the focus moved.
+    EXPECT_TRUE(awaitWrite(input, 1, 0));
     ASSERT_FALSE(field->holdsFocus()) << "the focus did not move";
-    test::spinUntil([] { return false; }, 1500ms);
-    EXPECT_EQ(input.keys, 1) << "nothing is typed after the focus moved";
     EXPECT_EQ(snapshot->element.text(), text);
     const auto second = Mac_FocusedFieldSnapshot::capture();
     ASSERT_TRUE(second);
@@ -329,15 +317,23 @@ TEST_P(WriteBackDesktopTest, TheHTMLProvidersFlavoursReachAnotherApplication)
         GTEST_SKIP() << "the clipboard's reader is the Qt fixture";
     // The copy of the other application: its plain text and its HTML, "<i>the user's words</i>".
     ASSERT_TRUE(
-        test::spinUntil([] { return Pasteboard::general().data(QStringLiteral("text/html")).has_value(); }, 10s));
+        test::spinUntil([] { return Pasteboard::general().data(QStringLiteral("text/html")).has_value(); }, 20s));
     ASSERT_TRUE(Mac_HTMLRichProvider().writeReplacement(QStringLiteral("your <words>"),
                                                         QStringLiteral("the user's words"), Pasteboard::general()));
+    QList<PasteboardRead> reads;
+    const QMetaObject::Connection connection = QObject::connect(
+        &Pasteboard::general(), &Pasteboard::dataRead, [&](const PasteboardRead &read) { reads.append(read); });
     ASSERT_TRUE(test::spinUntil(
         [&] {
             m_clipboardOwner.send(QStringLiteral("clipboard-dump"));
             return m_clipboardOwner.clipboard() != m_usersClipboard;
         },
-        10s));
+        20s));
+    QObject::disconnect(connection);
+    // The display tells which process read our data.
+    ASSERT_FALSE(reads.isEmpty());
+    for (const PasteboardRead &read : reads)
+        EXPECT_EQ(read.processId, m_clipboardOwner.pid()) << read.type.toStdString();
     const QString dump = m_clipboardOwner.clipboard();
     EXPECT_TRUE(dump.contains(QStringLiteral("text/html=")
                               + QString::fromLatin1(QByteArray("<i>your &lt;words&gt;</i>").toHex())))
@@ -432,11 +428,10 @@ protected:
             return std::nullopt;
         }
         SteppedInput input(nullptr);
-        const quint64 changes = Pasteboard::general().changeCount();
         AXTextWriter::replaceSpan(request(field(snapshot->element), text, span, QStringLiteral("world")));
-        // The copy and the paste; the clipboard changed by the copy, by our flavours and by the restore.
-        if (!awaitWrite(input, 2, 0, changes, 3)) {
-            ADD_FAILURE() << input.keys << " keys";
+        // The copy and the paste.
+        if (const testing::AssertionResult written = awaitWrite(input, 2, 0); !written) {
+            ADD_FAILURE() << written.message();
             return std::nullopt;
         }
         std::optional<QJsonObject> report;
@@ -560,11 +555,8 @@ TEST_P(WriteBackChromiumRefusedCopyTest, AFieldThatRefusesTheCopyGetsTheWholeFie
         ASSERT_TRUE(addSpanEnds(write, snapshot->element));
     }
     SteppedInput input(nullptr);
-    const quint64 changes = Pasteboard::general().changeCount();
     AXTextWriter::replaceSpan(write);
-    // Our corrected line and its restore.
-    ASSERT_TRUE(awaitWrite(input, GetParam().keys, GetParam().clicks, changes, 2))
-        << input.keys << " keys, " << input.clicks << " clicks";
+    ASSERT_TRUE(awaitWrite(input, GetParam().keys, GetParam().clicks));
     EXPECT_TRUE(test::spinUntil([&] { return snapshot->element.text() == u"Hello world again"; }, 20s))
         << snapshot->element.text().value_or(QString()).toStdString();
     EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();

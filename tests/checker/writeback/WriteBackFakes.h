@@ -5,6 +5,10 @@
 #include "Quillbox/platform/pasteboard/Pasteboard.h"
 #include "support/ManualClock.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QStringList>
 
 #include <functional>
@@ -21,6 +25,8 @@ public:
     bool acceptsNativeWrite = true;
     bool focused = true;
     std::optional<QString> appId;
+    // The application runs in the test's process: its reads of the clipboard are this process's.
+    std::optional<qint64> process = QCoreApplication::applicationPid();
 
     std::optional<QString> selectedText() override { return text.mid(selection.location, selection.length); }
     std::optional<QString> value() override { return text; }
@@ -31,6 +37,7 @@ public:
     }
     void setSelectedRange(TextRange range) override { selection = range; }
     bool holdsFocus() override { return focused; }
+    std::optional<qint64> processId() override { return process; }
     std::optional<QString> applicationId() override { return appId; }
 
     void replaceSelection(const QString &replacement)
@@ -57,6 +64,8 @@ public:
     // Whether the copy reaches the pasteboard, and after how long.
     bool answersCopy = true;
     std::chrono::milliseconds copyDelay{0};
+    // How long the paste takes to read the clipboard; none: it never does.
+    std::optional<std::chrono::milliseconds> pasteDelay = std::chrono::milliseconds(0);
     // Runs after each event has been answered.
     std::function<void(const QString &event)> afterEvent;
     QStringList events;
@@ -70,6 +79,7 @@ public:
         pastedHTML.clear();
         answersCopy = true;
         copyDelay = {};
+        pasteDelay = std::chrono::milliseconds(0);
         afterEvent = nullptr;
         copiedItem = plainCopy;
         m_start = m_clock.now();
@@ -84,8 +94,10 @@ public:
                 copy();
         } else if (key.keysym == 'v' && key.control) {
             name = QStringLiteral("paste");
-            pastedHTML.append(QString::fromUtf8(Pasteboard::general().data(QStringLiteral("text/html")).value_or("")));
-            m_field.replaceSelection(Pasteboard::general().string().value_or(QString()));
+            if (pasteDelay && pasteDelay->count() == 0)
+                paste();
+            else if (pasteDelay)
+                m_clock.schedule(*pasteDelay, [this] { paste(); });
         } else if (key.keysym == 'a' && key.control) {
             name = QStringLiteral("select-all");
             m_field.selection = {0, m_field.text.size()};
@@ -122,6 +134,14 @@ public:
     std::function<PasteboardItem(const QString &selected)> copiedItem = plainCopy;
 
 private:
+    // Reads the clipboard as another program does, not through the pasteboard's own reads.
+    void paste()
+    {
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        pastedHTML.append(data && data->hasHtml() ? data->html() : QString());
+        m_field.replaceSelection(data && data->hasText() ? data->text() : QString());
+    }
+
     void copy()
     {
         const PasteboardItem item = copiedItem(m_field.text.mid(m_field.selection.location, m_field.selection.length));

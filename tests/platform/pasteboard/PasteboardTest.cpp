@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -44,4 +45,47 @@ TEST(Pasteboard, CopyReplacesEveryEarlierFormat)
     EXPECT_EQ(now->text(), QStringLiteral("new"));
     EXPECT_FALSE(now->hasImage());
     EXPECT_FALSE(now->hasHtml());
+}
+
+TEST(Pasteboard, AReaderTakingOurDataIsToldButOurOwnReadsAreNot)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> read;
+        QStringList reads;
+    };
+    const Case cases[] = {
+        {"another reader takes the text", [] { QGuiApplication::clipboard()->mimeData()->text(); }, {"text/plain"}},
+        {"another reader takes the HTML",
+         [] { QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/html")); },
+         {"text/html"}},
+        {"the list of types is no read", [] { QGuiApplication::clipboard()->mimeData()->formats(); }, {}},
+        {"a type we do not offer is no read",
+         [] { QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/png")); },
+         {}},
+        {"our own reads",
+         [] {
+             Pasteboard::general().string();
+             Pasteboard::general().data(QStringLiteral("text/html"));
+             Pasteboard::general().items();
+         },
+         {}},
+    };
+    PasteboardItem item;
+    item.setData(QStringLiteral("text/plain"), "ours");
+    item.setData(QStringLiteral("text/html"), "<b>ours</b>");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Pasteboard::general().writeItems({item});
+        QStringList reads;
+        const QMetaObject::Connection connection
+            = QObject::connect(&Pasteboard::general(), &Pasteboard::dataRead, [&](const PasteboardRead &read) {
+                  reads.append(read.type);
+                  // Offscreen, every reader is in this process.
+                  EXPECT_EQ(read.processId, QCoreApplication::applicationPid());
+              });
+        c.read();
+        QObject::disconnect(connection);
+        EXPECT_EQ(reads, c.reads);
+    }
 }
