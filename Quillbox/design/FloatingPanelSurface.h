@@ -10,7 +10,7 @@ class QPainter;
 namespace quillbox {
 
 // The rounded surface of a panel that floats over a window's content, a dropdown or a menu: the
-// regular material, the panel's tint over it and a hairline border inside the edge.
+// regular material, opaque, the panel's tint over it and a hairline border inside the edge.
 class FloatingPanelSurface
 {
 public:
