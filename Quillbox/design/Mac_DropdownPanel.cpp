@@ -2,8 +2,7 @@
 
 #include "Quillbox/design/AdaptiveColor.h"
 #include "Quillbox/design/Appearance.h"
-#include "Quillbox/design/Materials.h"
-#include "Quillbox/design/Palette.h"
+#include "Quillbox/design/FloatingPanelSurface.h"
 #include "Quillbox/design/PanelShadow.h"
 #include "Quillbox/design/Shapes.h"
 
@@ -149,16 +148,13 @@ void Mac_DropdownPanel::resizeEvent(QResizeEvent *event)
 void Mac_DropdownPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = Appearance::of(this);
     const QRectF bounds(rect());
-    const QPainterPath shape = Shapes::roundedRect(bounds, cornerRadius);
-    painter.setClipPath(shape);
-    painter.fillPath(shape, Materials::regular(scheme));
     // Built anew on each paint, as the panel's own tint.
     const AdaptiveColor tint(rgb255(44, 44, 46, 0.75), rgb255(255, 255, 255, 0.78));
-    painter.fillPath(shape, tint.resolve(scheme));
-    Shapes::strokeInside(painter, bounds, cornerRadius, Palette::hairlineStroke().resolve(scheme));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(Shapes::roundedRect(bounds, cornerRadius));
+    FloatingPanelSurface::paint(painter, bounds, cornerRadius, tint.resolve(scheme), scheme);
     const AdaptiveColor highlight(rgb255(255, 255, 255, 0.06), rgb255(255, 255, 255, 0.85));
     painter.fillRect(QRectF(1, 0, bounds.width() - 2, 1), highlight.resolve(scheme));
 }

@@ -2,10 +2,9 @@
 
 #include "Quillbox/design/AdaptiveColor.h"
 #include "Quillbox/design/Appearance.h"
-#include "Quillbox/design/Materials.h"
+#include "Quillbox/design/FloatingPanelSurface.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/PanelShadow.h"
-#include "Quillbox/design/Shapes.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -45,13 +44,8 @@ void Mac_MenuSurface::applyShadow()
 void Mac_MenuSurface::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = Appearance::of(this);
-    const QRectF bounds(rect());
-    const QPainterPath shape = Shapes::roundedRect(bounds, cornerRadius);
-    painter.fillPath(shape, Materials::regular(scheme));
-    painter.fillPath(shape, Palette::cardFill().resolve(scheme));
-    Shapes::strokeInside(painter, bounds, cornerRadius, Palette::hairlineStroke().resolve(scheme));
+    FloatingPanelSurface::paint(painter, QRectF(rect()), cornerRadius, Palette::cardFill().resolve(scheme), scheme);
 }
 
 void Mac_MenuSurface::showEvent(QShowEvent *event)

@@ -193,13 +193,9 @@ protected:
     static void signIn(Installation &installation)
     {
         ASSERT_TRUE(installation.openLink(signInLink()));
-        const auto signedIn = [&] { return installation.lastActiveUid() == accountId; };
         // Clicked again while the dialog is still there: a click may come before the window is placed.
-        ASSERT_TRUE(spinUntil(
-            [&] {
-                clickElementNamed(installation.pid(), QStringLiteral("Sign In"));
-                return spinUntil(signedIn, 5s);
-            },
+        ASSERT_TRUE(clickUntil(
+            installation.pid(), QStringLiteral("Sign In"), [&] { return installation.lastActiveUid() == accountId; },
             90s))
             << "the confirmed sign-in link signs in";
     }
@@ -234,21 +230,7 @@ protected:
             ASSERT_TRUE(clickAt(icon->center()));
             ASSERT_TRUE(spinUntil([&] { return popupIsMapped(pid); }, 30s));
         }
-        ASSERT_TRUE(spinUntil(
-            [&] {
-                const std::optional<Mac_AXElement> input = elementNamed(pid, QStringLiteral("translate.input"));
-                return input && input->states().focused;
-            },
-            30s));
-        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
-        ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}));
-        ASSERT_TRUE(spinUntil(
-            [&] {
-                const std::optional<Mac_AXElement> input = elementNamed(pid, QStringLiteral("translate.input"));
-                return input && input->text() == text;
-            },
-            30s));
-        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Return")}));
+        ASSERT_TRUE(translateInPopup(pid, text));
     }
 
     // Translates the text until the popup says the pair is in the library (the pull that brings
@@ -272,13 +254,9 @@ protected:
         translate(installation, text);
         // The bookmark shows once the answer is complete, for a signed-in user only.
         ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("Save to library")).has_value(); }, 60s));
-        const auto saved = [&] { return elementNamed(pid, QStringLiteral("Remove from library")).has_value(); };
-        ASSERT_TRUE(spinUntil(
-            [&] {
-                clickElementNamed(pid, QStringLiteral("Save to library"));
-                return spinUntil(saved, 5s);
-            },
-            90s));
+        ASSERT_TRUE(clickUntil(
+            pid, QStringLiteral("Save to library"),
+            [&] { return elementNamed(pid, QStringLiteral("Remove from library")).has_value(); }, 90s));
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         ASSERT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s));
     }

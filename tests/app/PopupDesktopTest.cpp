@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 
 // The road of one translation through the program itself, as a user takes it: the hot key, typing,
@@ -24,41 +23,6 @@ using namespace std::chrono_literals;
 using Gateway = LoopbackGateway;
 
 namespace {
-
-// Clicks the named element until what the click does is seen: the popup grows as the results come in,
-// and under a tray at the bottom of the screen it moves up, so a click may land where it just was.
-bool clickUntil(qint64 pid, const QString &name, const std::function<bool()> &done)
-{
-    return spinUntil(
-        [&] {
-            if (done())
-                return true;
-            const std::optional<Mac_AXElement> element = elementNamed(pid, name);
-            const std::optional<QRect> frame = element ? element->frame() : std::nullopt;
-            if (frame)
-                clickAt(frame->center());
-            return spinUntil(done, 5s);
-        },
-        60s);
-}
-
-// The element's frame once two reads in a row agree: the popup moves as it grows.
-std::optional<QRect> settledFrame(qint64 pid, const QString &name)
-{
-    std::optional<QRect> last;
-    std::optional<QRect> settled;
-    spinUntil(
-        [&] {
-            const std::optional<Mac_AXElement> element = elementNamed(pid, name);
-            const std::optional<QRect> frame = element ? element->frame() : std::nullopt;
-            if (frame && frame == last)
-                settled = frame;
-            last = frame;
-            return settled.has_value();
-        },
-        30s);
-    return settled;
-}
 
 class PopupDesktopTest : public testing::Test
 {
@@ -112,26 +76,14 @@ protected:
         ASSERT_TRUE(waitForOutput(QStringLiteral("Quillbox started"))) << output.toStdString();
         const qint64 pid = program.processId();
         ASSERT_TRUE(showPopup(pid));
-        ASSERT_TRUE(spinUntil(
-            [&] {
-                const std::optional<Mac_AXElement> input = elementNamed(pid, QStringLiteral("translate.input"));
-                return input && input->states().focused;
-            },
-            30s));
+        ASSERT_TRUE(spinUntil([&] { return isFocused(pid, QStringLiteral("translate.input")); }, 30s));
     }
 
     // Types the text and translates it with Ctrl+Return, until the whole answer shows.
     void translate(const QString &text)
     {
         const qint64 pid = program.processId();
-        ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}));
-        ASSERT_TRUE(spinUntil(
-            [&] {
-                const std::optional<Mac_AXElement> input = elementNamed(pid, QStringLiteral("translate.input"));
-                return input && input->text() == text;
-            },
-            30s));
-        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Return")}));
+        ASSERT_TRUE(translateInPopup(pid, text));
         ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("Hallo Welt")).has_value(); }, 30s));
     }
 
@@ -151,21 +103,8 @@ TEST_F(PopupDesktopTest, OneTranslationFromTheHotKeyToTheClipboard)
         EXPECT_TRUE(elementNamed(pid, QString::fromLatin1(identifier))) << identifier;
 
     // The caret is in the editor when the popup shows.
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            const std::optional<Mac_AXElement> input = elementNamed(pid, QStringLiteral("translate.input"));
-            return input && input->states().focused;
-        },
-        30s));
-    ASSERT_TRUE(xdotool(
-        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Hello world")}));
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            const std::optional<Mac_AXElement> input = elementNamed(pid, QStringLiteral("translate.input"));
-            return input && input->text() == QStringLiteral("Hello world");
-        },
-        30s));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Return")}));
+    ASSERT_TRUE(spinUntil([&] { return isFocused(pid, QStringLiteral("translate.input")); }, 30s));
+    ASSERT_TRUE(translateInPopup(pid, QStringLiteral("Hello world")));
 
     // The first delta shows before the stream ends, then the whole answer.
     ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("Hallo")).has_value(); }, 30s));
@@ -187,26 +126,6 @@ TEST_F(PopupDesktopTest, OneTranslationFromTheHotKeyToTheClipboard)
     EXPECT_TRUE(spinUntil([&] { return popupIsMapped(pid); }, 30s)) << "a click on the tray icon opens the popup";
     ASSERT_TRUE(clickAt(icon->center()));
     EXPECT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "a second click closes it";
-}
-
-// Clicks the middle of the first element of that name once it is exposed.
-bool clickElement(qint64 pid, const QString &name)
-{
-    std::optional<QRect> frame;
-    spinUntil(
-        [&] {
-            const std::optional<Mac_AXElement> element = elementNamed(pid, name);
-            frame = element ? element->frame() : std::nullopt;
-            return frame && !frame->isEmpty();
-        },
-        30s);
-    return frame && clickAt(frame->center());
-}
-
-bool isFocused(qint64 pid, const QString &name)
-{
-    const std::optional<Mac_AXElement> element = elementNamed(pid, name);
-    return element && element->states().focused;
 }
 
 TEST_F(PopupDesktopTest, TheMenuOpensSettingsAndLibraryALanguageIsFoundByTypingAndQuitEnds)

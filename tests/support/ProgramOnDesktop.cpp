@@ -1,6 +1,7 @@
 #include "support/ProgramOnDesktop.h"
 
 #include "support/RunTool.h"
+#include "support/SpinUntil.h"
 
 #include <QHash>
 
@@ -71,6 +72,68 @@ bool clickElementNamed(qint64 pid, const QString &name)
     const std::optional<Mac_AXElement> element = elementNamed(pid, name);
     const std::optional<QRect> frame = element ? element->frame() : std::nullopt;
     return frame && !frame->isEmpty() && clickAt(frame->center());
+}
+
+bool clickUntil(qint64 pid, const QString &name, const std::function<bool()> &done, std::chrono::milliseconds timeout)
+{
+    return spinUntil(
+        [&] {
+            if (done())
+                return true;
+            clickElementNamed(pid, name);
+            return spinUntil(done, std::chrono::seconds(5));
+        },
+        timeout);
+}
+
+bool clickElement(qint64 pid, const QString &name)
+{
+    std::optional<QRect> frame;
+    spinUntil(
+        [&] {
+            const std::optional<Mac_AXElement> element = elementNamed(pid, name);
+            frame = element ? element->frame() : std::nullopt;
+            return frame && !frame->isEmpty();
+        },
+        std::chrono::seconds(30));
+    return frame && !frame->isEmpty() && clickAt(frame->center());
+}
+
+std::optional<QRect> settledFrame(qint64 pid, const QString &name)
+{
+    std::optional<QRect> last;
+    std::optional<QRect> settled;
+    spinUntil(
+        [&] {
+            const std::optional<Mac_AXElement> element = elementNamed(pid, name);
+            const std::optional<QRect> frame = element ? element->frame() : std::nullopt;
+            if (frame && frame == last)
+                settled = frame;
+            last = frame;
+            return settled.has_value();
+        },
+        std::chrono::seconds(30));
+    return settled;
+}
+
+bool isFocused(qint64 pid, const QString &name)
+{
+    const std::optional<Mac_AXElement> element = elementNamed(pid, name);
+    return element && element->states().focused;
+}
+
+bool translateInPopup(qint64 pid, const QString &text)
+{
+    const QString input = QStringLiteral("translate.input");
+    const auto holdsText = [&] {
+        const std::optional<Mac_AXElement> editor = elementNamed(pid, input);
+        return editor && editor->text() == text;
+    };
+    return spinUntil([&] { return isFocused(pid, input); }, std::chrono::seconds(30))
+        && xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")})
+        && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text})
+        && spinUntil(holdsText, std::chrono::seconds(30))
+        && xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Return")});
 }
 
 } // namespace quillbox::test

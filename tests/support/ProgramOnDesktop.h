@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -34,5 +35,23 @@ std::optional<Mac_AXElement> elementNamed(qint64 pid, const QString &name);
 
 // Clicks the centre of the process's element of that name; false when there is none on screen.
 bool clickElementNamed(qint64 pid, const QString &name);
+
+// Clicks the process's element of that name until done holds: its window may be placed late, or
+// grow and move, so a click may land where it just was. False when done never held in time.
+bool clickUntil(qint64 pid, const QString &name, const std::function<bool()> &done,
+                std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// Clicks the centre of the process's element of that name once it is on screen.
+bool clickElement(qint64 pid, const QString &name);
+
+// The element's frame once two reads in a row agree: a window moves as it grows.
+std::optional<QRect> settledFrame(qint64 pid, const QString &name);
+
+// The process's element of that name has the keyboard.
+bool isFocused(qint64 pid, const QString &name);
+
+// Types the text over what the popup's editor holds, once the editor has the keyboard, and
+// translates it with Ctrl+Return; false when the editor never had the keyboard or the text.
+bool translateInPopup(qint64 pid, const QString &text);
 
 } // namespace quillbox::test

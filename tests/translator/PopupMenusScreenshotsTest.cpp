@@ -1,10 +1,13 @@
 #include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/Mac_DropdownPanel.h"
 #include "Quillbox/design/Mac_DropdownSearchRow.h"
 #include "Quillbox/design/StyledButton.h"
 #include "Quillbox/translator/Mac_AppMenuPopover.h"
 #include "Quillbox/translator/Mac_InputCardView.h"
 #include "Quillbox/translator/Mac_LanguageDropdown.h"
 #include "Quillbox/translator/Mac_LanguageSelectorRow.h"
+#include "Quillbox/translator/Mac_MenuSurface.h"
+#include "support/BackdropShowThrough.h"
 #include "support/SpinUntil.h"
 #include "tests/translator/PopupFixture.h"
 #include "tests/translator/PopupTesting.h"
@@ -41,6 +44,22 @@ protected:
 
     Mac_LanguageSelectorRow &row() { return *view->languageSelectorRow(); }
 
+    // Nothing blurs what lies under an open dropdown or menu, so the popup's content, text
+    // included, must not show through it.
+    void expectOpaqueSurfaces()
+    {
+        QList<QWidget *> surfaces;
+        for (QWidget *panel : window->findChildren<Mac_DropdownPanel *>())
+            surfaces.append(panel);
+        for (QWidget *menu : window->findChildren<Mac_MenuSurface *>())
+            surfaces.append(menu);
+        for (QWidget *surface : std::as_const(surfaces)) {
+            if (surface->isVisible())
+                EXPECT_LE(backdropShowThrough(surface, int(Mac_MenuSurface::cornerRadius)), 2 / 255.0)
+                    << surface->metaObject()->className();
+        }
+    }
+
     // The popup over a plain desktop colour, to build/screenshots/popup/<name>[@2x]-<scheme>.png.
     void screenshot(const QString &name)
     {
@@ -53,6 +72,7 @@ protected:
             spinUntil([] { return false; }, 300ms);
             const QImage popup = window->grab().toImage();
             EXPECT_EQ(popup.devicePixelRatio(), ratio);
+            expectOpaqueSurfaces();
             QImage shot(popup.size(), QImage::Format_ARGB32_Premultiplied);
             shot.setDevicePixelRatio(popup.devicePixelRatio());
             shot.fill(scheme == ColorScheme::dark ? QColor(40, 44, 52) : QColor(214, 220, 228));

@@ -2,10 +2,9 @@
 
 #include "Quillbox/design/AdaptiveColor.h"
 #include "Quillbox/design/Appearance.h"
-#include "Quillbox/design/Materials.h"
+#include "Quillbox/design/FloatingPanelSurface.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/PanelShadow.h"
-#include "Quillbox/design/Shapes.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -72,13 +71,9 @@ bool Mac_LibraryDropdownContainer::event(QEvent *event)
 void Mac_LibraryDropdownContainer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = Appearance::of(this);
-    const QRectF bounds(rect());
-    const QPainterPath shape = Shapes::roundedRect(bounds, cornerRadius);
-    painter.fillPath(shape, Materials::regular(scheme));
-    painter.fillPath(shape, withOpacity(Palette::windowBackground().resolve(scheme), 0.96));
-    Shapes::strokeInside(painter, bounds, cornerRadius, Palette::hairlineStroke().resolve(scheme));
+    FloatingPanelSurface::paint(painter, QRectF(rect()), cornerRadius,
+                                withOpacity(Palette::windowBackground().resolve(scheme), 0.96), scheme);
 }
 
 } // namespace quillbox

@@ -1,8 +1,10 @@
 #include "Quillbox/library/Mac_LibraryViewModel.h"
 #include "Quillbox/library/ui/Mac_LibraryDetailPane.h"
 #include "Quillbox/library/ui/Mac_LibraryDetailTagsEditor.h"
+#include "Quillbox/library/ui/Mac_LibraryDropdownContainer.h"
 #include "Quillbox/store/WordCloudSyncStatus.h"
 #include "library/ui/LibraryViewFixture.h"
+#include "support/BackdropShowThrough.h"
 
 #include <QDir>
 
@@ -36,6 +38,11 @@ protected:
                            scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
             const QImage image = view->grab().toImage();
             EXPECT_EQ(image.size(), shot.size);
+            // Nothing blurs what lies under an open dropdown: the list must not show through it.
+            for (QWidget *dropdown : view->findChildren<Mac_LibraryDropdownContainer *>()) {
+                if (dropdown->isVisible())
+                    EXPECT_LE(test::backdropShowThrough(dropdown, 12), 2 / 255.0);
+            }
             EXPECT_TRUE(image.save(path)) << path.toStdString();
         }
     }
