@@ -146,6 +146,16 @@ TEST_F(PopupDesktopTest, TheMenuOpensSettingsAndLibraryALanguageIsFoundByTypingA
         ASSERT_TRUE(clickElement(pid, QString::fromLatin1(c.entry)));
         EXPECT_TRUE(spinUntil([&] { return elementNamed(pid, QString::fromLatin1(c.window)).has_value(); }, 30s));
         EXPECT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "opening a window closes the popup";
+        // The window manager activates the new window in its own time: a popup shown before that would lose
+        // the keyboard to it and close.
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                const std::optional<QString> owner = toolOutput(
+                    QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")});
+                return owner && owner->toLongLong() == pid;
+            },
+            30s))
+            << "the opened window is active";
     }
 
     // The search field has the keyboard as soon as the dropdown opens.
