@@ -36,9 +36,21 @@ public:
     {
         m_observer.onChange = std::move(onChange);
         m_observer.attach(pid);
+        // Toolkits tell no window moves over AT-SPI: the field's window is the active one, whose moves
+        // the window manager tells.
+        QObject::disconnect(m_moves);
+        m_moves = QObject::connect(&FrontmostApplicationMonitor::shared(),
+                                   &FrontmostApplicationMonitor::activeWindowGeometryChanged, &m_observer, [this] {
+                                       if (m_observer.pid() && m_observer.onChange)
+                                           m_observer.onChange(ChangeKind::Geometry);
+                                   });
     }
 
-    void detach() override { m_observer.detach(); }
+    void detach() override
+    {
+        QObject::disconnect(m_moves);
+        m_observer.detach();
+    }
 
     void watchActivations(std::function<void(std::optional<qint64>)> onActivate) override
     {
@@ -65,6 +77,7 @@ private:
     Mac_AXObserverController m_observer;
     Mac_AccessibilityPermissionMonitor m_permission;
     QMetaObject::Connection m_activations;
+    QMetaObject::Connection m_moves;
 };
 
 } // namespace

@@ -56,11 +56,13 @@ FrontmostApplicationMonitor::FrontmostApplicationMonitor()
     m_normalTypeAtom = internAtom(connection, "_NET_WM_WINDOW_TYPE_NORMAL");
     m_stateAtom = internAtom(connection, "_NET_WM_STATE");
     m_skipTaskbarAtom = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    // Only the root's property changes are asked for: this connection sees nothing else.
+    // The root's property changes and the active window's configure events: this connection sees
+    // nothing else.
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection);
-    m_activePid = windowPid(activeWindow().value_or(0));
+    const std::optional<quint32> active = activeWindow();
+    followActiveWindow(active);
+    m_activePid = windowPid(active.value_or(0));
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &FrontmostApplicationMonitor::readEvents);
 }
@@ -74,10 +76,16 @@ FrontmostApplicationMonitor::~FrontmostApplicationMonitor()
 void FrontmostApplicationMonitor::readEvents()
 {
     bool activeChanged = false;
+    bool configured = false;
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+        // A move of the frame reaches a managed window as the window manager's synthetic event.
+        const quint8 type = event->response_type & 0x7f;
+        if (type == XCB_PROPERTY_NOTIFY) {
             const auto *property = reinterpret_cast<xcb_property_notify_event_t *>(event);
             activeChanged = activeChanged || property->atom == m_activeAtom;
+        } else if (type == XCB_CONFIGURE_NOTIFY) {
+            const auto *configure = reinterpret_cast<xcb_configure_notify_event_t *>(event);
+            configured = configured || (configure->window == m_followedWindow && m_followedWindow != 0);
         }
         std::free(event);
     }
@@ -85,13 +93,34 @@ void FrontmostApplicationMonitor::readEvents()
         m_notifier->setEnabled(false);
         return;
     }
-    if (!activeChanged)
+    if (activeChanged) {
+        const std::optional<quint32> window = activeWindow();
+        followActiveWindow(window);
+        const std::optional<qint64> pid = windowPid(window.value_or(0));
+        if (pid != m_activePid) {
+            m_activePid = pid;
+            Q_EMIT applicationActivated(pid);
+        }
+    }
+    if (configured)
+        Q_EMIT activeWindowGeometryChanged();
+}
+
+void FrontmostApplicationMonitor::followActiveWindow(std::optional<quint32> window)
+{
+    const quint32 next = window.value_or(0);
+    if (next == m_followedWindow)
         return;
-    const std::optional<qint64> pid = windowPid(activeWindow().value_or(0));
-    if (pid == m_activePid)
-        return;
-    m_activePid = pid;
-    Q_EMIT applicationActivated(pid);
+    // Each client has its own event mask on a window: clearing ours leaves the application's alone. A
+    // window already gone answers with an error event, which readEvents drops.
+    const quint32 none = XCB_EVENT_MASK_NO_EVENT;
+    const quint32 structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    if (m_followedWindow != 0)
+        xcb_change_window_attributes(m_connection, m_followedWindow, XCB_CW_EVENT_MASK, &none);
+    if (next != 0)
+        xcb_change_window_attributes(m_connection, next, XCB_CW_EVENT_MASK, &structure);
+    xcb_flush(m_connection);
+    m_followedWindow = next;
 }
 
 std::optional<FrontmostApplicationMonitor::Info> FrontmostApplicationMonitor::frontmostApplicationInfo()

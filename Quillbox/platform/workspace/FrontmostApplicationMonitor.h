@@ -12,7 +12,8 @@ struct xcb_connection_t;
 namespace quillbox {
 
 // The application whose window is active, from the window manager's _NET_ACTIVE_WINDOW and that
-// window's _NET_WM_PID, and a signal each time another application's window becomes active. Uses
+// window's _NET_WM_PID, a signal each time another application's window becomes active, and one
+// each time the active window moves or changes size (which toolkits do not tell over AT-SPI). Uses
 // its own X connection, so it works beside any Qt platform plugin; without a display there is no
 // frontmost application and no signal. It also lists the applications with windows of their own,
 // from the window manager's client list. GUI thread only.
@@ -45,10 +46,14 @@ public:
 Q_SIGNALS:
     // The active window now belongs to another process (none when no window or pid is known).
     void applicationActivated(std::optional<qint64> pid);
+    // The active window moved or changed size, as the window manager tells the window itself.
+    void activeWindowGeometryChanged();
 
 private:
     FrontmostApplicationMonitor();
     void readEvents();
+    // Hears the configure events of this window from now on, and no longer those of the one before.
+    void followActiveWindow(std::optional<quint32> window);
     std::optional<quint32> activeWindow();
     std::optional<qint64> windowPid(quint32 window);
     QString windowClass(quint32 window);
@@ -66,6 +71,7 @@ private:
     quint32 m_skipTaskbarAtom = 0;
     QSocketNotifier *m_notifier = nullptr;
     std::optional<qint64> m_activePid;
+    quint32 m_followedWindow = 0;
 };
 
 } // namespace quillbox

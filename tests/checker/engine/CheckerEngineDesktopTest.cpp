@@ -6,6 +6,7 @@
 #include "support/LoopbackGateway.h"
 #include "support/MemoryKeychain.h"
 #include "support/RecordingErrorReporter.h"
+#include "support/RunTool.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -92,6 +93,11 @@ protected:
     {
         return m_fixture.send(QStringLiteral("set %1 %2").arg(QLatin1String(field), text));
     }
+    // Puts the text into the field and gives it the focus, until its final findings are in.
+    bool checkIn(const char *field, const QString &text)
+    {
+        return set(field, text) && focus(field) && awaitFinal(text);
+    }
     bool awaitFinal(const QString &text)
     {
         return test::spinUntil(
@@ -152,9 +158,7 @@ TEST_P(CheckerEngineDesktopTest, TheFieldIsFollowedAcrossFieldsAndWindows)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);
-        ASSERT_TRUE(set(c.field, c.text));
-        ASSERT_TRUE(focus(c.field));
-        ASSERT_TRUE(awaitFinal(c.text));
+        ASSERT_TRUE(checkIn(c.field, c.text));
         EXPECT_EQ(engine->findings()->spans.first().range.location, c.text.indexOf(u"were"));
     }
 }
@@ -163,9 +167,7 @@ TEST_P(CheckerEngineDesktopTest, SwitchingToAnotherApplicationFollowsItsField)
 {
     gateway.on("/v3/grammar").respond(200, answerWith(QStringLiteral("were"), QStringLiteral("was")));
     const QString first = QStringLiteral("We were here first.");
-    ASSERT_TRUE(set("single", first));
-    ASSERT_TRUE(focus("single"));
-    ASSERT_TRUE(awaitFinal(first));
+    ASSERT_TRUE(checkIn("single", first));
 
     // The other toolkit's window becomes the active one: the engine follows its process.
     test::FixtureApplication other(
@@ -183,6 +185,34 @@ TEST_P(CheckerEngineDesktopTest, SwitchingToAnotherApplicationFollowsItsField)
             5s);
     }
     EXPECT_TRUE(followed);
+}
+
+TEST_P(CheckerEngineDesktopTest, MovingOrResizingTheFieldsWindowAsksForTheFindingsToFollowIt)
+{
+    gateway.on("/v3/grammar").respond(200, answerWith(QStringLiteral("were"), QStringLiteral("was")));
+    ASSERT_TRUE(checkIn("single", QStringLiteral("We were here.")));
+    const std::optional<QString> window
+        = test::toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+    ASSERT_TRUE(window);
+    int requests = 0;
+    QObject::connect(engine.get(), &Mac_CheckerEngine::repositionRequested, [&] { ++requests; });
+
+    struct Case {
+        const char *what;
+        QStringList command;
+    };
+    const Case cases[] = {
+        {"a move",
+         {QStringLiteral("windowmove"), QStringLiteral("--relative"), *window, QStringLiteral("120"),
+          QStringLiteral("90")}},
+        {"a change of size", {QStringLiteral("windowsize"), *window, QStringLiteral("520"), QStringLiteral("360")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = requests;
+        ASSERT_TRUE(test::xdotool(c.command));
+        EXPECT_TRUE(test::spinUntil([&] { return requests > before; }, 30s));
+    }
 }
 
 TEST_P(CheckerEngineDesktopTest, ThePasswordFieldIsNeverReadNorChecked)
