@@ -75,35 +75,39 @@ FrontmostApplicationMonitor::~FrontmostApplicationMonitor()
 
 void FrontmostApplicationMonitor::readEvents()
 {
-    bool activeChanged = false;
-    bool configured = false;
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-        // A move of the frame reaches a managed window as the window manager's synthetic event.
-        const quint8 type = event->response_type & 0x7f;
-        if (type == XCB_PROPERTY_NOTIFY) {
-            const auto *property = reinterpret_cast<xcb_property_notify_event_t *>(event);
-            activeChanged = activeChanged || property->atom == m_activeAtom;
-        } else if (type == XCB_CONFIGURE_NOTIFY) {
-            const auto *configure = reinterpret_cast<xcb_configure_notify_event_t *>(event);
-            configured = configured || (configure->window == m_followedWindow && m_followedWindow != 0);
+    // The replies read while events are handled (here and by the listeners) can take further events off
+    // the socket, which the notifier then never reports: handling goes on until none is left.
+    while (xcb_generic_event_t *first = xcb_poll_for_event(m_connection)) {
+        bool activeChanged = false;
+        bool configured = false;
+        for (xcb_generic_event_t *event = first; event; event = xcb_poll_for_event(m_connection)) {
+            // A move of the frame reaches a managed window as the window manager's synthetic event.
+            const quint8 type = event->response_type & 0x7f;
+            if (type == XCB_PROPERTY_NOTIFY) {
+                const auto *property = reinterpret_cast<xcb_property_notify_event_t *>(event);
+                activeChanged = activeChanged || property->atom == m_activeAtom;
+            } else if (type == XCB_CONFIGURE_NOTIFY) {
+                const auto *configure = reinterpret_cast<xcb_configure_notify_event_t *>(event);
+                configured = configured || (configure->window == m_followedWindow && m_followedWindow != 0);
+            }
+            std::free(event);
         }
-        std::free(event);
+        if (xcb_connection_has_error(m_connection))
+            break;
+        if (activeChanged) {
+            const std::optional<quint32> window = activeWindow();
+            followActiveWindow(window);
+            const std::optional<qint64> pid = windowPid(window.value_or(0));
+            if (pid != m_activePid) {
+                m_activePid = pid;
+                Q_EMIT applicationActivated(pid);
+            }
+        }
+        if (configured)
+            Q_EMIT activeWindowGeometryChanged();
     }
-    if (xcb_connection_has_error(m_connection)) {
+    if (xcb_connection_has_error(m_connection))
         m_notifier->setEnabled(false);
-        return;
-    }
-    if (activeChanged) {
-        const std::optional<quint32> window = activeWindow();
-        followActiveWindow(window);
-        const std::optional<qint64> pid = windowPid(window.value_or(0));
-        if (pid != m_activePid) {
-            m_activePid = pid;
-            Q_EMIT applicationActivated(pid);
-        }
-    }
-    if (configured)
-        Q_EMIT activeWindowGeometryChanged();
 }
 
 void FrontmostApplicationMonitor::followActiveWindow(std::optional<quint32> window)
