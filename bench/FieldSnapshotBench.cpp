@@ -1,5 +1,6 @@
-// Run inside scripts/headless-desktop: times one snapshot of a 2,000-word field of the Qt fixture
-// window over AT-SPI, beside a single read of the same text (the least any snapshot can cost).
+// Run inside scripts/headless-desktop: times one snapshot of a 2,000-word field (WORDS=n for another
+// size) of the Qt fixture window over AT-SPI, beside a single read of the same text (the least any
+// snapshot can cost).
 
 #include "FixtureProcess.h"
 
@@ -16,40 +17,20 @@
 #include <vector>
 
 using namespace quillbox;
-using bench::awaitLine;
 using bench::median;
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    QProcess fixture;
-    fixture.start(QStringLiteral(QUILLBOX_QT_FIXTURE), {});
-    if (!awaitLine(fixture, "ready"))
-        return 1;
     QString text;
     const int words = qEnvironmentVariableIntValue("WORDS") > 0 ? qEnvironmentVariableIntValue("WORDS") : 2000;
     for (int word = 0; word < words; ++word)
         text += (word % 12 == 11) ? QStringLiteral("sentence. ") : QStringLiteral("word ");
-    fixture.write("focus multi\n");
-    fixture.write(("set multi " + text.trimmed() + "\n").toUtf8());
-    awaitLine(fixture, "ok");
-    awaitLine(fixture, "ok");
-
-    std::optional<Mac_FocusedFieldSnapshot> snapshot;
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 30000) {
-        QCoreApplication::processEvents();
-        snapshot = Mac_FocusedFieldSnapshot::capture();
-        if (snapshot && snapshot->value.size() >= text.trimmed().size())
-            break;
-    }
-    if (!snapshot || snapshot->value.size() < text.trimmed().size()) {
-        std::fprintf(stderr, "the fixture's field was not found (%s, %lld units)\n",
-                     snapshot && snapshot->role ? qPrintable(*snapshot->role) : "none",
-                     snapshot ? qlonglong(snapshot->value.size()) : -1LL);
+    QProcess fixture;
+    const std::optional<Mac_FocusedFieldSnapshot> snapshot
+        = bench::startFixtureWithField(fixture, QStringLiteral(QUILLBOX_QT_FIXTURE), "multi", text.trimmed());
+    if (!snapshot)
         return 1;
-    }
 
     constexpr int kRounds = 50;
     std::vector<double> snapshots;
@@ -67,7 +48,7 @@ int main(int argc, char **argv)
         ApplicationIdResolver::shared().applicationId({*snapshot->pid, {}});
         owners.push_back(clock.nsecsElapsed() / 1e6);
     }
-    std::printf("2,000-word field (%lld UTF-16 units), median of %d rounds:\n", qlonglong(snapshot->value.size()),
+    std::printf("%d-word field (%lld UTF-16 units), median of %d rounds:\n", words, qlonglong(snapshot->value.size()),
                 kRounds);
     std::printf("  snapshot (focus, owner, role, states, labels, text, selection): %.2f ms\n", median(snapshots));
     std::printf("  of which naming the owning application: %.2f ms\n", median(owners));

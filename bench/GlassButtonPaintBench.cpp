@@ -34,19 +34,19 @@ void paintGlassButtons(benchmark::State &state, Mac_GlassButtonVariant variant, 
 
 void BM_PaintGlassButtonDefault10k(benchmark::State &state)
 {
-    paintGlassButtons(state, Mac_GlassButtonVariant::defaultVariant, ButtonState::still(true, false));
+    paintGlassButtons(state, Mac_GlassButtonVariant::defaultVariant, ButtonState::still({.isHovered = true}));
 }
 BENCHMARK(BM_PaintGlassButtonDefault10k)->Unit(benchmark::kMillisecond);
 
 void BM_PaintGlassButtonPrimary10k(benchmark::State &state)
 {
-    paintGlassButtons(state, Mac_GlassButtonVariant::primary, ButtonState::still(false, false));
+    paintGlassButtons(state, Mac_GlassButtonVariant::primary, ButtonState::still());
 }
 BENCHMARK(BM_PaintGlassButtonPrimary10k)->Unit(benchmark::kMillisecond);
 
 void BM_PaintGlassButtonDisabled10k(benchmark::State &state)
 {
-    paintGlassButtons(state, Mac_GlassButtonVariant::primary, ButtonState::still(false, false, false, false));
+    paintGlassButtons(state, Mac_GlassButtonVariant::primary, ButtonState::still({.isEnabled = false}));
 }
 BENCHMARK(BM_PaintGlassButtonDisabled10k)->Unit(benchmark::kMillisecond);
 

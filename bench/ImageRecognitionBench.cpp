@@ -1,11 +1,14 @@
-// Recognition of a 1920x1080 capture holding 20 lines of text: our recogniser (one engine per call,
+// Recognition of 1920x1080 captures holding 20 lines of text: our recogniser (one engine per call,
 // grey pixels in memory) beside the tesseract command line reading the same picture as a PNG file,
-// each with English data, reading the picture as one block of text. The command line runs once with OpenMP as it comes and once
-// with one thread, which is how the recogniser runs.
+// both reading the picture as one block of text. In English the recogniser is given its languages
+// and the command line runs once with OpenMP as it comes and once with one thread, which is how the
+// recogniser runs. The recogniser also detects the script of each capture first, as it does for an
+// English user; in Japanese and Russian the command line is told the right language, with one thread.
 #include "Quillbox/platform/ocr/TextRecognizer.h"
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -18,42 +21,72 @@ using namespace quillbox;
 
 namespace {
 
-QImage capture()
+// Screen captures hold about 96 pixels per inch: 3780 a metre.
+constexpr int dotsPerMeter = 3780;
+
+struct Capture {
+    QString line;
+    QString language;
+};
+
+const Capture english{QStringLiteral("The quick brown fox jumps over the lazy dog in line %1"), QStringLiteral("eng")};
+const Capture japanese{QStringLiteral("素早い茶色の狐がのろまな犬を飛び越える。これは%1行目です"),
+                       QStringLiteral("jpn")};
+const Capture russian{QStringLiteral("Быстрая коричневая лиса прыгает через ленивую собаку в строке %1"),
+                      QStringLiteral("rus")};
+
+QImage picture(const Capture &capture)
 {
     QImage image(1920, 1080, QImage::Format_RGB32);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
     image.fill(QColor(246, 247, 250));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // Japanese falls back to WenQuanYi Micro Hei.
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(22);
+    font.setPixelSize(24);
     painter.setFont(font);
     painter.setPen(QColor(30, 30, 34));
     for (int line = 0; line < 20; ++line)
-        painter.drawText(QPointF(160, 60 + line * 50),
-                         QStringLiteral("The quick brown fox jumps over the lazy dog in line %1").arg(line + 1));
+        painter.drawText(QPointF(160, 60 + line * 50), capture.line.arg(line + 1));
     return image;
 }
 
-const QImage &theCapture()
+const QImage &thePicture(const Capture &capture)
 {
-    static const QImage image = capture();
-    return image;
+    static QHash<QString, QImage> pictures;
+    auto found = pictures.find(capture.language);
+    if (found == pictures.end())
+        found = pictures.insert(capture.language, picture(capture));
+    return *found;
 }
 
 void recogniser(benchmark::State &state)
 {
     qsizetype lines = 0;
     for (auto _ : state)
-        lines
-            = TextRecognizer::recognize(theCapture(), {QStringLiteral("eng")}).value_or(QList<RecognizedLine>()).size();
+        lines = TextRecognizer::recognize(thePicture(english), {english.language})
+                    .value_or(QList<RecognizedLine>())
+                    .size();
     state.counters["lines"] = double(lines);
 }
 
-void commandLine(benchmark::State &state, bool oneThread)
+void detectingRecogniser(benchmark::State &state, const Capture &capture)
+{
+    qsizetype lines = 0;
+    for (auto _ : state)
+        lines = TextRecognizer::recognizeInDetectedScript(thePicture(capture), {english.language})
+                    .value_or(QList<RecognizedLine>())
+                    .size();
+    state.counters["lines"] = double(lines);
+}
+
+void commandLine(benchmark::State &state, const Capture &capture, bool oneThread)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("capture.png"));
-    theCapture().save(path);
+    thePicture(capture).save(path);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (oneThread)
         environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
@@ -62,8 +95,8 @@ void commandLine(benchmark::State &state, bool oneThread)
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral("tesseract"),
-                      {path, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("eng"), QStringLiteral("--psm"),
-                       QStringLiteral("11")});
+                      {path, QStringLiteral("-"), QStringLiteral("-l"), capture.language, QStringLiteral("--psm"),
+                       QStringLiteral("6")});
         process.waitForFinished(-1);
         lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size();
     }
@@ -73,8 +106,13 @@ void commandLine(benchmark::State &state, bool oneThread)
 } // namespace
 
 BENCHMARK(recogniser)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK_CAPTURE(commandLine, openmp, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK_CAPTURE(commandLine, oneThread, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK_CAPTURE(commandLine, openmp, english, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK_CAPTURE(commandLine, oneThread, english, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK_CAPTURE(detectingRecogniser, english, english)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK_CAPTURE(detectingRecogniser, japanese, japanese)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK_CAPTURE(commandLine, japanese, japanese, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK_CAPTURE(detectingRecogniser, russian, russian)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK_CAPTURE(commandLine, russian, russian, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 int main(int argc, char **argv)
 {

@@ -1,4 +1,6 @@
 // Pulls 10,000 library documents from the embedded document database into the local store.
+#include "SignedInAuth.h"
+
 #include "Quillbox/platform/cloud/CloudAuth.h"
 #include "Quillbox/platform/cloud/EmbeddedCloudDocuments.h"
 #include "Quillbox/store/CoreDataController.h"
@@ -19,23 +21,6 @@ using namespace quillbox;
 namespace {
 
 constexpr int libraryDocuments = 10'000;
-
-// One signed-in account, nothing else: the pull only asks who is signed in.
-class SignedInAuth : public CloudAuth
-{
-public:
-    std::optional<CloudUser> currentUser() const override
-    {
-        return CloudUser(QStringLiteral("bench"), std::nullopt, true);
-    }
-    QCoro::Task<CloudUser> signInAnonymously() override { co_return *currentUser(); }
-    QCoro::Task<SignInResult> signInWithCustomToken(const QString &) override
-    {
-        co_return SignInResult{*currentUser()};
-    }
-    void signOut() override { }
-    QCoro::Task<QString> idToken(const CloudUser &, bool) override { co_return QString(); }
-};
 
 // Built outside the coroutine: GCC 12 rejects string literals in braced lists inside one.
 CloudFields libraryDocument(int i, const QString &id)
@@ -102,7 +87,7 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     QCoreApplication app(argc, argv);
-    SignedInAuth auth;
+    bench::SignedInAuth auth;
     CloudAuth::setShared(&auth);
     EmbeddedCloudDocuments documents;
     CloudDocuments::setShared(&documents);

@@ -1,7 +1,13 @@
-// The library window over 10,000 saved and 10,000 recent words with 300 tags: from the request to
-// the window painted with its first rows, one search keystroke to the repaint, and one tag added to
-// the repaint. Prints the median of each in milliseconds, as wall-clock time and as the GUI
-// thread's own CPU time (which a loaded machine inflates less).
+// The library window over a large library, by default 100,000 saved words and 10,000 recent
+// words, half of which are saved translations too, with 300 tags:
+// `bench_library_window [SAVED [RECENT [analysis]]]` takes other counts, and with "analysis" every
+// saved word has a stored analysis and alternatives of about the size the popup saves.
+// Times from the request to the window painted with its first rows, one search keystroke to the
+// repaint, and one tag added to the repaint: the median of each in milliseconds, as wall-clock
+// time and as the GUI thread's own CPU time (which a loaded machine inflates less). Memory: what
+// the open window holds, as heap in use and as resident size, per stored word.
+// The floor, in the same run: the two fetches held as plain records (the least a window that
+// lists every word holds and reads), and one tag written to one record through the store.
 #include "Quillbox/library/LibraryActions.h"
 #include "Quillbox/library/Mac_LibraryViewModel.h"
 #include "Quillbox/library/ui/Mac_LibraryListColumn.h"
@@ -11,21 +17,27 @@
 #include "Quillbox/store/RecentWord.h"
 #include "Quillbox/store/Word.h"
 
+#include "Quillbox/library/LibraryRecords.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 #include <vector>
 
 using namespace quillbox;
 
 namespace {
 
-constexpr int wordsOfEachKind = 10'000;
 constexpr int tagCount = 300;
 
 QString tagsOf(int i)
@@ -33,29 +45,88 @@ QString tagsOf(int i)
     return QStringLiteral("[\"tag %1\",\"tag %2\"]").arg(i % tagCount).arg((i * 7 + 3) % tagCount);
 }
 
+// About the size of what the popup stores for one word.
+QString analysisOf(int i)
+{
+    return QStringLiteral(R"({"translationExamples":[{"original":"a word %1 in a sentence","translation":"ein Wort %1 )"
+                          R"(im Satz"},{"original":"another word %1","translation":"ein anderes Wort %1"}],)"
+                          R"("wordAnalysis":"Word %1 is a noun that names a thing; it is used in everyday speech.",)"
+                          R"("possibleMeanings":[{"meaning":"Wort %1","context":"in speech"},{"meaning":"Begriff %1",)"
+                          R"("context":"in writing"}]})")
+        .arg(i);
+}
+
+QString alternativesOf(int i)
+{
+    const QString item = QStringLiteral(R"({"normalizedTarget":"%1","displayTarget":"%1","posTag":"NOUN",)"
+                                        R"("confidence":0.5,"prefixWord":"","backTranslations":[]})");
+    return QStringLiteral(R"([{"normalizedSource":"word %1","displaySource":"word %1","translations":[)").arg(i)
+        + item.arg(QStringLiteral("Begriff %1").arg(i)) + QLatin1Char(',')
+        + item.arg(QStringLiteral("Vokabel %1").arg(i)) + QStringLiteral("]}]");
+}
+
 template<typename StoredRecord>
-void insert(StoreContext &context, int i, const QString &prefix)
+StoredRecord insert(StoreContext &context, int i, int translation, const QString &prefix)
 {
     StoredRecord record;
     context.insert(record);
     record.sourceCode = QStringLiteral("en");
     record.targetCode = QStringLiteral("de");
-    record.sourceWord = QStringLiteral("%1 word %2").arg(prefix).arg(i);
-    record.targetWord = QStringLiteral("%1 Wort %2").arg(prefix).arg(i);
+    record.sourceWord = QStringLiteral("%1 word %2").arg(prefix).arg(translation);
+    record.targetWord = QStringLiteral("%1 Wort %2").arg(prefix).arg(translation);
     record.createdAt = QDateTime::fromSecsSinceEpoch(1'600'000'000 + i, Qt::UTC);
     record.userTagsJSON = tagsOf(i);
-    context.update(record);
+    return record;
 }
 
-void fill(StoreContext &context)
+// The saved words, then the recent words: every second one the translation of a saved word.
+void fill(StoreContext &context, int savedCount, int recentCount, bool withAnalysis)
 {
-    for (int i = 0; i < wordsOfEachKind; ++i) {
-        insert<Word>(context, i, QStringLiteral("saved"));
-        insert<RecentWord>(context, i, QStringLiteral("recent"));
+    for (int i = 0; i < savedCount; ++i) {
+        Word word = insert<Word>(context, i, i, QStringLiteral("saved"));
+        if (withAnalysis) {
+            word.wordAnalysisJSON = analysisOf(i);
+            word.alternativesJSON = alternativesOf(i);
+        }
+        context.update(word);
+        if (i % 1000 == 999)
+            context.save();
+    }
+    for (int i = 0; i < recentCount; ++i) {
+        const bool isSaved = i % 2 == 0 && i < savedCount;
+        context.update(insert<RecentWord>(context, savedCount + i, i,
+                                          isSaved ? QStringLiteral("saved") : QStringLiteral("recent")));
         if (i % 1000 == 999)
             context.save();
     }
     context.save();
+}
+
+// The heap the program uses now, and its resident size, in bytes; free memory is handed back first.
+struct Memory {
+    double heap = 0;
+    double resident = 0;
+
+    static Memory now()
+    {
+        malloc_trim(0);
+        Memory memory;
+        memory.heap = double(mallinfo2().uordblks);
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (statm.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> fields = statm.readAll().split(' ');
+            if (fields.size() > 1)
+                memory.resident = fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE));
+        }
+        return memory;
+    }
+    Memory since(const Memory &before) const { return {heap - before.heap, resident - before.resident}; }
+};
+
+void printMemory(const char *what, const Memory &held, int words)
+{
+    std::printf("%s: %.0f bytes heap, %.0f bytes resident per word (%.1f MB heap, %.1f MB resident)\n", what,
+                held.heap / words, held.resident / words, held.heap / 1e6, held.resident / 1e6);
 }
 
 double threadMilliseconds()
@@ -126,12 +197,42 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_STATE_HOME", (home.path() + QStringLiteral("/state")).toUtf8());
     QApplication application(argc, argv);
-    fill(CoreDataController::viewContext());
+    const QStringList arguments = QApplication::arguments();
+    const int savedCount = arguments.size() > 1 ? arguments.at(1).toInt() : 100'000;
+    const int recentCount = arguments.size() > 2 ? arguments.at(2).toInt() : 10'000;
+    const bool withAnalysis = arguments.size() > 3 && arguments.at(3) == QLatin1String("analysis");
+    const int words = savedCount + recentCount;
+    StoreContext &context = CoreDataController::viewContext();
+    fill(context, savedCount, recentCount, withAnalysis);
+    std::printf("%d saved words%s and %d recent words\n", savedCount, withAnalysis ? " with analysis" : "",
+                recentCount);
+
+    // The floor: the records fetched and held, and one record's tags written.
+    Figures fetches;
+    Figures writes;
+    Memory floorHeld;
+    for (int run = 0; run < 5; ++run) {
+        const Memory before = Memory::now();
+        Stopwatch timer;
+        timer.restart();
+        LibraryRecords records = LibraryRecords::fetch(context);
+        fetches.add(timer.elapsed());
+        if (run == 0)
+            floorHeld = Memory::now().since(before);
+        Word word = records.savedWords.first();
+        word.userTagsJSON = QStringLiteral("[\"floor %1\"]").arg(run);
+        timer.restart();
+        context.update(word);
+        context.save();
+        writes.add(timer.elapsed());
+    }
 
     Figures opens;
     Figures keystrokes;
     Figures tags;
+    Memory windowHeld;
     for (int run = 0; run < 5; ++run) {
+        const Memory before = Memory::now();
         Stopwatch timer;
         timer.restart();
         auto view = std::make_unique<Mac_LibraryView>();
@@ -155,9 +256,15 @@ int main(int argc, char **argv)
         timer.restart();
         view->actions().addTag(QStringLiteral("new tag %1").arg(run), *selected);
         tags.add(untilPainted(*view, timer));
+        if (run == 0)
+            windowHeld = Memory::now().since(before);
     }
+    print("floor: both fetches into plain records", fetches);
     print("library request to painted first rows", opens);
     print("search keystroke to repaint", keystrokes);
+    print("floor: one record's tags written", writes);
     print("tag added to repaint", tags);
+    printMemory("floor: both fetches held as plain records", floorHeld, words);
+    printMemory("library window open", windowHeld, words);
     return 0;
 }

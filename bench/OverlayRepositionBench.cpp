@@ -19,7 +19,6 @@
 #include <vector>
 
 using namespace quillbox;
-using bench::awaitLine;
 using bench::median;
 
 int main(int argc, char **argv)
@@ -29,29 +28,12 @@ int main(int argc, char **argv)
     for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(variable, home.path().toUtf8());
     QApplication app(argc, argv);
-    QProcess fixture;
-    fixture.start(QStringLiteral(QUILLBOX_QT_FIXTURE), {});
-    if (!awaitLine(fixture, "ready"))
-        return 1;
     const QString text = QStringLiteral("Teh cat sat on teh mat while wrld news sayd that evry dog barkd");
-    fixture.write("focus single\n");
-    fixture.write(("set single " + text + "\n").toUtf8());
-    awaitLine(fixture, "ok");
-    awaitLine(fixture, "ok");
-
-    std::optional<Mac_FocusedFieldSnapshot> snapshot;
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 30000) {
-        QCoreApplication::processEvents();
-        snapshot = Mac_FocusedFieldSnapshot::capture();
-        if (snapshot && snapshot->value == text)
-            break;
-    }
-    if (!snapshot || snapshot->value != text) {
-        std::fprintf(stderr, "the fixture's field was not found\n");
+    QProcess fixture;
+    const std::optional<Mac_FocusedFieldSnapshot> snapshot
+        = bench::startFixtureWithField(fixture, QStringLiteral(QUILLBOX_QT_FIXTURE), "single", text);
+    if (!snapshot)
         return 1;
-    }
     QList<ResolvedGrammarSpan> spans;
     for (const QString &word : {QStringLiteral("Teh"), QStringLiteral("teh"), QStringLiteral("wrld"),
                                 QStringLiteral("sayd"), QStringLiteral("evry")}) {

@@ -1,6 +1,7 @@
 // The tray popup against a bare Qt floor, in one run inside scripts/headless-desktop
-// --window-manager --compositor: exec to mapped, show (hot key to mapped, ten times), RSS and PSS
-// 3 s after shown, and wake-ups in 10 s idle with the window shown and hidden.
+// --window-manager --compositor: exec to mapped, show (hot key to mapped, ten times), RSS, PSS and
+// the shared libraries loaded 3 s after shown, and wake-ups in 10 s idle with the window shown and
+// hidden. Both grab the same hot key and are shown by it and hidden by Escape.
 //   scripts/headless-desktop --compositor --window-manager --tray -- build/bench/bin/bench_popup
 #include <QCoreApplication>
 #include <QDir>
@@ -8,11 +9,11 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -29,19 +30,6 @@ bool isMapped(qint64 pid, const QString &title)
                   QLatin1Char('^') + title + QLatin1Char('$')});
     search.waitForFinished(10'000);
     return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
-}
-
-// Whether the process catches SIGUSR1 yet: before that, the signal would end it.
-bool catchesUser1(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGUSR1 - 1)) & 1;
-    }
-    return false;
 }
 
 void xdotoolKey(const QString &keys)
@@ -114,6 +102,7 @@ struct Figures {
     std::optional<double> execToMapped;
     std::vector<double> shows;
     Memory memory;
+    qsizetype libraries = 0;
     qint64 idleShownBlinking = 0;
     qint64 idleShown = 0;
     qint64 idleHidden = 0;
@@ -127,10 +116,41 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// show() makes the window appear (hot key or signal) once ready() says it can hear it; hide() makes it go.
-Figures measure(QProcess &process, const QString &title, const std::function<bool()> &ready,
-                const std::function<void()> &show, const std::function<void()> &hide)
+// The shared libraries the process has mapped.
+qsizetype sharedLibraries(qint64 pid)
 {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    QSet<QByteArray> libraries;
+    if (!maps.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype path = line.indexOf('/');
+        if (path < 0)
+            continue;
+        const QByteArray file = line.mid(path);
+        const QByteArray name = file.mid(file.lastIndexOf('/') + 1);
+        if (name.endsWith(".so") || name.contains(".so."))
+            libraries.insert(file);
+    }
+    return libraries.size();
+}
+
+// Starts the program, shows its window by the hot key once it has logged the key's grab, hides it
+// by Escape; both the popup and its floor are driven so.
+Figures measureProgram(const QString &program, const QString &title, const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QByteArray log;
+    const auto ready = [&] {
+        process.waitForReadyRead(1);
+        log += process.readAllStandardError();
+        return log.contains("Registered global hotkey");
+    };
+    const auto show = [] { xdotoolKey(QStringLiteral("shift+alt+t")); };
+    const auto hide = [] { xdotoolKey(QStringLiteral("Escape")); };
     Figures figures;
     QElapsedTimer sinceExec;
     sinceExec.start();
@@ -153,6 +173,7 @@ Figures measure(QProcess &process, const QString &title, const std::function<boo
         sinceExec);
     QThread::sleep(3);
     figures.memory = memoryOf(pid);
+    figures.libraries = sharedLibraries(pid);
     // The caret of a focused field blinks for 10 s after the last input, then holds still.
     figures.idleShownBlinking = idleWakeUps(pid);
     figures.idleShown = idleWakeUps(pid);
@@ -180,14 +201,15 @@ Figures measure(QProcess &process, const QString &title, const std::function<boo
 
 void print(const char *name, const Figures &figures)
 {
-    std::printf("%-10s exec->mapped %8.1f ms   show median %6.1f ms (min %6.1f, max %6.1f, n=%zu)   RSS %6lld KiB   "
-                "PSS %6lld KiB   idle wake-ups/10 s shown %lld (4-14 s after showing: %lld) hidden %lld\n",
-                name, figures.execToMapped.value_or(-1), median(figures.shows),
-                figures.shows.empty() ? 0 : *std::min_element(figures.shows.begin(), figures.shows.end()),
-                figures.shows.empty() ? 0 : *std::max_element(figures.shows.begin(), figures.shows.end()),
-                figures.shows.size(), static_cast<long long>(figures.memory.rssKiB),
-                static_cast<long long>(figures.memory.pssKiB), static_cast<long long>(figures.idleShown),
-                static_cast<long long>(figures.idleShownBlinking), static_cast<long long>(figures.idleHidden));
+    std::printf(
+        "%-10s exec->mapped %8.1f ms   show median %6.1f ms (min %6.1f, max %6.1f, n=%zu)   RSS %6lld KiB   "
+        "PSS %6lld KiB   libraries %3lld   idle wake-ups/10 s shown %lld (4-14 s after showing: %lld) hidden %lld\n",
+        name, figures.execToMapped.value_or(-1), median(figures.shows),
+        figures.shows.empty() ? 0 : *std::min_element(figures.shows.begin(), figures.shows.end()),
+        figures.shows.empty() ? 0 : *std::max_element(figures.shows.begin(), figures.shows.end()), figures.shows.size(),
+        static_cast<long long>(figures.memory.rssKiB), static_cast<long long>(figures.memory.pssKiB),
+        static_cast<long long>(figures.libraries), static_cast<long long>(figures.idleShown),
+        static_cast<long long>(figures.idleShownBlinking), static_cast<long long>(figures.idleHidden));
 }
 
 } // namespace
@@ -214,33 +236,12 @@ int main(int argc, char *argv[])
         environment.insert(QString::fromLatin1(name), path);
     }
 
-    QProcess floor;
-    floor.setProgram(QStringLiteral(QUILLBOX_POPUP_FLOOR));
-    floor.setProcessEnvironment(environment);
-    const auto signalFloor = [&floor] {
-        const auto pid = static_cast<pid_t>(floor.processId());
-        if (catchesUser1(pid))
-            ::kill(pid, SIGUSR1);
-    };
-    const Figures floorFigures = measure(
-        floor, QStringLiteral("Floor"), [&floor] { return catchesUser1(floor.processId()); }, signalFloor, signalFloor);
-
-    QProcess popup;
-    popup.setProgram(QStringLiteral(QUILLBOX_PROGRAM));
-    // Its hot key is grabbed once it logs so.
-    QProcessEnvironment popupEnvironment = environment;
-    popupEnvironment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("QuillboxMac.GlobalHotkey.debug=true"));
-    popup.setProcessEnvironment(popupEnvironment);
-    popup.setStandardOutputFile(QProcess::nullDevice());
-    QByteArray popupLog;
-    const auto hotKeyGrabbed = [&] {
-        popup.waitForReadyRead(1);
-        popupLog += popup.readAllStandardError();
-        return popupLog.contains("Registered global hotkey");
-    };
-    const Figures popupFigures = measure(
-        popup, QStringLiteral("Quillbox"), hotKeyGrabbed, [] { xdotoolKey(QStringLiteral("shift+alt+t")); },
-        [] { xdotoolKey(QStringLiteral("Escape")); });
+    // The same log rule for both; it makes the popup log its hot key's grab, as the floor always does.
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("QuillboxMac.GlobalHotkey.debug=true"));
+    const Figures floorFigures
+        = measureProgram(QStringLiteral(QUILLBOX_POPUP_FLOOR), QStringLiteral("Floor"), environment);
+    const Figures popupFigures
+        = measureProgram(QStringLiteral(QUILLBOX_PROGRAM), QStringLiteral("Quillbox"), environment);
 
     print("floor", floorFigures);
     print("quillbox", popupFigures);

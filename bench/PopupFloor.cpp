@@ -1,40 +1,43 @@
 // The floor of the popup benchmark: a bare Qt Widgets program that shows one frameless 560 x 400
-// window when it receives SIGUSR1 and hides it at the next one.
+// window when its global hot key (shift+alt+T) is pressed, as the popup is shown, and hides it on
+// Escape. It grabs the key through the program's own hot key layer and logs the same line once it
+// has, so that both are started, shown and hidden the same way.
+#include "Quillbox/platform/hotkey/GlobalHotKeys.h"
+
 #include <QApplication>
-#include <QSocketNotifier>
+#include <QShortcut>
+#include <QTimer>
 #include <QWidget>
 
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-int signalPipe[2];
-
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
-}
-} // namespace
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    // Caught before anything else, so an early signal never ends the program.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return 1;
-    std::signal(SIGUSR1, onSignal);
+    using namespace quillbox;
     QApplication application(argc, argv);
     QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window.setWindowTitle(QStringLiteral("Floor"));
     window.resize(560, 400);
-    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
-        char byte;
-        [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
-        window.setVisible(!window.isVisible());
-        if (window.isVisible())
-            window.activateWindow();
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, &window, &QWidget::hide);
+
+    // 17 is T; shift 0x0200, option 0x0800.
+    constexpr quint32 keyT = 17, shiftOption = 0x0200 | 0x0800;
+    GlobalHotKeys &hotKeys = GlobalHotKeys::shared();
+    QObject::connect(&hotKeys, &GlobalHotKeys::hotKeyPressed, &window, [&window] {
+        // Pressed inside the display's event handling: shown after it.
+        QTimer::singleShot(0, &window, [&window] {
+            window.setVisible(!window.isVisible());
+            if (window.isVisible())
+                window.activateWindow();
+        });
     });
+    if (hotKeys.registerHotKey({keyT, shiftOption}, 1).ref == 0) {
+        std::fputs("bench_popup_floor: the hot key could not be grabbed\n", stderr);
+        return 1;
+    }
+    std::fputs("Registered global hotkey\n", stderr);
+    std::fflush(stderr);
     return application.exec();
 }

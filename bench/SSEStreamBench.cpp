@@ -1,13 +1,13 @@
 // Streams 100,000 "chunk" events over loopback through AIGatewaySSEStream and through a bare
 // QNetworkReply line splitter in the same run, and prints both rates and their ratio.
+#include "EventServer.h"
+
 #include "Quillbox/core/AIGatewaySSEStream.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <benchmark/benchmark.h>
 
@@ -21,59 +21,20 @@ namespace {
 
 constexpr int eventCount = 100'000;
 
-// Answers every request with the same prepared event stream, then closes the connection.
-class EventServer
+QByteArray events()
 {
-public:
-    EventServer()
-    {
-        QByteArray body;
-        for (int index = 0; index < eventCount; ++index)
-            body += "event: chunk\ndata: {\"delta\":\"word" + QByteArray::number(index % 10) + " \"}\n\n";
-        body += "event: done\ndata: {}\n\n";
-        m_response = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nContent-Length: "
-            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-        if (!m_server.listen(QHostAddress::LocalHost))
-            qFatal("cannot listen");
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this]() {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                auto *request = new QByteArray;
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request]() {
-                    *request += socket->readAll();
-                    if (!request->contains("\r\n\r\n") || request->isEmpty())
-                        return;
-                    const qsizetype headEnd = request->indexOf("\r\n\r\n") + 4;
-                    const qsizetype lengthAt = request->indexOf("Content-Length: ");
-                    const qsizetype length = lengthAt < 0
-                        ? 0
-                        : request->mid(lengthAt + 16, request->indexOf('\r', lengthAt) - lengthAt - 16).toLongLong();
-                    if (request->size() < headEnd + length)
-                        return;
-                    request->clear();
-                    socket->write(m_response);
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, request]() {
-                    delete request;
-                    socket->deleteLater();
-                });
-            }
-        });
-    }
+    QByteArray body;
+    for (int index = 0; index < eventCount; ++index)
+        body += "event: chunk\ndata: {\"delta\":\"word" + QByteArray::number(index % 10) + " \"}\n\n";
+    return body + "event: done\ndata: {}\n\n";
+}
 
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/v1/chat").arg(m_server.serverPort())); }
-
-private:
-    QTcpServer m_server;
-    QByteArray m_response;
-};
-
-EventServer *server = nullptr;
+bench::EventServer *server = nullptr;
 
 URLRequest streamRequest()
 {
     URLRequest request;
-    request.url = server->url();
+    request.url = QUrl(server->baseAddress() + QStringLiteral("/v1/chat"));
     request.method = "POST";
     request.setHeader("Content-Type", "application/json");
     request.setHeader("Accept", "text/event-stream");
@@ -158,7 +119,7 @@ public:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    EventServer eventServer;
+    bench::EventServer eventServer(events());
     server = &eventServer;
     // The machine may be busy: repetitions of the two run interleaved in random order, and the
     // medians are compared.

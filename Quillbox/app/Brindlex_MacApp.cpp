@@ -1,9 +1,6 @@
 #include "Quillbox/app/Brindlex_MacApp.h"
 
-#include "Quillbox/app/AppState.h"
 #include "Quillbox/app/Mac_MenuBarPopupWindow.h"
-#include "Quillbox/app/Mac_RegularWindowSessionModifier.h"
-#include "Quillbox/app/RegularWindowRegistry.h"
 #include "Quillbox/checker/engine/Mac_CheckerOnboardingCoordinator.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/SymbolIcon.h"
@@ -13,6 +10,9 @@
 #include "Quillbox/settings/Mac_CheckerOnboardingPresenter.h"
 #include "Quillbox/settings/Mac_CheckerOnboardingView.h"
 #include "Quillbox/settings/Mac_SettingsView.h"
+#include "Quillbox/shell/AppState.h"
+#include "Quillbox/shell/Mac_RegularWindowSessionModifier.h"
+#include "Quillbox/shell/RegularWindowRegistry.h"
 #include "Quillbox/store/CoreDataController.h"
 #include "Quillbox/store/RecentLanguageStore.h"
 #include "Quillbox/translator/Mac_MainView.h"
@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
@@ -60,15 +61,44 @@ private:
     std::function<void()> m_onAppear;
 };
 
-void centreOnScreen(QWidget *window)
+// The screen holding the pointer, where every window opens.
+QScreen *screenUnderPointer()
 {
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+// Puts the content in the window. Content whose minimum does not fit the available area of the
+// window's screen keeps that minimum inside a scroll area, so the window can be as small as the area.
+void setWindowContent(QWidget *window, QWidget *content)
+{
+    QWidget *shown = content;
+    const QScreen *screen = window->screen();
+    const QSize needed = content->minimumSize().expandedTo(content->minimumSizeHint());
+    const QSize available = screen ? screen->availableGeometry().size() : needed;
+    if (needed.width() > available.width() || needed.height() > available.height()) {
+        auto *scroller = new QScrollArea;
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setAutoFillBackground(false);
+        scroller->viewport()->setAutoFillBackground(false);
+        scroller->setWidget(content);
+        shown = scroller;
+    }
+    window->layout()->addWidget(shown);
+}
+
+// Centres the window, at least as large as its content asks, in the available area of its screen; a window
+// larger than the area takes all of it.
+void placeOnScreen(QWidget *window, QSize least)
+{
+    const QScreen *screen = window->screen();
     if (!screen)
         return;
-    QRect frame(QPoint(), window->size());
-    frame.moveCenter(screen->availableGeometry().center());
+    const QRect available = screen->availableGeometry();
+    QRect frame(QPoint(), window->size().expandedTo(least).boundedTo(available.size()));
+    frame.moveCenter(available.center());
+    window->resize(frame.size());
     window->move(frame.topLeft());
 }
 
@@ -79,10 +109,10 @@ Brindlex_MacApp::Brindlex_MacApp(std::unique_ptr<Mac_AppDelegate> delegate, QObj
     , m_appDelegate(delegate ? std::move(delegate) : std::make_unique<Mac_AppDelegate>())
     , m_appState(AppState::shared())
     , m_scenes({
-          {Mac_RegularWindowID::imageTranslate, QStringLiteral("ImageTranslate"), QString(), Resizability::automatic,
-           &Brindlex_MacApp::imageTranslateWindowContent},
-          {Mac_RegularWindowID::settings, QStringLiteral("SettingsView"), QString(), Resizability::contentMinSize,
-           &Brindlex_MacApp::settingsWindowContent},
+          {Mac_RegularWindowID::imageTranslate, QStringLiteral("ImageTranslate"), tr("Image Translation"),
+           Resizability::automatic, &Brindlex_MacApp::imageTranslateWindowContent},
+          {Mac_RegularWindowID::settings, QStringLiteral("SettingsView"), tr("Quillbox Settings"),
+           Resizability::contentMinSize, &Brindlex_MacApp::settingsWindowContent},
           {Mac_RegularWindowID::library, QStringLiteral("LibraryView"), tr("Library"), Resizability::automatic,
            &Brindlex_MacApp::libraryWindowContent},
           {Mac_RegularWindowID::checkerOnboarding, QStringLiteral("CheckerOnboarding"), QString(),
@@ -193,9 +223,11 @@ bool Brindlex_MacApp::openWindow(Mac_RegularWindowID id)
         window = new QWidget(nullptr, Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowTitle(entry.title);
+        if (QScreen *screen = screenUnderPointer())
+            window->setScreen(screen);
         auto *layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content);
+        setWindowContent(window, content);
         switch (entry.resizability) {
         case Resizability::automatic:
             break;
@@ -209,7 +241,8 @@ bool Brindlex_MacApp::openWindow(Mac_RegularWindowID id)
         new AppearanceWatcher(window, [this] { closeMenuBarPopover(); });
         Mac_RegularWindowSessionModifier::install(window, id);
         window->adjustSize();
-        centreOnScreen(window);
+        // The content's chrome raises the window to its minimum once shown; place it at that size already.
+        placeOnScreen(window, content->minimumSize());
         m_windows.insert(id, window);
     }
     window->show();
@@ -230,7 +263,7 @@ void Brindlex_MacApp::rebuildLibrary()
         delete item->widget();
         delete item;
     }
-    layout->addWidget(content);
+    setWindowContent(window, content);
 }
 
 void Brindlex_MacApp::closeMenuBarPopover()
@@ -307,7 +340,6 @@ QWidget *Brindlex_MacApp::libraryWindowContent()
     return new Mac_LibraryView();
 }
 
-// The onboarding's content is still being built: its scene stays closed.
 QWidget *Brindlex_MacApp::checkerOnboardingWindowContent()
 {
     return new Mac_CheckerOnboardingView({});

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Quillbox/app/Mac_AppDelegate.h"
-#include "Quillbox/app/Mac_RegularWindowID.h"
 #include "Quillbox/design/ColorScheme.h"
+#include "Quillbox/shell/Mac_RegularWindowID.h"
 
 #include <QHash>
 #include <QIcon>

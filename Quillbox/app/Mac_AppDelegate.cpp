@@ -1,9 +1,5 @@
 #include "Quillbox/app/Mac_AppDelegate.h"
 
-#include "Quillbox/app/AppState.h"
-#include "Quillbox/app/HotkeyCombo.h"
-#include "Quillbox/app/Mac_GlobalHotkeyService.h"
-#include "Quillbox/app/Mac_MetaAppEventsService.h"
 #include "Quillbox/app/MenuBarLog.h"
 #include "Quillbox/checker/engine/Mac_CheckerEngine.h"
 #include "Quillbox/checker/overlay/Mac_OverlayController.h"
@@ -15,6 +11,10 @@
 #include "Quillbox/platform/cloud/FirebaseCloudDocuments.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
 #include "Quillbox/settings/Mac_UpdaterController.h"
+#include "Quillbox/shell/AppState.h"
+#include "Quillbox/shell/HotkeyCombo.h"
+#include "Quillbox/shell/Mac_GlobalHotkeyService.h"
+#include "Quillbox/shell/Mac_MetaAppEventsService.h"
 #include "Quillbox/store/SessionService.h"
 
 #include <QDir>

@@ -132,8 +132,8 @@ void Mac_MenuBarPopupWindow::present()
     applyShadowMode();
     adjustSize();
     place();
-    qCDebug(menuBarLog, "MenuBarExtra window discovered (visible: %d)", isVisible());
     show();
+    qCDebug(menuBarLog, "MenuBarExtra window discovered (visible: %d)", isVisible());
     raise();
     activateWindow();
     ApplicationActivation::shared().makeKeyAndOrderFront(windowHandle());

@@ -2,7 +2,9 @@
 #include "Quillbox/app/SignInLinkDialog.h"
 #include "Quillbox/core/Logger.h"
 #include "Quillbox/design/FocusRingFreeStyle.h"
+#include "Quillbox/platform/language/SystemLanguages.h"
 #include "Quillbox/platform/launch/SingleInstanceGuard.h"
+#include "Quillbox/platform/launch/TakeLaunchArguments.h"
 #include "Quillbox/store/SessionService.h"
 
 #include <QApplication>
@@ -14,13 +16,14 @@ int main(int argc, char *argv[])
     using namespace quillbox;
 
     QApplication app(argc, argv);
+    const QStringList arguments = takeLaunchArguments(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setOrganizationName(QStringLiteral("Quillbox"));
     QApplication::setDesktopFileName(QStringLiteral("quillbox"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     // English carries the plural forms; the user's language, when translated, goes over it.
-    const QString translations = QApplication::applicationDirPath() + QStringLiteral("/translations");
+    const QString translations = SystemLanguages::translationsFolder();
     QTranslator english;
     if (english.load(QStringLiteral("quillbox_en"), translations))
         QApplication::installTranslator(&english);
@@ -31,7 +34,7 @@ int main(int argc, char *argv[])
     const Logger logger(QStringLiteral("AppDelegate"));
 
     // A launch while the program runs (a deep link opened by the browser) hands its links over and ends.
-    const QList<QUrl> launchURLs = SingleInstanceGuard::openedURLs(QApplication::arguments().mid(1));
+    const QList<QUrl> launchURLs = SingleInstanceGuard::openedURLs(arguments);
     SingleInstanceGuard instance;
     switch (instance.start(launchURLs)) {
     case SingleInstanceGuard::Outcome::HandedOver:

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWindow>
 
 namespace quillbox {
@@ -19,7 +20,9 @@ void applyWindowChrome(QWidget *window, const Mac_WindowChromeSizeMode &mode)
         if (wasVisible)
             window->show();
     }
-    const QSize size = mode.size;
+    // A window never asks for more than the available area of its screen.
+    const QScreen *screen = window->screen();
+    const QSize size = screen ? mode.size.boundedTo(screen->availableGeometry().size()) : mode.size;
     switch (mode.kind) {
     case Mac_WindowChromeSizeMode::Kind::Minimum: {
         window->setMinimumSize(size);

@@ -7,7 +7,8 @@
 
 namespace quillbox {
 
-// Turns a top-level window into one of ours: no system frame, sized by the mode, moved by its background.
+// Turns a top-level window into one of ours: no system frame, sized by the mode but never beyond the available
+// area of its screen, moved by its background.
 // Without a window nothing happens.
 void applyWindowChrome(QWidget *window, const Mac_WindowChromeSizeMode &mode);
 

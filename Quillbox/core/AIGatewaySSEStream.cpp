@@ -90,6 +90,8 @@ QCoro::Task<> run(DeltaStream::Continuation continuation, RequestMaker makeReque
         if (line.startsWith("data:")) {
             if (!currentEvent)
                 return true;
+            // The request's deadline is the longest wait for the next event.
+            body->restartDeadline();
             if (*currentEvent == "chunk") {
                 std::optional<QString> delta;
                 try {

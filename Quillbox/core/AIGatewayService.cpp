@@ -110,7 +110,10 @@ URLRequest AIGatewayService::gatewayRequest(const QUrl &url, const QString &idTo
     request.setHeader("Content-Type", "application/json");
     request.setHeader("Authorization", "Bearer " + idToken.toUtf8());
     request.setHeader("X-Request-ID", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1());
-    if (form == RequestForm::Stream)
+    const bool stream = form == RequestForm::Stream;
+    request.deadline = stream ? streamEventDeadline : oneShotDeadline;
+    request.maximumBodySize = stream ? streamMaximumSize : oneShotMaximumSize;
+    if (stream)
         request.setHeader("Accept", "text/event-stream");
     request.body = std::move(body);
     return request;

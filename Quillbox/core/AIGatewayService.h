@@ -56,6 +56,13 @@ public:
     enum class RequestForm { OneShot, Stream };
 
     static constexpr std::chrono::seconds requestTimeout{60};
+    // A one-shot answer (grammar, localisation, image lines) is whole within its deadline and size.
+    static constexpr std::chrono::seconds oneShotDeadline{90};
+    static constexpr qint64 oneShotMaximumSize = 2 * 1024 * 1024;
+    // A stream may run as long as its events keep coming: its deadline is the longest gap between
+    // two events, its size that of the whole stream.
+    static constexpr std::chrono::seconds streamEventDeadline{60};
+    static constexpr qint64 streamMaximumSize = 4 * 1024 * 1024;
 
     explicit AIGatewayService(InstallationIdentity &identity);
 

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 namespace quillbox {
 
 QStringList alternativeCandidates(const QStringList &candidates, const std::optional<WordAnalysis> &analysis)
@@ -26,15 +28,18 @@ QStringList mergeAlternatives(const QString &currentTranslation, const QStringLi
     const auto keyOf = [](const QString &trimmed) { return canonicalForm(trimmed.toLower()); };
 
     QSet<QString> seen;
-    const QString current = trimmedWhiteSpaceAndLineBreaks(currentTranslation);
-    if (!current.isEmpty())
-        seen.insert(keyOf(current));
-
+    // Keyed at the first candidate only: while a translation streams there is none, and keying the
+    // whole text for every delta would cost as much as the text.
+    bool currentSeen = false;
     QStringList result;
     const auto take = [&](const QString &text) {
         const QString trimmed = trimmedWhiteSpaceAndLineBreaks(text);
         if (trimmed.isEmpty())
             return;
+        if (!std::exchange(currentSeen, true)) {
+            if (const QString current = trimmedWhiteSpaceAndLineBreaks(currentTranslation); !current.isEmpty())
+                seen.insert(keyOf(current));
+        }
         const QString key = keyOf(trimmed);
         if (seen.contains(key))
             return;

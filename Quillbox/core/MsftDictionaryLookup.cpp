@@ -35,9 +35,15 @@ MsftDictionaryLookup::MsftDictionaryLookup(QString apiHost, SecretsService &secr
 {
 }
 
+MsftDictionaryLookup::MsftDictionaryLookup(SecretsService &secrets)
+    : m_logger(QStringLiteral("MsftDictionaryLookup"))
+    , m_secrets(secrets)
+{
+}
+
 MsftDictionaryLookup &MsftDictionaryLookup::shared()
 {
-    static MsftDictionaryLookup lookup(deploymentApiHost(), SecretsService::shared());
+    static MsftDictionaryLookup lookup(SecretsService::shared());
     return lookup;
 }
 
@@ -47,9 +53,9 @@ QString MsftDictionaryLookup::deploymentApiHost()
                                           QStringLiteral("dictionaryBaseAddress"));
 }
 
-const QString &MsftDictionaryLookup::apiHost() const
+QString MsftDictionaryLookup::apiHost() const
 {
-    return m_apiHost;
+    return m_apiHost ? *m_apiHost : deploymentApiHost();
 }
 
 QString MsftDictionaryLookup::localeLanguageCode()
@@ -63,7 +69,7 @@ QString MsftDictionaryLookup::localeLanguageCode()
 
 std::optional<QUrl> MsftDictionaryLookup::makeLookupURL(const QString &targetCode, const QString &sourceCode) const
 {
-    QUrl url(m_apiHost + QLatin1String(lookupPath), QUrl::StrictMode);
+    QUrl url(apiHost() + QLatin1String(lookupPath), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         return std::nullopt;
     // Every value fully percent-encoded, so no code can add or split a query item.
@@ -93,6 +99,8 @@ QCoro::Task<MsftDictionaryLookup::Result> MsftDictionaryLookup::lookup(QString t
     request.url = *url;
     request.method = "POST";
     request.timeout = requestTimeout;
+    request.deadline = requestDeadline;
+    request.maximumBodySize = maximumAnswerSize;
     request.setHeader("Content-Type", "application/json");
     request.setHeader("Ocp-Apim-Subscription-Key", key->toUtf8());
     request.setHeader("Ocp-Apim-Subscription-Region", subscriptionRegion);

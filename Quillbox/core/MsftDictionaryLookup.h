@@ -37,18 +37,21 @@ public:
     static constexpr auto apiVersion = "3.0";
     static constexpr auto subscriptionRegion = "eastus";
     static constexpr std::chrono::seconds requestTimeout{60};
+    // A lookup's answer is a few kilobytes of alternatives.
+    static constexpr std::chrono::seconds requestDeadline{60};
+    static constexpr qint64 maximumAnswerSize = 1024 * 1024;
 
     // apiHost: scheme and host of the service, no trailing slash.
     MsftDictionaryLookup(QString apiHost, SecretsService &secrets);
     MsftDictionaryLookup(const MsftDictionaryLookup &) = delete;
     MsftDictionaryLookup &operator=(const MsftDictionaryLookup &) = delete;
 
-    // Over the deployment's dictionary host (or a loopback "dictionaryBaseAddress") and
-    // SecretsService::shared().
+    // Over the deployment's dictionary host (or a loopback "dictionaryBaseAddress") as the
+    // information keys name it at each lookup, and SecretsService::shared().
     static MsftDictionaryLookup &shared();
     static QString deploymentApiHost();
 
-    const QString &apiHost() const;
+    QString apiHost() const;
 
     // The "from" language is the source code when given, else the user's locale language, else "en".
     // Without a service key no request is sent.
@@ -62,8 +65,11 @@ public:
     static QString localeLanguageCode();
 
 private:
+    explicit MsftDictionaryLookup(SecretsService &secrets);
+
     Logger m_logger;
-    QString m_apiHost;
+    // None: the deployment's.
+    std::optional<QString> m_apiHost;
     SecretsService &m_secrets;
 };
 

@@ -39,6 +39,7 @@ QCoro::Task<> produceTranslation(TranslationUpdates::Continuation continuation, 
     QString accumulated;
     while (const std::optional<QString> delta = co_await deltas.next()) {
         token.throwIfCancelled();
+        continuation.discardUnread();
         accumulated += *delta;
         continuation.yield({accumulated, job.sourceLanguageCode});
     }
@@ -60,6 +61,7 @@ QCoro::Task<> produceAnalysis(AnalysisUpdates::Continuation continuation, Cancel
     QString rawText;
     while (const std::optional<QString> delta = co_await deltas.next()) {
         token.throwIfCancelled();
+        continuation.discardUnread();
         rawText += *delta;
         continuation.yield({parseAnalysisSections(rawText), rawText});
     }
@@ -91,10 +93,12 @@ TranslationWorkflowService::translationStream(const QString &text, const std::op
                  .installationId = QString()},
         .sourceLanguageCode = sourceLanguageCode,
     };
-    return TranslationUpdates::produce([job, identity = &m_identity, client = m_gatewayClient](
-                                           TranslationUpdates::Continuation continuation, CancellationToken token) {
-        return produceTranslation(std::move(continuation), std::move(token), identity, client, job);
-    });
+    return TranslationUpdates::produce(
+        [job, identity = &m_identity, client = m_gatewayClient](TranslationUpdates::Continuation continuation,
+                                                                CancellationToken token) {
+            return produceTranslation(std::move(continuation), std::move(token), identity, client, job);
+        },
+        TranslationUpdates::Buffering::LatestValue);
 }
 
 AsyncStream<TranslationWorkflowService::AnalysisStreamUpdate>
@@ -110,7 +114,8 @@ TranslationWorkflowService::analysisStream(const QString &word, const QString &t
     return AnalysisUpdates::produce(
         [body, client = m_wordAnalysisClient](AnalysisUpdates::Continuation continuation, CancellationToken token) {
             return produceAnalysis(std::move(continuation), std::move(token), client, body);
-        });
+        },
+        AnalysisUpdates::Buffering::LatestValue);
 }
 
 QString TranslationWorkflowService::appLanguage()

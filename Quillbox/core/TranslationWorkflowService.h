@@ -15,6 +15,8 @@ class InstallationIdentity;
 // Turns a translation request into a stream of growing translations and a short text with its
 // translation into a stream of word-analysis updates, from the AI gateway's streamed endpoints.
 // Producers run on the GUI thread, so every update arrives there; any number of streams may run.
+// Each update holds everything so far, so a stream keeps only its newest unread one: a consumer
+// that falls behind a burst of deltas gets the latest text, and always the last.
 // A consumer that stops iterating stops the producer and the network reading.
 class TranslationWorkflowService
 {

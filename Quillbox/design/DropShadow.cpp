@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -41,6 +42,29 @@ void boxBlur(QImage &image, int boxRadius)
     pass(w, h, [&](int x, int y) { return pixel(x, y); });
 }
 
+// The small mask stretched to the size by repeating its row and its column at corner (both inside
+// it): the rows and columns before stay as they are, those after move to the far end.
+QImage stretched(const QImage &small, QSize pixels, int corner)
+{
+    if (small.size() == pixels)
+        return small;
+    const QSize cut = pixels - small.size();
+    QImage full(pixels, small.format());
+    for (int y = 0; y < pixels.height(); ++y) {
+        const int from = y < corner ? y : std::max(corner, y - cut.height());
+        const auto *source = reinterpret_cast<const QRgb *>(small.constScanLine(from));
+        auto *target = reinterpret_cast<QRgb *>(full.scanLine(y));
+        if (cut.width() == 0) {
+            std::copy_n(source, small.width(), target);
+            continue;
+        }
+        std::copy_n(source, corner, target);
+        std::fill_n(target + corner, cut.width(), source[corner]);
+        std::copy_n(source + corner, small.width() - corner, target + corner + cut.width());
+    }
+    return full;
+}
+
 } // namespace
 
 qreal DropShadow::reach(qreal radius)
@@ -73,20 +97,29 @@ void DropShadow::paint(QPainter &painter, const QRectF &shapeRect, qreal cornerR
         if (const QImage *found = cache.object(key)) {
             mask = *found;
         } else {
-            mask = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            // Three box passes approximate a gaussian whose spread matches the radius.
+            const int box = std::max(1, int(std::lround(radius * scale / 3.0)));
+            // Past the corners and the blur's reach every column of the mask is the same, and so is
+            // every row: only a shape as large as the corners need is blurred, whatever the size,
+            // and its middle is stretched. The cut is whole pixels, so the edges land on the
+            // pixels they would have.
+            const int corner = int(std::ceil((margin + cornerRadius) * scale)) + 3 * box + 1;
+            const QSize small(std::min(pixels.width(), 2 * corner + 1), std::min(pixels.height(), 2 * corner + 1));
+            const QSizeF cut = QSizeF(pixels - small) / scale;
+            mask = QImage(small, QImage::Format_ARGB32_Premultiplied);
             mask.fill(Qt::transparent);
             {
                 QPainter p(&mask);
                 p.setRenderHint(QPainter::Antialiasing);
                 p.scale(scale, scale);
-                p.fillPath(
-                    Shapes::roundedRect(QRectF(margin, margin, shapeRect.width(), shapeRect.height()), cornerRadius),
-                    Qt::black);
+                p.fillPath(Shapes::roundedRect(QRectF(margin, margin, shapeRect.width() - cut.width(),
+                                                      shapeRect.height() - cut.height()),
+                                               cornerRadius),
+                           Qt::black);
             }
-            // Three box passes approximate a gaussian whose spread matches the radius.
-            const int box = std::max(1, int(std::lround(radius * scale / 3.0)));
             for (int i = 0; i < 3; ++i)
                 boxBlur(mask, box);
+            mask = stretched(mask, pixels, corner);
             {
                 QPainter p(&mask);
                 p.setCompositionMode(QPainter::CompositionMode_SourceIn);

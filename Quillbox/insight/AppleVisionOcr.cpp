@@ -1,10 +1,10 @@
 #include "Quillbox/insight/AppleVisionOcr.h"
 
+#include "Quillbox/platform/concurrency/FutureFinished.h"
 #include "Quillbox/platform/language/SystemLanguages.h"
 #include "Quillbox/platform/ocr/TextRecognizer.h"
 #include "Quillbox/store/RecentLanguageStore.h"
 
-#include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace quillbox {
@@ -47,14 +47,19 @@ QCoro::Task<QList<RecognizedText>> AppleVisionOcr::createRequest(QImage image) c
 {
     // The store is read here, on the caller's thread; the engine runs on the worker.
     const QStringList codes = userLanguageCodes();
-    co_return co_await QtConcurrent::run(
-        [this, image = std::move(image), codes]() { return recognizeText(image, codes); });
+    // The future is made and awaited apart: GCC 12 destroys the temporaries of a co_await expression
+    // twice, and the work's copy of the picture, released once too often, was freed while in use.
+    QFuture<QList<RecognizedText>> future
+        = QtConcurrent::run([this, image = std::move(image), codes]() { return recognizeText(image, codes); });
+    FutureFinished<QList<RecognizedText>> finished{future};
+    co_await finished;
+    co_return future.result();
 }
 
 QList<RecognizedText> AppleVisionOcr::recognizeText(const QImage &image, const QStringList &languageCodes) const
 {
     const QStringList languages = recognitionLanguages(languageCodes, TextRecognizer::availableLanguages());
-    const std::optional<QList<RecognizedLine>> lines = TextRecognizer::recognize(image, languages);
+    const std::optional<QList<RecognizedLine>> lines = TextRecognizer::recognizeInDetectedScript(image, languages);
     QList<RecognizedText> boxes;
     for (const RecognizedLine &line : lines.value_or(QList<RecognizedLine>()))
         boxes.append(RecognizedText::fromLine(line));

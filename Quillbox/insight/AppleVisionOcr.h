@@ -23,7 +23,8 @@ public:
     // GUI thread (it reads the recent-language store).
     static QStringList userLanguageCodes();
     // The engine's names of those codes that are installed, in order and without repeats, at most
-    // maxUserLanguages of them, then English when installed.
+    // maxUserLanguages of them, then English when installed. They order the languages of the
+    // script found in an image, and are read with when no script is found.
     static QStringList recognitionLanguages(const QStringList &codes, const QStringList &available);
 
     // Recognises on a worker thread and resumes on the caller's; boxes in the engine's order. Never

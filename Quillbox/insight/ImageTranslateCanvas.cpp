@@ -4,7 +4,6 @@
 #include "Quillbox/insight/RectanglePath.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -89,11 +88,13 @@ void ImageTranslateCanvas::paintEvent(QPaintEvent *)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    // Later boxes paint over earlier ones.
+    // Later boxes paint over earlier ones. A line with no translation keeps its original text in view:
+    // an empty white box would only hide it.
     for (const RecognizedText &box : m_rectangles) {
+        if (!box.translated)
+            continue;
         paintBox(painter, box);
-        if (box.translated)
-            paintTranslation(painter, box);
+        paintTranslation(painter, box);
     }
 }
 
@@ -124,20 +125,6 @@ void ImageTranslateCanvas::paintTranslation(QPainter &painter, const RecognizedT
     painter.setPen(Qt::black);
     painter.drawText(QRectF(QPointF(-frame.width() / 2, -frame.height() / 2), frame), textFlags, *box.translated);
     painter.restore();
-}
-
-void ImageTranslateCanvas::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        Q_EMIT pressed();
-    QWidget::mousePressEvent(event);
-}
-
-void ImageTranslateCanvas::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        Q_EMIT released();
-    QWidget::mouseReleaseEvent(event);
 }
 
 void ImageTranslateCanvas::resizeToScale()

@@ -10,7 +10,7 @@
 
 namespace quillbox {
 
-// The picture at the zoom factor, with every box and its translation painted over it while the
+// The picture at the zoom factor, with every translated box and its translation painted over it while the
 // translated view is on. Coordinates inside are image pixels; one pixel is one point at factor 1.
 class ImageTranslateCanvas : public QWidget
 {
@@ -31,15 +31,8 @@ public:
 
     QSize sizeHint() const override;
 
-Q_SIGNALS:
-    // Press and hold on the picture shows the original.
-    void pressed();
-    void released();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void paintBox(QPainter &painter, const RecognizedText &box) const;

@@ -4,7 +4,7 @@
 #include "Quillbox/design/Mac_AlternativeChipStyle.h"
 #include "Quillbox/design/Mac_CursorViewModifier.h"
 #include "Quillbox/design/StyledButton.h"
-#include "Quillbox/translator/Mac_MainViewModel.h"
+#include "Quillbox/translator/model/Mac_MainViewModel.h"
 
 #include <QVBoxLayout>
 

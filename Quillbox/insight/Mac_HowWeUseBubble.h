@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quillbox/insight/Mac_HowWeUseMessage.h"
+#include "Quillbox/translator/model/Mac_HowWeUseMessage.h"
 
 #include <QColor>
 #include <QWidget>

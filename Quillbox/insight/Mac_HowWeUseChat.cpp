@@ -7,7 +7,7 @@
 #include "Quillbox/platform/concurrency/CancellationLink.h"
 #include "Quillbox/platform/concurrency/Scheduler.h"
 #include "Quillbox/platform/concurrency/TaskHandle.h"
-#include "Quillbox/translator/Mac_MainViewModel.h"
+#include "Quillbox/translator/model/Mac_MainViewModel.h"
 
 #include <QLocale>
 

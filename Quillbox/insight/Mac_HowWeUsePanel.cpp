@@ -15,7 +15,7 @@
 #include "Quillbox/insight/Mac_HowWeUseBubble.h"
 #include "Quillbox/insight/SymbolLabel.h"
 #include "Quillbox/platform/concurrency/MainQueue.h"
-#include "Quillbox/translator/Mac_MainViewModel.h"
+#include "Quillbox/translator/model/Mac_MainViewModel.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -112,7 +112,9 @@ Mac_HowWeUsePanel::Mac_HowWeUsePanel(Mac_MainViewModel &viewModel, AIGatewayServ
 
     auto *header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(new SymbolLabel(QStringLiteral("bubble.left"), 12, FontWeight::semibold, m_accentColor, this));
+    header->addWidget(new SymbolLabel(
+        QStringLiteral("bubble.left"), 12, FontWeight::semibold,
+        [accent = m_accentColor](ColorScheme) { return accent; }, this));
     header->addWidget(new InsightLabel(
         tr("Explain").toUpper(), Fonts::tracked(Fonts::system(10.5, FontWeight::semibold), 0.84),
         [accent = m_accentColor](ColorScheme) { return accent; }, this));
@@ -138,6 +140,8 @@ Mac_HowWeUsePanel::Mac_HowWeUsePanel(Mac_MainViewModel &viewModel, AIGatewayServ
     layout->addWidget(m_conversation);
 
     auto *inputRow = new ModifiedView(Mac_GlassChipModifier(18), this);
+    // Its own height wherever the panel is placed: extra height is never the input's.
+    inputRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(inputRow);
     row->setContentsMargins(12, 4, 4, 4);
     row->setSpacing(6);
@@ -152,13 +156,13 @@ Mac_HowWeUsePanel::Mac_HowWeUsePanel(Mac_MainViewModel &viewModel, AIGatewayServ
     inputPalette.setColor(QPalette::PlaceholderText, Palette::textSecondary().resolve(scheme));
     m_input->setPalette(inputPalette);
     m_input->setPlaceholderText(tr("Ask a follow-up..."));
-    m_input->setAccessibleName(QStringLiteral("chat.input"));
-    m_input->setAccessibleDescription(tr("Ask a follow-up..."));
+    m_input->setObjectName(QStringLiteral("chat.input"));
+    m_input->setAccessibleName(tr("Ask a follow-up..."));
     row->addWidget(m_input, 1);
     m_send = new StyledButton(SendButtonStyle(m_accentColor),
                               ButtonLabel().symbol(QStringLiteral("paperplane"), 13.5, FontWeight::medium), inputRow);
-    m_send->setAccessibleName(QStringLiteral("chat.send"));
-    m_send->setAccessibleDescription(tr("Send"));
+    m_send->setObjectName(QStringLiteral("chat.send"));
+    m_send->setAccessibleName(tr("Send"));
     Mac_CursorViewModifier::apply(m_send);
     row->addWidget(m_send);
     layout->addWidget(inputRow);

@@ -17,7 +17,7 @@ class Mac_MainViewModel;
 class StyledButton;
 
 // The Explain chat under the input card: the view model's conversation as bubbles, newest in view,
-// and a field for follow-up questions ("chat.input", sent with "chat.send" or Return). Each showing
+// and a field for follow-up questions ("Ask a follow-up...", sent with "Send" or Return). Each showing
 // with an empty conversation asks how native speakers use the source text. Close clears the view
 // model's showHowWeUsePanel; a running reply goes on writing into the view model.
 class Mac_HowWeUsePanel : public QWidget

@@ -1,6 +1,5 @@
 #include "Quillbox/insight/Mac_ImageTranslateView.h"
 
-#include "Quillbox/app/AppState.h"
 #include "Quillbox/chrome/Mac_WindowChromeConfigurator.h"
 #include "Quillbox/chrome/Mac_WindowTitleBar.h"
 #include "Quillbox/core/AIGatewayService.h"
@@ -16,10 +15,12 @@
 #include "Quillbox/insight/ImageToolbarButtonStyle.h"
 #include "Quillbox/insight/ImageTranslateCanvas.h"
 #include "Quillbox/insight/ImageZoom.h"
+#include "Quillbox/shell/AppState.h"
 
 #include <QGestureEvent>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPinchGesture>
@@ -131,8 +132,6 @@ Mac_ImageTranslateView::Mac_ImageTranslateView(AppState &appState, QWidget *pare
     m_zoomContainer->hide();
     m_toolbar->hide();
 
-    connect(m_canvas, &ImageTranslateCanvas::pressed, this, [this]() { setShowTranslated(false); });
-    connect(m_canvas, &ImageTranslateCanvas::released, this, [this]() { setShowTranslated(true); });
     installShortcuts();
 
     // A capture hands its picture over beside the request; a window opened for it finds it waiting.
@@ -360,6 +359,13 @@ bool Mac_ImageTranslateView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_content && event->type() == QEvent::Resize) {
         layoutOverlays();
     } else if (watched == m_zoomContainer->viewport()) {
+        // Press and hold anywhere over the zoom area, picture or margin, shows the original.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+                return false;
+            setShowTranslated(event->type() == QEvent::MouseButtonRelease);
+            return true;
+        }
         if (event->type() == QEvent::Wheel) {
             auto *wheel = static_cast<QWheelEvent *>(event);
             if (!(wheel->modifiers() & Qt::ControlModifier))
@@ -412,10 +418,10 @@ void Mac_ImageTranslateView::layoutOverlays()
     m_toolbar->move(area.center().x() - m_toolbar->width() / 2, area.top() + toolbarTopPadding);
     m_statusLine->move(area.center().x() - m_statusLine->width() / 2,
                        area.bottom() - toolbarTopPadding - m_statusLine->height());
-    // The busy indicator dims the picture only; the toolbar stays usable above it.
-    m_busyIndicator->raise();
+    // The busy indicator lies over everything, toolbar included; it takes no input, so the toolbar stays usable.
     m_toolbar->raise();
     m_statusLine->raise();
+    m_busyIndicator->raise();
 }
 
 void Mac_ImageTranslateView::paintEvent(QPaintEvent *)

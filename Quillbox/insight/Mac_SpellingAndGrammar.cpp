@@ -1,7 +1,6 @@
 #include "Quillbox/insight/Mac_SpellingAndGrammar.h"
 
 #include "Quillbox/design/AdaptiveColor.h"
-#include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/BXTranslatingLoader.h"
 #include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Mac_CursorViewModifier.h"
@@ -152,7 +151,8 @@ QWidget *Mac_SpellingAndGrammar::makeHeader(QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     const QColor tint = Palette::improveTint();
-    row->addWidget(new SymbolLabel(QStringLiteral("wand.and.sparkles"), 12, FontWeight::semibold, tint, header));
+    row->addWidget(new SymbolLabel(
+        QStringLiteral("wand.and.sparkles"), 12, FontWeight::semibold, [tint](ColorScheme) { return tint; }, header));
     row->addWidget(new InsightLabel(
         tr("Improve").toUpper(), sectionFont(), [tint](ColorScheme) { return tint; }, header));
     row->addStretch(1);
@@ -227,8 +227,9 @@ QWidget *Mac_SpellingAndGrammar::makeError(QWidget *parent)
     auto *row = new QHBoxLayout(message);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(8);
-    auto *icon = new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 13, FontWeight::semibold,
-                                 Palette::danger().resolve(Appearance::of(parent)), message);
+    auto *icon = new SymbolLabel(
+        QStringLiteral("exclamationmark.triangle.fill"), 13, FontWeight::semibold,
+        [](ColorScheme scheme) { return Palette::danger().resolve(scheme); }, message);
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(new InsightLabel(
                        m_model->errorText(), Fonts::system(12.5, FontWeight::medium),

@@ -1,7 +1,7 @@
 #include "Quillbox/insight/Mac_SpellingAndGrammarModel.h"
 
 #include "Quillbox/core/AIGatewayService.h"
-#include "Quillbox/translator/Mac_MainViewModel.h"
+#include "Quillbox/translator/model/Mac_MainViewModel.h"
 
 #include <QPointer>
 

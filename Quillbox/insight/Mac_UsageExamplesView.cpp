@@ -8,7 +8,7 @@
 #include "Quillbox/design/QuillboxAnalysisHeader.h"
 #include "Quillbox/design/Shapes.h"
 #include "Quillbox/insight/InsightLabel.h"
-#include "Quillbox/translator/Mac_MainViewModel.h"
+#include "Quillbox/translator/model/Mac_MainViewModel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -105,7 +105,7 @@ Mac_UsageExamplesView::Mac_UsageExamplesView(QWidget *parent)
                           [](ColorScheme scheme) { return withOpacity(Palette::textPrimary().resolve(scheme), 0.85); },
                           m_analysisCard))
                          ->selectable();
-    m_analysisText->setContentsMargins(12, 0, 12, 0);
+    m_analysisText->setContentsMargins(12, 0, 0, 0);
     m_cardLayout->addWidget(m_analysisText);
     m_analysisBars = barStack({0.95, 0.78}, 12, m_analysisCard);
     m_cardLayout->addWidget(m_analysisBars);

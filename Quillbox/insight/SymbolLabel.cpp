@@ -1,5 +1,6 @@
 #include "Quillbox/insight/SymbolLabel.h"
 
+#include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/SymbolIcon.h"
 
 #include <QPainter>
@@ -8,7 +9,8 @@
 
 namespace quillbox {
 
-SymbolLabel::SymbolLabel(QString name, qreal pointSize, FontWeight weight, QColor color, QWidget *parent)
+SymbolLabel::SymbolLabel(QString name, qreal pointSize, FontWeight weight, std::function<QColor(ColorScheme)> color,
+                         QWidget *parent)
     : QWidget(parent)
     , m_name(std::move(name))
     , m_pointSize(pointSize)
@@ -28,7 +30,7 @@ void SymbolLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    SymbolIcon::paintAt(painter, m_name, QRectF(rect()).center(), m_pointSize, m_color, m_weight);
+    SymbolIcon::paintAt(painter, m_name, QRectF(rect()).center(), m_pointSize, m_color(Appearance::of(this)), m_weight);
 }
 
 } // namespace quillbox

@@ -132,9 +132,9 @@ void LibraryActions::unsaveEntry(const Mac_LibraryEntry &entry, const std::optio
                     QStringLiteral("The tags of a recent word are not a list of texts; they stay as stored"));
             } else {
                 const QList<QString> merged
-                    = LibraryTags::mergeTags(*recentTags, LibraryTags::decode(word->userTagsJSON));
+                    = LibraryTags::mergeTags(*recentTags, LibraryTags::decodeTagsJSON(word->userTagsJSON));
                 if (merged.size() != recentTags->size()) {
-                    recentWord->userTagsJSON = LibraryTags::encode(merged);
+                    recentWord->userTagsJSON = LibraryTags::encodeTagsJSON(merged);
                     RecentWordController::save(*recentWord, m_context);
                 }
             }
@@ -211,7 +211,7 @@ bool LibraryActions::changeTags(const Mac_LibraryEntry &entry, const TagChange &
     if (entry.savedWordId) {
         if (std::optional<Word> word = current.savedWord(*entry.savedWordId)) {
             if (const auto tags = changedTags(word->userTagsJSON, change, QStringLiteral("saved word"))) {
-                word->userTagsJSON = LibraryTags::encode(*tags);
+                word->userTagsJSON = LibraryTags::encodeTagsJSON(*tags);
                 saveWord(m_context, *word);
                 changed = true;
             }
@@ -220,7 +220,7 @@ bool LibraryActions::changeTags(const Mac_LibraryEntry &entry, const TagChange &
     if (entry.recentWordId) {
         if (std::optional<RecentWord> recentWord = current.recentWord(*entry.recentWordId)) {
             if (const auto tags = changedTags(recentWord->userTagsJSON, change, QStringLiteral("recent word"))) {
-                recentWord->userTagsJSON = LibraryTags::encode(*tags);
+                recentWord->userTagsJSON = LibraryTags::encodeTagsJSON(*tags);
                 RecentWordController::save(*recentWord, m_context);
                 changed = true;
             }

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <unicode/ustring.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -53,7 +55,8 @@ void count(LibraryData &data, const LibraryEntryKeys &keys, int step)
         if (*counted == 0)
             data.tagCounts.erase(counted);
     }
-    for (const QString &tag : keys.composedTags) {
+    for (qsizetype i = 0; i < keys.tagCount; ++i) {
+        const QString &tag = keys.facets.at(i);
         const auto counted = data.tagNameCounts.insert(tag, data.tagNameCounts.value(tag) + step);
         if (*counted == 0)
             data.tagNameCounts.erase(counted);
@@ -61,41 +64,31 @@ void count(LibraryData &data, const LibraryEntryKeys &keys, int step)
 }
 
 // Writes the made entries into the list in their order; a position that holds the same made
-// entry already is left alone, so a change of a few records copies a few entries. Counted lists
-// have their counts moved along.
-void place(QList<Mac_LibraryEntry> &entries, QList<LibraryEntryKeys> &keys, QList<quint64> &serials,
-           const std::vector<const LibraryEntryMemo::Made *> &made, LibraryData *counted)
+// entry already is left alone. Counted lists have their counts moved along.
+void place(LibraryEntryList &entries, const std::vector<LibraryEntryMemo::Made> &made, LibraryData *counted)
 {
+    QList<LibraryEntryList::Listed> &listed = entries.listed();
     const qsizetype size = qsizetype(made.size());
-    if (entries.capacity() < size) {
-        entries.reserve(size);
-        keys.reserve(size);
-        serials.reserve(size);
-    }
-    while (entries.size() > size) {
+    if (listed.capacity() < size)
+        listed.reserve(size);
+    while (listed.size() > size) {
         if (counted)
-            count(*counted, keys.last(), -1);
-        entries.removeLast();
-        keys.removeLast();
-        serials.removeLast();
+            count(*counted, listed.last()->keys, -1);
+        listed.removeLast();
     }
     for (qsizetype i = 0; i < size; ++i) {
-        const LibraryEntryMemo::Made &entry = *made[size_t(i)];
-        if (i < entries.size()) {
-            if (serials.at(i) == entry.serial)
+        const LibraryEntryMemo::Made &entry = made[size_t(i)];
+        if (i < listed.size()) {
+            if (listed.at(i) == entry)
                 continue;
             if (counted)
-                count(*counted, keys.at(i), -1);
-            entries[i] = entry.entry;
-            keys[i] = entry.keys;
-            serials[i] = entry.serial;
+                count(*counted, listed.at(i)->keys, -1);
+            listed[i] = entry;
         } else {
-            entries.append(entry.entry);
-            keys.append(entry.keys);
-            serials.append(entry.serial);
+            listed.append(entry);
         }
         if (counted)
-            count(*counted, entry.keys, 1);
+            count(*counted, entry->keys, 1);
     }
 }
 
@@ -113,47 +106,111 @@ void LibraryDataAssembly::updateLibraryData(LibraryData &data, const LibraryReco
             savedByKey.insert(savedKeys.last(), &word);
     }
 
-    std::vector<const LibraryEntryMemo::Made *> listed;
+    // Every saved word that makes an entry, in list order, asked of the memo once.
+    std::vector<LibraryEntryMemo::Made> fromSaved;
+    fromSaved.reserve(size_t(records.savedWords.size()));
+    for (const Word &word : records.savedWords)
+        fromSaved.push_back(memo.fromSaved(word));
+
+    std::vector<LibraryEntryMemo::Made> listed;
     listed.reserve(size_t(records.recentWords.size() + records.savedWords.size()));
     QSet<QString> seenKeys;
     for (const RecentWord &recentWord : records.recentWords) {
         const QString &key = memo.recentKey(recentWord);
         if (seenKeys.contains(key))
             continue;
-        const LibraryEntryMemo::Made *made = memo.fromRecent(recentWord, savedByKey.value(key, nullptr));
+        LibraryEntryMemo::Made made = memo.fromRecent(recentWord, savedByKey.value(key, nullptr));
         if (!made)
             continue;
         // The entry's key is the recent word's.
         seenKeys.insert(key);
-        listed.push_back(made);
+        listed.push_back(std::move(made));
     }
     // Library-only entries add no keys: two saved words of one key that no recent word covers both appear.
     for (qsizetype i = 0; i < records.savedWords.size(); ++i) {
         const Word &word = records.savedWords.at(i);
         if (!word.pkey || seenKeys.contains(savedKeys.at(i)))
             continue;
-        if (const LibraryEntryMemo::Made *made = memo.fromSaved(word))
+        if (const LibraryEntryMemo::Made &made = fromSaved[size_t(i)])
             listed.push_back(made);
     }
     const auto listedAt = [&](qsizetype i) -> const Mac_LibraryEntry & { return listed[size_t(i)]->entry; };
-    std::vector<const LibraryEntryMemo::Made *> all;
+    std::vector<LibraryEntryMemo::Made> all;
     all.reserve(listed.size());
     for (const qsizetype position : newestFirst(qsizetype(listed.size()), listedAt))
-        all.push_back(listed[size_t(position)]);
-    place(data.allEntries, data.allKeys, data.allSerials, all, &data);
+        all.push_back(std::move(listed[size_t(position)]));
+    place(data.allEntries, all, &data);
 
-    // Every saved word that makes an entry, in list order.
-    std::vector<const LibraryEntryMemo::Made *> saved;
-    saved.reserve(size_t(records.savedWords.size()));
-    for (const Word &word : records.savedWords) {
-        if (const LibraryEntryMemo::Made *made = memo.fromSaved(word))
-            saved.push_back(made);
-    }
-    place(data.savedEntries, data.savedKeys, data.savedSerials, saved, nullptr);
+    std::erase(fromSaved, nullptr);
+    place(data.savedEntries, fromSaved, nullptr);
     memo.forgetUnused();
 
     data.tagNames = data.tagNameCounts.keys();
     sortInStringOrder(data.tagNames);
+}
+
+bool LibraryDataAssembly::updateEntriesOf(LibraryData &data, const LibraryRecords &records, LibraryEntryMemo &memo,
+                                          const QSet<ObjectId> &rewritten)
+{
+    if (rewritten.isEmpty())
+        return true;
+    const auto isRewritten
+        = [&](const std::optional<ObjectId> &objectId) { return objectId && rewritten.contains(*objectId); };
+    // The entry of the same records made again; none when it would not keep its place, as when
+    // it is dated by the moment it is made.
+    const auto madeAgain = [&](const Mac_LibraryEntry &entry) -> LibraryEntryMemo::Made {
+        const Word *savedWord = entry.savedWordId ? records.findSavedWord(*entry.savedWordId) : nullptr;
+        if (entry.savedWordId && !savedWord)
+            return nullptr;
+        LibraryEntryMemo::Made made;
+        if (entry.recentWordId) {
+            if (const RecentWord *recentWord = records.findRecentWord(*entry.recentWordId))
+                made = memo.fromRecent(*recentWord, savedWord);
+        } else {
+            made = memo.fromSaved(*savedWord);
+        }
+        return made && made->entry.createdAt == entry.createdAt ? made : nullptr;
+    };
+    // Made again first, written after: when one fails, the data stays as it was.
+    using Placed = std::vector<std::pair<qsizetype, LibraryEntryMemo::Made>>;
+    const auto makeAgain = [&](const LibraryEntryList &entries, Placed &placed) {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const Mac_LibraryEntry &entry = entries.at(i);
+            if (!isRewritten(entry.savedWordId) && !isRewritten(entry.recentWordId))
+                continue;
+            LibraryEntryMemo::Made made = madeAgain(entry);
+            if (!made)
+                return false;
+            placed.emplace_back(i, std::move(made));
+        }
+        return true;
+    };
+    Placed all;
+    Placed saved;
+    const bool madeAll = makeAgain(data.allEntries, all) && makeAgain(data.savedEntries, saved);
+    memo.keepAll();
+    if (!madeAll)
+        return false;
+
+    for (auto &[position, made] : all) {
+        LibraryEntryList::Listed &at = data.allEntries.listed()[position];
+        count(data, at->keys, -1);
+        count(data, made->keys, 1);
+        at = std::move(made);
+    }
+    for (auto &[position, made] : saved)
+        data.savedEntries.listed()[position] = std::move(made);
+    data.tagNames = data.tagNameCounts.keys();
+    sortInStringOrder(data.tagNames);
+    return true;
+}
+
+Mac_LibraryEntry LibraryDataAssembly::withDetails(Mac_LibraryEntry entry, const LibraryRecords &records)
+{
+    const std::optional<Word> word = entry.savedWordId ? records.savedWord(*entry.savedWordId) : std::nullopt;
+    entry.wordAnalysis = Mac_LibraryEntry::decodeWordAnalysisJSON(word);
+    entry.alternatives = Mac_LibraryEntry::decodeAlternativesJSON(word);
+    return entry;
 }
 
 QList<QString> LibraryDataAssembly::sortedFacets(const QHash<QString, int> &tagCounts)
@@ -165,8 +222,12 @@ QList<QString> LibraryDataAssembly::sortedFacets(const QHash<QString, int> &tagC
 
 void LibraryDataAssembly::sortInStringOrder(QList<QString> &texts)
 {
+    // Code-point order: comparing UTF-16 units alone would put the characters beyond U+FFFF, written
+    // as surrogate pairs, before those from U+E000 to U+FFFF.
     std::sort(texts.begin(), texts.end(), [](const QString &left, const QString &right) {
-        return QString::compare(left, right, Qt::CaseSensitive) < 0;
+        return u_strCompare(reinterpret_cast<const UChar *>(left.utf16()), int32_t(left.size()),
+                            reinterpret_cast<const UChar *>(right.utf16()), int32_t(right.size()), true)
+            < 0;
     });
 }
 
@@ -194,9 +255,7 @@ QList<Mac_LibraryEntry> LibraryDataAssembly::savedEntries(const QList<Word> &sav
 
 LibraryVisibleEntries LibraryDataAssembly::visibleEntries(const LibraryData &data, const LibraryFilter &filter)
 {
-    const bool saved = filter.scope == Mac_LibraryScope::saved;
-    const QList<Mac_LibraryEntry> &source = saved ? data.savedEntries : data.allEntries;
-    const QList<LibraryEntryKeys> &keys = saved ? data.savedKeys : data.allKeys;
+    const LibraryEntryList &source = filter.scope == Mac_LibraryScope::saved ? data.savedEntries : data.allEntries;
     QSet<QString> selectedTags;
     for (const QString &tag : filter.selectedTags)
         selectedTags.insert(canonicalForm(tag));
@@ -204,9 +263,9 @@ LibraryVisibleEntries LibraryDataAssembly::visibleEntries(const LibraryData &dat
 
     QList<qsizetype> positions;
     positions.reserve(source.size());
-    for (qsizetype position = 0; position < keys.size(); ++position) {
-        const LibraryEntryKeys &entry = keys.at(position);
-        if (!selectedTags.isEmpty() && !entry.facets.intersects(selectedTags))
+    for (qsizetype position = 0; position < source.size(); ++position) {
+        const LibraryEntryKeys &entry = source.keysAt(position);
+        if (!selectedTags.isEmpty() && !entry.hasAnyFacetOf(selectedTags))
             continue;
         if (!query.isEmpty() && !entry.matchesSearch(query))
             continue;

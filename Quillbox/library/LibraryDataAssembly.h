@@ -29,6 +29,13 @@ public:
     // Brings data that this memo made up to date with the records, copying only the entries that
     // changed or moved.
     static void updateLibraryData(LibraryData &data, const LibraryRecords &records, LibraryEntryMemo &memo);
+    // The same after a write that rewrote records in place, each keeping where and how the
+    // library lists it: only the entries of those records are made again. False, changing
+    // nothing, when an entry of theirs would not be made again; a full update is then due.
+    static bool updateEntriesOf(LibraryData &data, const LibraryRecords &records, LibraryEntryMemo &memo,
+                                const QSet<ObjectId> &rewritten);
+    // The entry with the analysis and alternatives of its saved word among the records decoded.
+    static Mac_LibraryEntry withDetails(Mac_LibraryEntry entry, const LibraryRecords &records);
     // Stable, newest first: an entry moves ahead only when its date is strictly later.
     static void sortEntries(QList<Mac_LibraryEntry> &entries);
     // Every saved word that makes an entry, in the order given, not re-sorted.

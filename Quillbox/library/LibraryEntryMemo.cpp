@@ -2,6 +2,8 @@
 
 #include "Quillbox/core/UnicodeText.h"
 
+#include <memory>
+
 namespace quillbox {
 
 namespace {
@@ -25,17 +27,50 @@ bool makeTheSameEntry(const Word &left, const Word &right)
 
 } // namespace
 
-std::optional<LibraryEntryMemo::Made> LibraryEntryMemo::made(std::optional<Mac_LibraryEntry> entry)
+LibraryEntryMemo::FromSaved LibraryEntryMemo::FromSaved::of(const Word &word, Made made, quint64 use)
+{
+    return {word.id,         word.pkey, word.userTagsJSON, word.wordAnalysisJSON, word.alternativesJSON, word.createdAt,
+            std::move(made), use};
+}
+
+bool LibraryEntryMemo::FromSaved::makesTheSameEntry(const Word &word) const
+{
+    if (!made)
+        return false;
+    const Mac_LibraryEntry &entry = made->entry;
+    return word.id == id && word.pkey == pkey && word.sourceWord == entry.sourceWord
+        && word.sourceCode == entry.sourceCode && word.targetWord == entry.targetWord
+        && word.targetCode == entry.targetCode && word.userTagsJSON == userTagsJSON
+        && word.wordAnalysisJSON == wordAnalysisJSON && word.alternativesJSON == alternativesJSON
+        && word.createdAt == createdAt;
+}
+
+LibraryEntryMemo::LibraryEntryMemo(Details details)
+    : m_details(details)
+{
+}
+
+const Word &LibraryEntryMemo::asListed(const Word &word, Word &withoutDetails) const
+{
+    if (m_details == Details::decoded)
+        return word;
+    withoutDetails = word;
+    withoutDetails.wordAnalysisJSON.reset();
+    withoutDetails.alternativesJSON.reset();
+    return withoutDetails;
+}
+
+LibraryEntryMemo::Made LibraryEntryMemo::made(std::optional<Mac_LibraryEntry> entry)
 {
     if (!entry)
-        return std::nullopt;
+        return nullptr;
     LibraryEntryKeys keys = LibraryEntryKeys::of(*entry, [this](const QString &code) {
         auto found = m_languageFacets.constFind(code);
         if (found == m_languageFacets.constEnd())
             found = m_languageFacets.insert(code, canonicalForm(Mac_LibraryEntry::languageName(code)));
         return *found;
     });
-    return Made{std::move(*entry), std::move(keys), ++m_lastSerial};
+    return std::make_shared<const LibraryListedEntry>(LibraryListedEntry{std::move(*entry), std::move(keys)});
 }
 
 LibraryEntryMemo::FromRecent &LibraryEntryMemo::slot(const RecentWord &recentWord)
@@ -49,7 +84,7 @@ LibraryEntryMemo::FromRecent &LibraryEntryMemo::slot(const RecentWord &recentWor
         slot.recentWord = recentWord;
         slot.key = canonicalForm(Mac_LibraryEntry::lookupKey(recentWord));
         slot.isBuilt = false;
-        slot.made.reset();
+        slot.made = nullptr;
     }
     return slot;
 }
@@ -59,28 +94,31 @@ const QString &LibraryEntryMemo::recentKey(const RecentWord &recentWord)
     return slot(recentWord).key;
 }
 
-const LibraryEntryMemo::Made *LibraryEntryMemo::fromRecent(const RecentWord &recentWord, const Word *savedWord)
+LibraryEntryMemo::Made LibraryEntryMemo::fromRecent(const RecentWord &recentWord, const Word *savedWord)
 {
     FromRecent &slot = this->slot(recentWord);
     const bool sameJoin = slot.savedWord ? savedWord && makeTheSameEntry(*slot.savedWord, *savedWord) : !savedWord;
     if (!slot.isBuilt || !sameJoin) {
         slot.savedWord = savedWord ? std::optional<Word>(*savedWord) : std::nullopt;
-        slot.made = made(Mac_LibraryEntry::makeFromRecent(recentWord, slot.savedWord));
+        Word withoutDetails;
+        slot.made = made(Mac_LibraryEntry::makeFromRecent(
+            recentWord, savedWord ? std::optional<Word>(asListed(*savedWord, withoutDetails)) : std::nullopt));
         slot.isBuilt = true;
     }
-    return slot.made ? &*slot.made : nullptr;
+    return slot.made;
 }
 
-const LibraryEntryMemo::Made *LibraryEntryMemo::fromSaved(const Word &word)
+LibraryEntryMemo::Made LibraryEntryMemo::fromSaved(const Word &word)
 {
     const auto found = m_saved.find(word.objectId);
-    if (found != m_saved.end() && makeTheSameEntry(found->second.word, word)) {
+    if (found != m_saved.end() && found->second.makesTheSameEntry(word)) {
         found->second.use = m_use;
-        return found->second.made ? &*found->second.made : nullptr;
+        return found->second.made;
     }
+    Word withoutDetails;
     FromSaved &slot = m_saved[word.objectId];
-    slot = {word, made(Mac_LibraryEntry::makeFromSaved(word)), m_use};
-    return slot.made ? &*slot.made : nullptr;
+    slot = FromSaved::of(word, made(Mac_LibraryEntry::makeFromSaved(asListed(word, withoutDetails))), m_use);
+    return slot.made;
 }
 
 void LibraryEntryMemo::forgetUnused()
@@ -89,6 +127,11 @@ void LibraryEntryMemo::forgetUnused()
     forgetUnusedIn(m_recent, m_use);
     forgetUnusedIn(m_saved, m_use);
     ++m_use;
+}
+
+void LibraryEntryMemo::keepAll()
+{
+    m_checkedRecent = nullptr;
 }
 
 } // namespace quillbox

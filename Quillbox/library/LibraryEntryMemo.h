@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Quillbox/library/LibraryEntryKeys.h"
-#include "Quillbox/library/Mac_LibraryEntry.h"
+#include "Quillbox/library/LibraryEntryList.h"
+#include "Quillbox/library/LibraryListedEntry.h"
 #include "Quillbox/store/RecentWord.h"
 #include "Quillbox/store/Word.h"
 
@@ -19,21 +19,23 @@ namespace quillbox {
 class LibraryEntryMemo
 {
 public:
-    struct Made {
-        Mac_LibraryEntry entry;
-        LibraryEntryKeys keys;
-        // Different for every entry this memo made.
-        quint64 serial = 0;
-    };
+    using Made = LibraryEntryList::Listed;
+    // Whether the entries carry the saved word's analysis and alternatives decoded, or leave them
+    // to LibraryDataAssembly::withDetails for the entry that shows them.
+    enum class Details { decoded, leftStored };
+
+    explicit LibraryEntryMemo(Details details = Details::decoded);
 
     // The recent word's translation key, composed.
     const QString &recentKey(const RecentWord &recentWord);
     // The entry of the recent word joined to the saved word; none when the records make none.
-    // What these return stays valid until forgetUnused().
-    const Made *fromRecent(const RecentWord &recentWord, const Word *savedWord);
-    const Made *fromSaved(const Word &word);
+    // The same entry as the last rebuild's when the records read as they did then.
+    Made fromRecent(const RecentWord &recentWord, const Word *savedWord);
+    Made fromSaved(const Word &word);
     // Forgets every record not asked for since the last call.
     void forgetUnused();
+    // Ends an update that asked for the entries of a few records only: forgets nothing.
+    void keepAll();
 
 private:
     struct FromRecent {
@@ -41,27 +43,40 @@ private:
         QString key;
         bool isBuilt = false;
         std::optional<Word> savedWord;
-        std::optional<Made> made;
+        Made made;
         quint64 use = 0;
     };
+    // What a saved word's entry was made of, beyond what the entry shows itself.
     struct FromSaved {
-        Word word;
-        std::optional<Made> made;
+        std::optional<QUuid> id;
+        std::optional<QString> pkey;
+        std::optional<QString> userTagsJSON;
+        std::optional<QString> wordAnalysisJSON;
+        std::optional<QString> alternativesJSON;
+        std::optional<QDateTime> createdAt;
+        Made made;
         quint64 use = 0;
+
+        static FromSaved of(const Word &word, Made made, quint64 use);
+        // Whether the word reads as it did: a word that made no entry is made again.
+        bool makesTheSameEntry(const Word &word) const;
     };
 
     FromRecent &slot(const RecentWord &recentWord);
-    std::optional<Made> made(std::optional<Mac_LibraryEntry> entry);
+    Made made(std::optional<Mac_LibraryEntry> entry);
 
+    // The saved word as the entry is made of it: without its details when they stay stored.
+    const Word &asListed(const Word &word, Word &withoutDetails) const;
+
+    Details m_details;
     // The composed display name of each language code met, looked up in the language table once.
     QHash<QString, QString> m_languageFacets;
-    // Node-based, so that what a lookup returned stays where it is while others are added.
+    // Node-based, so that a slot stays where it is while others are added.
     std::unordered_map<ObjectId, FromRecent> m_recent;
     std::unordered_map<ObjectId, FromSaved> m_saved;
     // The slot the last lookup checked, which a second lookup of the same record takes as it is.
     FromRecent *m_checkedRecent = nullptr;
     quint64 m_use = 1;
-    quint64 m_lastSerial = 0;
 };
 
 } // namespace quillbox

@@ -14,18 +14,36 @@ namespace quillbox {
 namespace {
 
 template<typename T>
-std::optional<T> find(const QList<T> &records, ObjectId objectId)
+const T *find(const QList<T> &records, ObjectId objectId)
 {
     const auto found
         = std::find_if(records.begin(), records.end(), [&](const T &record) { return record.objectId == objectId; });
-    if (found == records.end())
-        return std::nullopt;
-    return *found;
+    return found == records.end() ? nullptr : &*found;
+}
+
+template<typename T>
+std::optional<T> copyOf(const T *record)
+{
+    return record ? std::optional<T>(*record) : std::nullopt;
+}
+
+// Whether the library lists the two versions of a row alike: the same texts, codes, key and id.
+bool listsAlike(const RecentWord &left, const RecentWord &right)
+{
+    return left.id == right.id && left.sourceWord == right.sourceWord && left.sourceCode == right.sourceCode
+        && left.targetWord == right.targetWord && left.targetCode == right.targetCode;
+}
+
+bool listsAlike(const Word &left, const Word &right)
+{
+    return left.id == right.id && left.pkey == right.pkey && left.sourceWord == right.sourceWord
+        && left.sourceCode == right.sourceCode && left.targetWord == right.targetWord
+        && left.targetCode == right.targetCode;
 }
 
 // Changes and deletions keep every other row where it is; an insertion or a new date may move a row.
 template<typename T>
-bool applyTo(QList<T> &records, const std::vector<PersistentStore::Change> &changes)
+bool applyTo(QList<T> &records, const std::vector<PersistentStore::Change> &changes, LibraryRecords::Rewrites *rewrites)
 {
     using Kind = PersistentStore::Change::Kind;
     QHash<ObjectId, const Record *> updated;
@@ -50,6 +68,8 @@ bool applyTo(QList<T> &records, const std::vector<PersistentStore::Change> &chan
         = deleted.isEmpty() ? 0 : records.removeIf([&](const T &record) { return deleted.contains(record.objectId); });
     if (removed != deleted.size())
         return false;
+    if (rewrites && removed > 0)
+        rewrites->keptEveryPlace = false;
     qsizetype changed = 0;
     for (T &record : records) {
         const auto found = updated.constFind(record.objectId);
@@ -58,6 +78,11 @@ bool applyTo(QList<T> &records, const std::vector<PersistentStore::Change> &chan
         T stored = T::table().read(**found);
         if (stored.createdAt != record.createdAt)
             return false;
+        if (rewrites) {
+            rewrites->objectIds.insert(record.objectId);
+            if (!listsAlike(stored, record))
+                rewrites->keptEveryPlace = false;
+        }
         record = std::move(stored);
         ++changed;
     }
@@ -74,17 +99,27 @@ LibraryRecords LibraryRecords::fetch(const StoreContext &context)
             WordController::fetchObjects<Word>(context, newestFirst, logger)};
 }
 
-bool LibraryRecords::apply(const std::vector<PersistentStore::Change> &changes)
+bool LibraryRecords::apply(const std::vector<PersistentStore::Change> &changes, Rewrites *rewrites)
 {
-    return applyTo(recentWords, changes) && applyTo(savedWords, changes);
+    return applyTo(recentWords, changes, rewrites) && applyTo(savedWords, changes, rewrites);
 }
 
 std::optional<RecentWord> LibraryRecords::recentWord(ObjectId objectId) const
 {
-    return find(recentWords, objectId);
+    return copyOf(findRecentWord(objectId));
 }
 
 std::optional<Word> LibraryRecords::savedWord(ObjectId objectId) const
+{
+    return copyOf(findSavedWord(objectId));
+}
+
+const RecentWord *LibraryRecords::findRecentWord(ObjectId objectId) const
+{
+    return find(recentWords, objectId);
+}
+
+const Word *LibraryRecords::findSavedWord(ObjectId objectId) const
 {
     return find(savedWords, objectId);
 }

@@ -5,6 +5,7 @@
 #include "Quillbox/store/Word.h"
 
 #include <QList>
+#include <QSet>
 
 #include <optional>
 #include <vector>
@@ -21,12 +22,23 @@ struct LibraryRecords {
 
     // A failed fetch is logged and reported and reads as an empty list.
     static LibraryRecords fetch(const StoreContext &context);
+    // The rows a write rewrote, and whether every one of them kept its texts, codes, key, id and
+    // date, so that the library lists each translation where and as it did (nothing was deleted).
+    struct Rewrites {
+        QSet<ObjectId> objectIds;
+        bool keptEveryPlace = true;
+    };
+
     // Brings both lists up to date with one committed write, as a fetch after it would read them;
     // false when only a fetch can, since a row was inserted, moved in the order or is not listed.
-    bool apply(const std::vector<PersistentStore::Change> &changes);
+    // Adds to the rewrites what the write rewrote.
+    bool apply(const std::vector<PersistentStore::Change> &changes, Rewrites *rewrites = nullptr);
 
     std::optional<RecentWord> recentWord(ObjectId objectId) const;
     std::optional<Word> savedWord(ObjectId objectId) const;
+    // The same in place, valid while the lists are not changed; null when not listed.
+    const RecentWord *findRecentWord(ObjectId objectId) const;
+    const Word *findSavedWord(ObjectId objectId) const;
 };
 
 } // namespace quillbox

@@ -51,7 +51,7 @@ QString caseFolded(const QString &text)
 
 } // namespace
 
-QList<QString> decode(const std::optional<QString> &userTagsJSON)
+QList<QString> decodeTagsJSON(const std::optional<QString> &userTagsJSON)
 {
     return UserTagsJSON::decode(userTagsJSON).value_or(QList<QString>());
 }
@@ -63,7 +63,7 @@ std::optional<QList<QString>> decodeForWriting(const std::optional<QString> &use
     return UserTagsJSON::decode(userTagsJSON);
 }
 
-std::optional<QString> encode(const QList<QString> &tags)
+std::optional<QString> encodeTagsJSON(const QList<QString> &tags)
 {
     return UserTagsJSON::encode(tags);
 }

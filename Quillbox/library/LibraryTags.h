@@ -13,12 +13,12 @@ namespace quillbox {
 namespace LibraryTags {
 
 // A record's tags to show: an absent or unreadable text is no tags.
-QList<QString> decode(const std::optional<QString> &userTagsJSON);
+QList<QString> decodeTagsJSON(const std::optional<QString> &userTagsJSON);
 // A record's tags to change: none when a stored text does not read as a list of tags, so that a
 // write never replaces data it cannot read. An absent or empty text is an empty list.
 std::optional<QList<QString>> decodeForWriting(const std::optional<QString> &userTagsJSON);
 // The stored text of a list; none for an empty list, which clears the attribute.
-std::optional<QString> encode(const QList<QString> &tags);
+std::optional<QString> encodeTagsJSON(const QList<QString> &tags);
 
 // The merge key: the composed text with its diacritics removed, then lower-cased.
 QString foldingKey(const QString &tag);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quillbox/library/LibraryEntryList.h"
 #include "Quillbox/library/Mac_LibraryEntry.h"
 
 #include <QList>
@@ -9,18 +10,18 @@ namespace quillbox {
 // The entries that pass the filter, as positions into the list of the scope they come from, so
 // that filtering copies no entry.
 struct LibraryVisibleEntries {
-    QList<Mac_LibraryEntry> source;
+    LibraryEntryList source;
     QList<qsizetype> positions;
 
     LibraryVisibleEntries() = default;
-    LibraryVisibleEntries(QList<Mac_LibraryEntry> source, QList<qsizetype> positions)
+    LibraryVisibleEntries(LibraryEntryList source, QList<qsizetype> positions)
         : source(std::move(source))
         , positions(std::move(positions))
     {
     }
     // Every entry of the list, in its order.
-    LibraryVisibleEntries(QList<Mac_LibraryEntry> entries)
-        : source(std::move(entries))
+    LibraryVisibleEntries(const QList<Mac_LibraryEntry> &entries)
+        : source(entries)
     {
         positions.reserve(source.size());
         for (qsizetype position = 0; position < source.size(); ++position)

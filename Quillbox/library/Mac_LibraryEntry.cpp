@@ -53,8 +53,9 @@ std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromRecent(const RecentWor
         entry.savedWordId = savedWord->objectId;
     entry.wordAnalysis = decodeWordAnalysisJSON(savedWord);
     entry.alternatives = decodeAlternativesJSON(savedWord);
-    entry.userTags = LibraryTags::mergeTags(LibraryTags::decode(recentWord.userTagsJSON),
-                                            LibraryTags::decode(savedWord ? savedWord->userTagsJSON : std::nullopt));
+    entry.userTags
+        = LibraryTags::mergeTags(LibraryTags::decodeTagsJSON(recentWord.userTagsJSON),
+                                 LibraryTags::decodeTagsJSON(savedWord ? savedWord->userTagsJSON : std::nullopt));
     return made;
 }
 
@@ -70,7 +71,7 @@ std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromSaved(const Word &word
     entry.savedWordId = word.objectId;
     entry.wordAnalysis = decodeWordAnalysisJSON(word);
     entry.alternatives = decodeAlternativesJSON(word);
-    entry.userTags = LibraryTags::decode(word.userTagsJSON);
+    entry.userTags = LibraryTags::decodeTagsJSON(word.userTagsJSON);
     return made;
 }
 

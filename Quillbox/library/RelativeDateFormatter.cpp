@@ -2,6 +2,13 @@
 
 #include "Quillbox/platform/concurrency/Scheduler.h"
 
+#include <QLocale>
+
+#include <unicode/reldatefmt.h>
+
+#include <memory>
+#include <optional>
+
 namespace quillbox {
 
 namespace {
@@ -35,6 +42,37 @@ CalendarDistance distance(const QDateTime &from, const QDateTime &to)
     return result;
 }
 
+// ICU's formatter for the user's locale, made again only when the locale changes: a library lists
+// thousands of dates. The C locale reads as English; none when ICU has no data at all.
+const icu::RelativeDateTimeFormatter *formatterForUserLocale()
+{
+    thread_local QString madeFor;
+    thread_local std::unique_ptr<icu::RelativeDateTimeFormatter> formatter;
+    const QLocale locale;
+    const QString name = locale.language() == QLocale::C ? QStringLiteral("en") : locale.name();
+    if (madeFor == name)
+        return formatter.get();
+    UErrorCode status = U_ZERO_ERROR;
+    auto made = std::make_unique<icu::RelativeDateTimeFormatter>(icu::Locale(name.toLatin1().constData()), status);
+    formatter = U_SUCCESS(status) ? std::move(made) : nullptr;
+    madeFor = name;
+    return formatter.get();
+}
+
+// "3 minutes ago" in the user's locale; none when ICU cannot say it.
+std::optional<QString> localAgo(qint64 quantity, UDateRelativeUnit unit)
+{
+    const icu::RelativeDateTimeFormatter *formatter = formatterForUserLocale();
+    if (!formatter)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString text;
+    formatter->format(double(quantity), UDAT_DIRECTION_LAST, unit, text, status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
 } // namespace
 
 QString RelativeDateFormatter::relativeDateText(const QDateTime &date)
@@ -47,18 +85,26 @@ QString RelativeDateFormatter::relativeDateText(const QDateTime &date, const QDa
     // An invalid date reads as now: walking towards it would never end.
     const CalendarDistance past = distance(date.isValid() ? std::min(date, now) : now, now);
     if (past.years > 0)
-        return tr("%n year(s) ago", nullptr, past.years);
+        return ago(past.years, UDAT_RELATIVE_YEARS, QT_TR_NOOP("%n year(s) ago"));
     if (past.months > 0)
-        return tr("%n month(s) ago", nullptr, past.months);
+        return ago(past.months, UDAT_RELATIVE_MONTHS, QT_TR_NOOP("%n month(s) ago"));
     if (past.days >= 7)
-        return tr("%n week(s) ago", nullptr, past.days / 7);
+        return ago(past.days / 7, UDAT_RELATIVE_WEEKS, QT_TR_NOOP("%n week(s) ago"));
     if (past.days > 0)
-        return tr("%n day(s) ago", nullptr, past.days);
+        return ago(past.days, UDAT_RELATIVE_DAYS, QT_TR_NOOP("%n day(s) ago"));
     if (past.seconds >= 3600)
-        return tr("%n hour(s) ago", nullptr, int(past.seconds / 3600));
+        return ago(int(past.seconds / 3600), UDAT_RELATIVE_HOURS, QT_TR_NOOP("%n hour(s) ago"));
     if (past.seconds >= 60)
-        return tr("%n minute(s) ago", nullptr, int(past.seconds / 60));
-    return tr("%n second(s) ago", nullptr, int(past.seconds));
+        return ago(int(past.seconds / 60), UDAT_RELATIVE_MINUTES, QT_TR_NOOP("%n minute(s) ago"));
+    return ago(int(past.seconds), UDAT_RELATIVE_SECONDS, QT_TR_NOOP("%n second(s) ago"));
+}
+
+QString RelativeDateFormatter::ago(int quantity, int unit, const char *english)
+{
+    // The English text, with the plural forms of the installed translation, is for when ICU cannot say it.
+    if (std::optional<QString> local = localAgo(quantity, UDateRelativeUnit(unit)))
+        return *local;
+    return tr(english, nullptr, quantity);
 }
 
 QString relativeDateText(const QDateTime &date)

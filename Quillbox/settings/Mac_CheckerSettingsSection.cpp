@@ -22,12 +22,12 @@ namespace quillbox {
 
 namespace {
 
-// The page's divider: the hairline with 6 points above and below it.
+// The page's divider: the hairline inset 20 points at each side, with 6 points above and below it.
 QWidget *divider(QWidget *parent)
 {
     auto *holder = new QWidget(parent);
     auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 6);
+    layout->setContentsMargins(20, 0, 20, 6);
     layout->addWidget(new SettingsHairline(6, holder));
     return holder;
 }

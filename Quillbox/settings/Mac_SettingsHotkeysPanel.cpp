@@ -1,7 +1,5 @@
 #include "Quillbox/settings/Mac_SettingsHotkeysPanel.h"
 
-#include "Quillbox/app/HotkeyCombo.h"
-#include "Quillbox/app/Mac_GlobalHotkeyService.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/ButtonLabel.h"
 #include "Quillbox/design/Palette.h"
@@ -12,6 +10,8 @@
 #include "Quillbox/settings/Mac_SettingsHotkeyChip.h"
 #include "Quillbox/settings/Mac_SettingsRow.h"
 #include "Quillbox/settings/Mac_SettingsSectionLabel.h"
+#include "Quillbox/shell/HotkeyCombo.h"
+#include "Quillbox/shell/Mac_GlobalHotkeyService.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -99,7 +99,7 @@ QString Mac_SettingsHotkeysPanel::rowSubtitle() const
     if (m_hotkeyRecordError)
         return *m_hotkeyRecordError;
     if (m_isRecordingHotkey)
-        return tr("Press a shortcut with Command, Option, or Control. Esc cancels.");
+        return tr("Press a shortcut with Super, Alt, or Ctrl. Esc cancels.");
     return {};
 }
 
@@ -153,7 +153,7 @@ void Mac_SettingsHotkeysPanel::handleRecordedKey(const QKeyEvent &event)
         return;
     const quint32 modifiers = carbonModifiers(event.modifiers());
     if (!(modifiers & requiredModifiers)) {
-        m_hotkeyRecordError = tr("Add Command, Option, or Control.");
+        m_hotkeyRecordError = tr("Add Super, Alt, or Ctrl.");
         refresh();
         return;
     }

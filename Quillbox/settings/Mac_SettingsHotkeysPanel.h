@@ -15,7 +15,7 @@ class StyledButton;
 
 // The hot-key rows: the combination that opens the popup and its recorder. While recording, the
 // global hot key is unregistered and the panel holds the keyboard, so every key press comes here
-// and nowhere else; Escape cancels, a combination without command, option or control is refused,
+// and nowhere else; Escape cancels, a combination without Super, Alt or Ctrl is refused,
 // and a valid one is stored under "macGlobalHotkey" and registered.
 class Mac_SettingsHotkeysPanel : public QWidget
 {

@@ -1,14 +1,14 @@
 #include "Quillbox/settings/Mac_SettingsRow.h"
 
 #include "Quillbox/design/Appearance.h"
-#include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Palette.h"
+#include "Quillbox/settings/SettingsRowText.h"
 
 #include <QEnterEvent>
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 namespace quillbox {
 
@@ -18,34 +18,25 @@ constexpr int horizontalPadding = 20;
 constexpr int verticalPadding = 10;
 constexpr int minimumRowHeight = 44;
 constexpr int spacing = 8;
-constexpr qreal lineSpacing = 2;
-
-QFont titleFont()
-{
-    return Fonts::system(13, FontWeight::medium);
-}
-
-QFont subtitleFont()
-{
-    QFont font = Fonts::system(11.5);
-    font.setItalic(true);
-    return font;
-}
 
 } // namespace
 
 Mac_SettingsRow::Mac_SettingsRow(Options options, QWidget *parent)
     : QWidget(parent)
     , m_options(std::move(options))
+    , m_text(new SettingsRowText(toneColor(m_options.tone)))
 {
+    // The layout's height for a width comes from the texts, which wrap.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMinimumHeight(minimumRowHeight);
+    m_text->setTexts(m_options.title, m_options.subtitle);
     setAccessibleName(m_options.title);
     if (m_options.action)
         setFocusPolicy(Qt::TabFocus);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
     layout->setSpacing(spacing);
-    layout->addStretch(1);
+    layout->addWidget(m_text, 1);
     if (m_options.trailing)
         layout->addWidget(m_options.trailing, 0, Qt::AlignVCenter);
 }
@@ -74,8 +65,7 @@ void Mac_SettingsRow::setTitle(const QString &title)
         return;
     m_options.title = title;
     setAccessibleName(title);
-    updateGeometry();
-    update();
+    m_text->setTexts(m_options.title, m_options.subtitle);
 }
 
 QString Mac_SettingsRow::subtitle() const
@@ -89,8 +79,7 @@ void Mac_SettingsRow::setSubtitle(const QString &subtitle)
         return;
     m_options.subtitle = subtitle;
     setAccessibleDescription(subtitle);
-    updateGeometry();
-    update();
+    m_text->setTexts(m_options.title, m_options.subtitle);
 }
 
 bool Mac_SettingsRow::hasAction() const
@@ -103,60 +92,28 @@ bool Mac_SettingsRow::isHovered() const
     return m_isHovered;
 }
 
-QSizeF Mac_SettingsRow::textSize() const
-{
-    const QFontMetricsF title(titleFont());
-    QSizeF size(title.horizontalAdvance(m_options.title), title.height());
-    if (!m_options.subtitle.isEmpty()) {
-        const QFontMetricsF subtitle(subtitleFont());
-        size.setWidth(std::max(size.width(), subtitle.horizontalAdvance(m_options.subtitle)));
-        size.setHeight(size.height() + lineSpacing + subtitle.height());
-    }
-    return size;
-}
-
 QSize Mac_SettingsRow::sizeHint() const
 {
-    const QSizeF text = textSize();
-    const QSize trailing = m_options.trailing ? m_options.trailing->sizeHint() : QSize();
-    const int height = std::max<int>(qCeil(std::max<qreal>(text.height(), trailing.height())) + 2 * verticalPadding,
-                                     minimumRowHeight);
-    return {qCeil(text.width()) + trailing.width() + spacing + 2 * horizontalPadding, height};
+    QSize hint = QWidget::sizeHint();
+    if (width() > 0)
+        hint.setHeight(std::max(heightForWidth(width()), minimumRowHeight));
+    return hint;
 }
 
-QSize Mac_SettingsRow::minimumSizeHint() const
+void Mac_SettingsRow::resizeEvent(QResizeEvent *event)
 {
-    return {2 * horizontalPadding, sizeHint().height()};
+    QWidget::resizeEvent(event);
+    // Another width wraps the texts anew: the row's height follows at the next layout.
+    if (event->oldSize().width() != width())
+        updateGeometry();
 }
 
 void Mac_SettingsRow::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const ColorScheme scheme = Appearance::of(this);
-    if (m_options.action && m_isHovered)
-        painter.fillRect(rect(), Palette::hoverHighlight().resolve(scheme));
-
-    const int trailingLeft = m_options.trailing && m_options.trailing->isVisible() ? m_options.trailing->x() - spacing
-                                                                                   : width() - horizontalPadding;
-    const qreal textWidth = std::max(0, trailingLeft - horizontalPadding);
-    const QSizeF text = textSize();
-    qreal y = (height() - text.height()) / 2;
-
-    const QFontMetricsF titleMetrics(titleFont());
-    painter.setFont(titleFont());
-    painter.setPen(toneColor(m_options.tone).resolve(scheme));
-    painter.drawText(QRectF(horizontalPadding, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(m_options.title, Qt::ElideRight, textWidth));
-    if (m_options.subtitle.isEmpty())
+    if (!m_options.action || !m_isHovered)
         return;
-    y += titleMetrics.height() + lineSpacing;
-    const QFontMetricsF subtitleMetrics(subtitleFont());
-    painter.setFont(subtitleFont());
-    painter.setPen(Palette::textSecondary().resolve(scheme));
-    painter.drawText(QRectF(horizontalPadding, y, textWidth, subtitleMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     subtitleMetrics.elidedText(m_options.subtitle, Qt::ElideRight, textWidth));
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::hoverHighlight().resolve(Appearance::of(this)));
 }
 
 void Mac_SettingsRow::setHovered(bool hovered)

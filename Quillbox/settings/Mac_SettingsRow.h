@@ -8,6 +8,8 @@
 
 namespace quillbox {
 
+class SettingsRowText;
+
 // One settings row: a title with an optional subtitle beneath it, and a control or accessory at
 // its right end. A row with an action is a button across its whole width: it shows the hover fill
 // and runs the action when clicked anywhere outside its own controls, or with Space or Return.
@@ -40,11 +42,12 @@ public:
     bool hasAction() const;
     bool isHovered() const;
 
+    // As tall as the wrapped texts need at the width the row has now.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -52,10 +55,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QSizeF textSize() const;
     void setHovered(bool hovered);
 
     Options m_options;
+    // Title and subtitle, wrapping to the width left beside the trailing view.
+    SettingsRowText *m_text;
     bool m_isHovered = false;
 };
 

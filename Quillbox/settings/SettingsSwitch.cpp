@@ -5,6 +5,7 @@
 #include "Quillbox/design/Shapes.h"
 
 #include <QPainter>
+#include <QPen>
 
 namespace quillbox {
 
@@ -41,11 +42,22 @@ void SettingsSwitch::paintEvent(QPaintEvent *)
     const qreal knob = track.height() - 2 * knobInset;
     const qreal x = isChecked() ? track.right() - knobInset - knob : track.left() + knobInset;
     const QRectF knobRect(x, track.top() + knobInset, knob, knob);
+    // Faded, a white knob would vanish into a faded track on a light window: in light mode a disabled
+    // knob keeps its white and is outlined instead.
+    const bool outlinedKnob = !isEnabled() && scheme == ColorScheme::light;
+    if (outlinedKnob)
+        painter.setOpacity(1);
     painter.setPen(Qt::NoPen);
     painter.setBrush(rgb255(0, 0, 0, 0.12));
     painter.drawEllipse(knobRect.translated(0, 0.5));
     painter.setBrush(Qt::white);
     painter.drawEllipse(knobRect);
+    if (outlinedKnob) {
+        painter.setPen(QPen(rgb255(15, 23, 42, 0.3), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(knobRect.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.setOpacity(0.4);
+    }
     if (hasFocus())
         Shapes::strokeInside(painter, track, Shapes::fullyRounded, Palette::accent().resolve(scheme), 2);
 }

@@ -1,6 +1,5 @@
 #include "Quillbox/translator/Mac_InputCardView.h"
 
-#include "Quillbox/app/AppState.h"
 #include "Quillbox/core/AIGatewayService.h"
 #include "Quillbox/core/Helper.h"
 #include "Quillbox/design/Appearance.h"
@@ -17,8 +16,9 @@
 #include "Quillbox/insight/Mac_HowWeUsePanel.h"
 #include "Quillbox/insight/Mac_SpellingAndGrammar.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
-#include "Quillbox/translator/Mac_MainViewModel.h"
+#include "Quillbox/shell/AppState.h"
 #include "Quillbox/translator/Mac_SectionActionsView.h"
+#include "Quillbox/translator/model/Mac_MainViewModel.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -137,8 +137,8 @@ Mac_InputCardView::Mac_InputCardView(Mac_MainViewModel &viewModel, AppState &app
     m_editor->setFont(Fonts::system(14));
     m_editor->setPlaceholderText(tr("Type or paste text..."));
     m_editor->setTabChangesFocus(true);
-    m_editor->setAccessibleName(QStringLiteral("translate.input"));
-    m_editor->setAccessibleDescription(tr("Text to translate"));
+    m_editor->setObjectName(QStringLiteral("translate.input"));
+    m_editor->setAccessibleName(tr("Text to translate"));
     m_editor->setPlainText(m_sourceText);
     CursorBlinkTimeout::install(m_editor);
     inputRow->addWidget(m_editor, 1);
@@ -150,8 +150,9 @@ Mac_InputCardView::Mac_InputCardView(Mac_MainViewModel &viewModel, AppState &app
     // The action row.
     m_translateButton = new StyledButton(Mac_GlassButtonStyle(textButton, Mac_GlassButtonVariant::primary),
                                          ButtonLabel().text(tr("Translate"), 12, FontWeight::medium), this);
-    m_translateButton->setAccessibleName(QStringLiteral("translate.button"));
-    m_translateButton->setAccessibleDescription(tr("Translate (Ctrl+Return)"));
+    m_translateButton->setObjectName(QStringLiteral("translate.button"));
+    m_translateButton->setAccessibleName(tr("Translate"));
+    m_translateButton->setAccessibleDescription(tr("Ctrl+Return"));
     m_pasteButton = new StyledButton(Mac_GlassButtonStyle(textButton, Mac_GlassButtonVariant::defaultVariant),
                                      ButtonLabel()
                                          .symbol(QStringLiteral("clipboard"), 14, FontWeight::medium)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quillbox/platform/concurrency/Scheduler.h"
-#include "Quillbox/translator/Mac_MainViewModel.h"
+#include "Quillbox/translator/model/Mac_MainViewModel.h"
 
 #include <QPointer>
 #include <QRectF>

@@ -1,6 +1,5 @@
 #include "Quillbox/translator/Mac_MainView.h"
 
-#include "Quillbox/app/AppState.h"
 #include "Quillbox/design/Mac_TranslatorSurfaceModifier.h"
 #include "Quillbox/design/ModifiedView.h"
 #include "Quillbox/design/StyledButton.h"
@@ -10,13 +9,14 @@
 #include "Quillbox/platform/concurrency/MainQueue.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
 #include "Quillbox/platform/speech/SpeechSynthesizer.h"
+#include "Quillbox/shell/AppState.h"
 #include "Quillbox/store/AuthenticationViewModel.h"
 #include "Quillbox/translator/Mac_InputCardView.h"
 #include "Quillbox/translator/Mac_LanguageSelectorRow.h"
-#include "Quillbox/translator/Mac_MainViewModel.h"
 #include "Quillbox/translator/Mac_PopupOverlayLayer.h"
 #include "Quillbox/translator/Mac_ResultsSection.h"
 #include "Quillbox/translator/Mac_ToneDropdown.h"
+#include "Quillbox/translator/model/Mac_MainViewModel.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -39,7 +39,8 @@ Mac_MainView::Mac_MainView(Environment environment, QWidget *parent)
                                                           : SpeechSynthesizer::create())
 {
     Q_ASSERT(m_environment.appState);
-    setAccessibleName(QStringLiteral("translator.popup"));
+    setObjectName(QStringLiteral("translator.popup"));
+    setAccessibleName(tr("Translator"));
     setAttribute(Qt::WA_TranslucentBackground);
 
     m_languageRow = new Mac_LanguageSelectorRow(*m_viewModel,
@@ -61,6 +62,13 @@ Mac_MainView::Mac_MainView(Environment environment, QWidget *parent)
                                         });
     m_results = new Mac_ResultsSection(*m_viewModel, *m_speechSynthesizer,
                                        [] { return CloudAuth::shared().currentUser().has_value(); });
+    // Whether Bookmark shows follows every sign-in and sign-out while the popup is open.
+    m_auth = &CloudAuth::shared();
+    m_authListener = m_auth->addStateListener(
+        [results = QPointer<Mac_ResultsSection>(m_results)](CloudAuth &, const std::optional<CloudUser> &) {
+            if (results)
+                results->refresh();
+        });
     // Under the translation: the alternatives, then the word analysis.
     auto *alternatives = new Mac_AlternativesView;
     alternatives->follow(*m_viewModel);
@@ -79,6 +87,8 @@ Mac_MainView::Mac_MainView(Environment environment, QWidget *parent)
     column->addWidget(m_results);
     column->addStretch(1);
     m_column->installEventFilter(this);
+    m_editor = m_inputCard->editor();
+    m_editor->installEventFilter(this);
 
     m_scrollArea = new QScrollArea;
     m_scrollArea->setFrameShape(QFrame::NoFrame);
@@ -114,7 +124,11 @@ Mac_MainView::Mac_MainView(Environment environment, QWidget *parent)
 
 Mac_MainView::~Mac_MainView()
 {
-    // The children hold references to the view model; they go first.
+    if (m_auth)
+        m_auth->removeStateListener(m_authListener);
+    // The children hold references to the view model; they go first. The editor's last focus change
+    // is no longer the popup's.
+    m_editor->removeEventFilter(this);
     delete m_overlayLayer;
     delete m_surface;
 }
@@ -153,6 +167,13 @@ void Mac_MainView::measureContent()
 
 bool Mac_MainView::eventFilter(QObject *watched, QEvent *event)
 {
+    // The focus state follows the editor's focus, whoever moved it.
+    if (watched == m_editor) {
+        if (event->type() == QEvent::FocusIn)
+            m_focusedField = FocusFieldEnum::OriginalWord;
+        else if (event->type() == QEvent::FocusOut && m_focusedField == FocusFieldEnum::OriginalWord)
+            m_focusedField.reset();
+    }
     // The size is stored on a later turn, never in the middle of a layout pass.
     if (watched == m_column && event->type() == QEvent::LayoutRequest && !m_measurePending) {
         m_measurePending = true;
@@ -251,9 +272,18 @@ void Mac_MainView::showEvent(QShowEvent *event)
 void Mac_MainView::refreshOnShow()
 {
     syncImageTargetLanguage();
-    m_inputCard->editor()->setFocus(Qt::PopupFocusReason);
+    setFocusedField(FocusFieldEnum::OriginalWord);
     if (m_environment.appState->scrollToTop())
         m_scrollArea->verticalScrollBar()->setValue(0);
+}
+
+void Mac_MainView::setFocusedField(std::optional<FocusFieldEnum> field)
+{
+    m_focusedField = field;
+    if (field == FocusFieldEnum::OriginalWord)
+        m_editor->setFocus(Qt::PopupFocusReason);
+    else if (m_editor->hasFocus())
+        m_editor->clearFocus();
 }
 
 void Mac_MainView::openSettings()

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Quillbox/app/Mac_RegularWindowID.h"
+#include "Quillbox/platform/cloud/CloudAuth.h"
+#include "Quillbox/shell/Mac_RegularWindowID.h"
+#include "Quillbox/translator/model/FocusFieldEnum.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,6 +12,7 @@
 #include <optional>
 
 class QScrollArea;
+class QTextEdit;
 
 namespace quillbox {
 
@@ -63,6 +66,9 @@ public:
     void openSettings();
     void openLibrary();
     void quitApp();
+    // The popup's focus state: the text field that has the keyboard focus, none when no field has it.
+    std::optional<FocusFieldEnum> focusedField() const { return m_focusedField; }
+    void setFocusedField(std::optional<FocusFieldEnum> field);
 
     Mac_MainViewModel &viewModel() const;
     Mac_LanguageSelectorRow *languageSelectorRow() const { return m_languageRow; }
@@ -95,9 +101,14 @@ private:
     QWidget *m_column;
     Mac_LanguageSelectorRow *m_languageRow;
     Mac_InputCardView *m_inputCard;
+    // The input card's editor, whose focus the focus state follows.
+    QTextEdit *m_editor = nullptr;
     Mac_ResultsSection *m_results;
+    QPointer<CloudAuth> m_auth;
+    CloudAuth::ListenerHandle m_authListener = 0;
     Mac_PopupOverlayLayer *m_overlayLayer;
     QPointer<Mac_ToneDropdown> m_toneDropdown;
+    std::optional<FocusFieldEnum> m_focusedField;
     int m_contentHeight = 0;
     bool m_measurePending = false;
     QString m_sourceText;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Quillbox/translator/Mac_MainViewModel.h"
 #include "Quillbox/translator/Mac_MenuSurface.h"
+#include "Quillbox/translator/model/Mac_MainViewModel.h"
 
 #include <functional>
 

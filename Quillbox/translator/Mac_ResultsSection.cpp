@@ -11,7 +11,7 @@
 #include "Quillbox/design/StyledButton.h"
 #include "Quillbox/platform/concurrency/Scheduler.h"
 #include "Quillbox/platform/speech/SpeechSynthesizer.h"
-#include "Quillbox/translator/Mac_MainViewModel.h"
+#include "Quillbox/translator/model/Mac_MainViewModel.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -141,6 +141,12 @@ QWidget *Mac_ResultsSection::makeResultCard()
     topRow->setContentsMargins(0, 0, 0, 0);
     column->addLayout(topRow);
 
+    // Written like the error state's text; the reason comes from the gateway or the network.
+    m_stopped = plainLabel(card);
+    m_stopped->setFont(Fonts::system(11.5));
+    m_stopped->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(m_stopped);
+
     m_insightSlot = new QVBoxLayout;
     m_insightSlot->setContentsMargins(0, 0, 0, 0);
     m_insightSlot->setSpacing(12);
@@ -194,6 +200,7 @@ void Mac_ResultsSection::applyColors()
     setForeground(m_emptyTitle, primary);
     setForeground(m_emptyHint, secondary);
     setForeground(m_error, Palette::danger().resolve(scheme));
+    setForeground(m_stopped, Palette::danger().resolve(scheme));
 }
 
 void Mac_ResultsSection::changeEvent(QEvent *event)
@@ -234,8 +241,14 @@ void Mac_ResultsSection::refresh()
     const QString target = m_viewModel.translatedText().target.text();
     if (m_translation->text() != target)
         m_translation->setText(target);
-    m_error->setText(m_viewModel.translateError());
-    m_bookmarkButton->setVisible(m_hasCurrentUser && m_hasCurrentUser());
+    const QString error = m_viewModel.translateError();
+    m_error->setText(error);
+    // A translation that stopped part way keeps its text but is no finished translation: it says so, and
+    // nothing of it can be saved.
+    const bool stopped = !error.isEmpty();
+    m_stopped->setText(stopped ? tr("The translation stopped: %1").arg(error) : QString());
+    m_stopped->setVisible(stopped);
+    m_bookmarkButton->setVisible(!stopped && m_hasCurrentUser && m_hasCurrentUser());
     const ColorScheme scheme = Appearance::of(this);
     ButtonLabel bookmark;
     if (m_viewModel.isWordExists())

@@ -17,7 +17,8 @@ class StyledButton;
 
 // The popup's third row: nothing while a panel is open, the loader until the first streamed text,
 // then the result card (the translation with Copy, Speak and Bookmark, and the places of the
-// alternatives and the word analysis), else what went wrong or a short hint. Gateway texts are
+// alternatives and the word analysis; a translation that stopped part way says why under its text,
+// with no Bookmark), else what went wrong or a short hint. Gateway texts are
 // shown as plain text, never as markup.
 class Mac_ResultsSection : public QWidget
 {
@@ -43,9 +44,13 @@ public:
     void toggleSaved();
     // Fades the translation out, replaces it with the chosen text and fades it back in.
     void applyAlternative(const QString &text);
+    // Draws the area again from the view model; a sign-in or sign-out calls it too, as it decides the Bookmark button.
+    void refresh();
 
     QLabel *translationLabel() const { return m_translation; }
     QLabel *errorLabel() const { return m_error; }
+    // Under a translation that failed after some text arrived, what stopped it.
+    QLabel *stoppedLabel() const { return m_stopped; }
     StyledButton *copyButton() const { return m_copyButton; }
     StyledButton *speakButton() const { return m_speakButton; }
     StyledButton *bookmarkButton() const { return m_bookmarkButton; }
@@ -59,7 +64,6 @@ private:
     QWidget *makeResultCard();
     QWidget *makeErrorState();
     QWidget *makeEmptyState();
-    void refresh();
     void applyColors();
     void fadeTranslation(qreal to, std::function<void()> then);
 
@@ -76,6 +80,7 @@ private:
     QLabel *m_translation;
     QGraphicsOpacityEffect *m_translationOpacity;
     QLabel *m_error;
+    QLabel *m_stopped;
     QLabel *m_emptyTitle;
     QLabel *m_emptyHint;
     StyledButton *m_copyButton;

@@ -1,6 +1,5 @@
 #include "Quillbox/translator/Mac_SectionActionsView.h"
 
-#include "Quillbox/app/AppState.h"
 #include "Quillbox/design/ButtonLabel.h"
 #include "Quillbox/design/Mac_CursorViewModifier.h"
 #include "Quillbox/design/Mac_IconButtonStyle.h"
@@ -8,7 +7,8 @@
 #include "Quillbox/design/StyledButton.h"
 #include "Quillbox/platform/capture/ScreenRegionCapture.h"
 #include "Quillbox/platform/concurrency/SleepAwaiter.h"
-#include "Quillbox/translator/Mac_MainViewModel.h"
+#include "Quillbox/shell/AppState.h"
+#include "Quillbox/translator/model/Mac_MainViewModel.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -42,9 +42,8 @@ Mac_SectionActionsView::Mac_SectionActionsView(Mac_MainViewModel &viewModel, App
     m_explainPill
         = new StyledButton(Mac_ToolPillButtonStyle(Mac_ToolPillTone::explain, false),
                            ButtonLabel().symbol(QStringLiteral("bubble.left")).text(tr("Explain")).spacing(4), this);
-    // The identifier scripts and screen-reader tests find it by; the spoken label is its description.
-    m_explainPill->setAccessibleName(QStringLiteral("explain.button"));
-    m_explainPill->setAccessibleDescription(tr("Explain - chat with AI about how natives use this"));
+    m_explainPill->setObjectName(QStringLiteral("explain.button"));
+    m_explainPill->setAccessibleName(tr("Explain - chat with AI about how natives use this"));
     Mac_CursorViewModifier::apply(m_cameraButton);
     Mac_CursorViewModifier::apply(m_improvePill);
     Mac_CursorViewModifier::apply(m_explainPill);

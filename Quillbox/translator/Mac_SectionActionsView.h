@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quillbox/app/Mac_RegularWindowID.h"
+#include "Quillbox/shell/Mac_RegularWindowID.h"
 
 #include <QByteArray>
 #include <QCoroTask>

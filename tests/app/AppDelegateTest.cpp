@@ -1,11 +1,13 @@
-#include "Quillbox/app/AppState.h"
-#include "Quillbox/app/HotkeyCombo.h"
 #include "Quillbox/app/Mac_AppDelegate.h"
-#include "Quillbox/app/Mac_GlobalHotkeyService.h"
 #include "Quillbox/platform/bundle/InfoDictionary.h"
 #include "Quillbox/platform/cloud/CloudDocuments.h"
 #include "Quillbox/platform/cloud/FirebaseCloudAuth.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
+#include "Quillbox/shell/AppState.h"
+#include "Quillbox/shell/HotkeyCombo.h"
+#include "Quillbox/shell/Mac_GlobalHotkeyService.h"
+#include "Quillbox/store/SessionService.h"
+#include "Quillbox/store/SignInConfirmation.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FakeGlobalHotKeys.h"
 #include "support/MemoryKeychain.h"
@@ -33,6 +35,15 @@ const QByteArray validOptions = R"(<?xml version="1.0" encoding="UTF-8"?>
 <key>PROJECT_ID</key><string>demo-quillbox</string>
 <key>GOOGLE_APP_ID</key><string>1:1:ios:1</string>
 </dict></plist>)";
+
+// Says yes to every sign-in link the program did not ask for.
+class AlwaysConfirm : public SignInConfirmation
+{
+public:
+    AlwaysConfirm() { SessionService::setSignInConfirmation(this); }
+    ~AlwaysConfirm() override { SessionService::setSignInConfirmation(nullptr); }
+    QCoro::Task<bool> confirmSignIn() override { co_return true; }
+};
 
 // A private information dictionary with its resources beside it, a hot-key service over a pretend display,
 // a scripted authentication service and a recording error reporter.
@@ -172,6 +183,18 @@ TEST_F(AppDelegateTest, ASecondStartUpAddsNoSecondAuthenticationListener)
     delegate.finishLaunching();
     EXPECT_EQ(Mac_AppDelegate::authStateListenerHandle(), first);
     EXPECT_EQ(probe() - afterFirst, 1u) << "the second start-up added a listener";
+}
+
+TEST_F(AppDelegateTest, TheLinksOfOneLaunchReachTheSignInHandlerInTheirOrder)
+{
+    writeResources(std::nullopt, std::nullopt);
+    const AlwaysConfirm confirmation;
+    Mac_AppDelegate delegate(&hotkeyService);
+    delegate.openURLs({QUrl(QStringLiteral("quillbox://signin?token=tok-first")),
+                       QUrl(QStringLiteral("https://quillbox.app/elsewhere")),
+                       QUrl(QStringLiteral("quillbox://signin?token=tok-second"))});
+    ASSERT_TRUE(spinUntil([&] { return auth.customTokens().size() >= 2; }));
+    EXPECT_EQ(auth.customTokens(), (QStringList{QStringLiteral("tok-first"), QStringLiteral("tok-second")}));
 }
 
 TEST_F(AppDelegateTest, TheHotKeyTogglesThePopupAndLogsBothValues)

@@ -1,10 +1,12 @@
-#include "Quillbox/app/AppState.h"
 #include "Quillbox/app/Brindlex_MacApp.h"
-#include "Quillbox/app/Mac_GlobalHotkeyService.h"
 #include "Quillbox/app/Mac_MenuBarPopupWindow.h"
 #include "Quillbox/checker/engine/Mac_CheckerOnboardingCoordinator.h"
 #include "Quillbox/design/StyledButton.h"
 #include "Quillbox/insight/Mac_ImageTranslateView.h"
+#include "Quillbox/library/Mac_LibraryViewModel.h"
+#include "Quillbox/library/ui/Mac_LibraryView.h"
+#include "Quillbox/shell/AppState.h"
+#include "Quillbox/shell/Mac_GlobalHotkeyService.h"
 #include "Quillbox/translator/Mac_InputCardView.h"
 #include "Quillbox/translator/Mac_MainView.h"
 #include "Quillbox/translator/Mac_SectionActionsView.h"
@@ -14,7 +16,10 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -98,14 +103,31 @@ TEST_F(ApplicationObjectTest, DeclaresTheFourWindowsAndOpensEachOnce)
     EXPECT_EQ(identifiers, (QStringList{"ImageTranslate", "SettingsView", "LibraryView", "CheckerOnboarding"}));
     EXPECT_EQ(application.scenes().at(2).title, QStringLiteral("Library"));
 
-    for (const Mac_RegularWindowID id : {Mac_RegularWindowID::imageTranslate, Mac_RegularWindowID::settings,
-                                         Mac_RegularWindowID::library, Mac_RegularWindowID::checkerOnboarding}) {
+    struct Case {
+        Mac_RegularWindowID id;
+        // What the window manager and the task switcher show.
+        const char *title;
+    };
+    for (const auto [id, title] :
+         {Case{Mac_RegularWindowID::imageTranslate, "Image Translation"},
+          Case{Mac_RegularWindowID::settings, "Quillbox Settings"}, Case{Mac_RegularWindowID::library, "Library"},
+          Case{Mac_RegularWindowID::checkerOnboarding, nullptr}}) {
         SCOPED_TRACE(static_cast<int>(id));
         AppState::shared().setMenuPresented(true);
         ASSERT_TRUE(application.openWindow(id));
         QWidget *window = application.openedWindow(id);
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible());
+        if (title)
+            EXPECT_EQ(window->windowTitle(), QString::fromLatin1(title));
+        // On the screen holding the pointer, no larger than its available area however much the content asks
+        // for (where it lands, the window manager has the last word; the desktop tests look at that).
+        const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(window->screen(), screen);
+        const QSize available = screen->availableGeometry().size();
+        EXPECT_EQ(window->size().boundedTo(available), window->size())
+            << window->width() << "x" << window->height() << " in " << available.width() << "x" << available.height();
         EXPECT_FALSE(AppState::shared().isMenuPresented()) << "a window appearing closes the popup";
         // One instance: opening it again brings the same window back.
         ASSERT_TRUE(application.openWindow(id));
@@ -136,6 +158,40 @@ TEST_F(ApplicationObjectTest, EachRaisedOnboardingRequestOpensTheOneOnboardingWi
         EXPECT_EQ(window, first);
     }
     first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(ApplicationObjectTest, EachLibraryRequestGivesTheOpenLibraryWindowAFreshViewAndOpensNoneItself)
+{
+    AppState &state = AppState::shared();
+    const Mac_RegularWindowID library = Mac_RegularWindowID::library;
+    state.setLibraryOpenRequest(state.libraryOpenRequest() + 1);
+    EXPECT_EQ(application.openedWindow(library), nullptr) << "a request alone opens no window";
+
+    ASSERT_TRUE(application.openWindow(library));
+    QWidget *window = application.openedWindow(library);
+    ASSERT_NE(window, nullptr);
+    const QPointer<Mac_LibraryView> first = window->findChild<Mac_LibraryView *>();
+    ASSERT_TRUE(first);
+    first->viewModel().setSelectedScope(Mac_LibraryScope::all);
+    first->viewModel().setSearchTerm(QStringLiteral("zebra"));
+
+    for (int request = 0; request < 2; ++request) {
+        SCOPED_TRACE(request);
+        const QList<Mac_LibraryView *> before = window->findChildren<Mac_LibraryView *>();
+        state.setLibraryOpenRequest(state.libraryOpenRequest() + 1);
+        EXPECT_EQ(application.openedWindow(library), window) << "the same window keeps its place";
+        const QList<Mac_LibraryView *> views = window->findChildren<Mac_LibraryView *>();
+        ASSERT_EQ(views.size(), 1) << "the old view is gone";
+        EXPECT_FALSE(before.contains(views.first()));
+        Mac_LibraryView *fresh = views.first();
+        EXPECT_TRUE(spinUntil([fresh] { return fresh->isVisible(); }, 5s)) << "the new view is shown";
+        // It starts reset: the Saved scope and no search.
+        EXPECT_EQ(fresh->viewModel().selectedScope(), Mac_LibraryScope::saved);
+        EXPECT_TRUE(fresh->viewModel().searchTerm().isEmpty());
+    }
+    EXPECT_TRUE(first.isNull());
+    window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

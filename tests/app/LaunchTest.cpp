@@ -1,12 +1,15 @@
 #include "support/SpinUntil.h"
 #include "support/TestEnvironment.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 // The program itself, started as the desktop starts it, with this test's private home and XDG folders.
 
@@ -61,6 +64,7 @@ public:
         return m_process.exitCode();
     }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
     void kill()
     {
         m_process.kill();
@@ -105,4 +109,40 @@ TEST(Launch, AProgramKilledEarlierDoesNotStopTheNextStart)
     Launch later({signInLink});
     EXPECT_EQ(later.exitCode(), std::optional(0));
     EXPECT_TRUE(next.waitForOutput(linkTaken)) << next.output().toStdString();
+}
+
+TEST(Launch, TheLinkThatStartedTheProgramDoesNotStayInItsCommandLine)
+{
+    Launch running({signInLink});
+    ASSERT_TRUE(running.waitForOutput(started)) << running.output().toStdString();
+    EXPECT_TRUE(running.waitForOutput(linkTaken)) << running.output().toStdString();
+
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(running.processId()));
+    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+    const QByteArray arguments = commandLine.readAll();
+    EXPECT_TRUE(arguments.startsWith(QUILLBOX_PROGRAM)) << arguments.toStdString();
+    EXPECT_FALSE(arguments.contains(token.toUtf8())) << arguments.toStdString();
+    EXPECT_FALSE(arguments.contains("quillbox://")) << arguments.toStdString();
+}
+
+TEST(Launch, TheSettingsFilesAreTheirUsersAlone)
+{
+    Launch running;
+    ASSERT_TRUE(running.waitForOutput(started)) << running.output().toStdString();
+
+    const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillbox");
+    for (const QString &name :
+         {QStringLiteral("/quillbox.ini"), QStringLiteral("/group.com.halvorenco.Brindlex.ini")}) {
+        SCOPED_TRACE(name.toStdString());
+        // The program writes its settings once it has started.
+        ASSERT_TRUE(quillbox::test::spinUntil([&] { return QFileInfo::exists(folder + name); }));
+        struct stat status {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(folder + name).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+    }
+    struct stat status {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
 }

@@ -24,6 +24,11 @@ using Gateway = LoopbackGateway;
 
 namespace {
 
+AccessibleControl settingsSections()
+{
+    return QStringLiteral("Settings sections");
+}
+
 class PopupDesktopTest : public testing::Test
 {
 protected:
@@ -56,7 +61,7 @@ protected:
                        return spinUntil([&] { return popupIsMapped(pid); }, 2s);
                    },
                    60s)
-            && spinUntil([&] { return elementNamed(pid, QStringLiteral("translator.popup")).has_value(); }, 30s);
+            && spinUntil([&] { return elementNamed(pid, popupRoot()).has_value(); }, 30s);
     }
 
     bool waitForOutput(const QString &text)
@@ -75,8 +80,83 @@ protected:
         ASSERT_TRUE(AtspiSession::ensure());
         ASSERT_TRUE(waitForOutput(QStringLiteral("Quillbox started"))) << output.toStdString();
         const qint64 pid = program.processId();
+        ASSERT_TRUE(showPopup(pid)) << shownWindows(pid, QString()).join(QLatin1Char(' ')).toStdString() << " active "
+                                    << toolOutput(QStringLiteral("xdotool"),
+                                                  {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+                                           .value_or(QString())
+                                           .toStdString();
+        ASSERT_TRUE(spinUntil([&] { return isFocused(pid, popupEditor()); }, 30s));
+    }
+
+    // Starts the program again with one more variable in its environment.
+    void restartWith(const QString &name, const QString &value)
+    {
+        program.kill();
+        program.waitForFinished(10'000);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(name, value);
+        program.setProcessEnvironment(environment);
+        output.clear();
+        program.start();
+    }
+
+    // Clicks the centre of the element of that name; its frame, as the program reports it, is in
+    // logical pixels, which are scale screen pixels each.
+    bool clickScaled(const QString &name, qreal scale)
+    {
+        if (scale == 1)
+            return clickElement(program.processId(), name);
+        const std::optional<QRect> frame = settledFrame(program.processId(), name);
+        return frame && !frame->isEmpty() && clickAt((QPointF(frame->center()) * scale).toPoint());
+    }
+
+    // Opens a window through the popup's menu, until what the window exposes is there.
+    void openFromMenu(const char *entry, const AccessibleControl &window, qreal scale = 1)
+    {
+        const qint64 pid = program.processId();
         ASSERT_TRUE(showPopup(pid));
-        ASSERT_TRUE(spinUntil([&] { return isFocused(pid, QStringLiteral("translate.input")); }, 30s));
+        ASSERT_TRUE(clickScaled(QStringLiteral("Menu"), scale));
+        ASSERT_TRUE(clickScaled(QString::fromLatin1(entry), scale));
+        ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, window).has_value(); }, 30s));
+        ASSERT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "opening a window closes the popup";
+        // The window manager activates the new window in its own time: a popup shown before that would lose
+        // the keyboard to it and close.
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                const std::optional<QString> owner = toolOutput(
+                    QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")});
+                return owner && owner->toLongLong() == pid;
+            },
+            30s))
+            << "the opened window is active";
+    }
+
+    // Captures a region with the popup's camera, dragging across it on the frozen screen.
+    void captureRegion(const QRect &region)
+    {
+        openPopup();
+        const qint64 pid = program.processId();
+        const std::optional<QRect> camera = settledFrame(pid, QStringLiteral("Translate a region of the screen"));
+        ASSERT_TRUE(camera);
+        ASSERT_TRUE(clickAt(camera->center()));
+        ASSERT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "the popup closes first";
+        const QString picker = QStringLiteral("Select a region to translate");
+        ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, picker).has_value(); }, 30s));
+        const QPoint middle = region.center();
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(region.left()), QString::number(region.top()),
+                             QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                             QString::number(middle.x()), QString::number(middle.y()), QStringLiteral("mousemove"),
+                             QString::number(region.right()), QString::number(region.bottom()),
+                             QStringLiteral("mouseup"), QStringLiteral("1")}));
+        ASSERT_TRUE(spinUntil([&] { return !elementNamed(pid, picker).has_value(); }, 30s)) << "the picker is gone";
+    }
+
+    int requestsTo(const QByteArray &path) const
+    {
+        int count = 0;
+        for (const Gateway::RecordedRequest &request : gateway.requests())
+            count += request.path == path;
+        return count;
     }
 
     // Types the text and translates it with Ctrl+Return, until the whole answer shows.
@@ -94,20 +174,25 @@ protected:
 
 TEST_F(PopupDesktopTest, OneTranslationFromTheHotKeyToTheClipboard)
 {
+    // The rest of the answer waits until the first delta has been seen, however slow the machine.
+    gateway.on("/v2/translate/stream") = Gateway::Route().stream(
+        {Gateway::deltaEvent(QStringLiteral("Hallo")), Gateway::Hold{}, Gateway::deltaEvent(QStringLiteral(" Welt")),
+         Gateway::Chunk("event: done\ndata: {}\n\n")});
     ASSERT_TRUE(AtspiSession::ensure());
     ASSERT_TRUE(waitForOutput(QStringLiteral("Quillbox started"))) << output.toStdString();
     const qint64 pid = program.processId();
 
     ASSERT_TRUE(showPopup(pid));
-    for (const char *identifier : {"translate.input", "translate.button", "explain.button"})
-        EXPECT_TRUE(elementNamed(pid, QString::fromLatin1(identifier))) << identifier;
+    for (const AccessibleControl &control : {popupEditor(), popupTranslateButton(), popupExplainButton()})
+        EXPECT_TRUE(elementNamed(pid, control)) << control.role.toStdString() << " " << control.name.toStdString();
 
     // The caret is in the editor when the popup shows.
-    ASSERT_TRUE(spinUntil([&] { return isFocused(pid, QStringLiteral("translate.input")); }, 30s));
+    ASSERT_TRUE(spinUntil([&] { return isFocused(pid, popupEditor()); }, 30s));
     ASSERT_TRUE(translateInPopup(pid, QStringLiteral("Hello world")));
 
     // The first delta shows before the stream ends, then the whole answer.
     ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("Hallo")).has_value(); }, 30s));
+    gateway.release();
     ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("Hallo Welt")).has_value(); }, 30s));
     ASSERT_FALSE(gateway.requests().isEmpty());
     EXPECT_TRUE(gateway.requests().first().body.contains("Hello world"));
@@ -130,6 +215,10 @@ TEST_F(PopupDesktopTest, OneTranslationFromTheHotKeyToTheClipboard)
 
 TEST_F(PopupDesktopTest, TheMenuOpensSettingsAndLibraryALanguageIsFoundByTypingAndQuitEnds)
 {
+    gateway.on("/v1/word-analysis") = {};
+    gateway.on("/v1/word-analysis")
+        .stream({Gateway::deltaEvent(QStringLiteral("- Hallo<<<SECTION>>>A plain greeting.<<<SECTION>>>1. hello")),
+                 Gateway::Chunk("event: done\ndata: {}\n\n")});
     ASSERT_TRUE(AtspiSession::ensure());
     ASSERT_TRUE(waitForOutput(QStringLiteral("Quillbox started"))) << output.toStdString();
     const qint64 pid = program.processId();
@@ -137,30 +226,16 @@ TEST_F(PopupDesktopTest, TheMenuOpensSettingsAndLibraryALanguageIsFoundByTypingA
     struct Case {
         const char *entry;
         // What the opened window exposes.
-        const char *window;
+        AccessibleControl window;
     };
-    for (const Case c : {Case{"Settings...", "Settings sections"}, Case{"Library", "library.window"}}) {
+    for (const Case &c : {Case{"Settings...", settingsSections()}, Case{"Library", libraryWindow()}}) {
         SCOPED_TRACE(c.entry);
-        ASSERT_TRUE(showPopup(pid));
-        ASSERT_TRUE(clickElement(pid, QStringLiteral("Menu")));
-        ASSERT_TRUE(clickElement(pid, QString::fromLatin1(c.entry)));
-        EXPECT_TRUE(spinUntil([&] { return elementNamed(pid, QString::fromLatin1(c.window)).has_value(); }, 30s));
-        EXPECT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "opening a window closes the popup";
-        // The window manager activates the new window in its own time: a popup shown before that would lose
-        // the keyboard to it and close.
-        EXPECT_TRUE(spinUntil(
-            [&] {
-                const std::optional<QString> owner = toolOutput(
-                    QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")});
-                return owner && owner->toLongLong() == pid;
-            },
-            30s))
-            << "the opened window is active";
+        openFromMenu(c.entry, c.window);
     }
 
     // The search field has the keyboard as soon as the dropdown opens.
     ASSERT_TRUE(showPopup(pid));
-    ASSERT_TRUE(spinUntil([&] { return isFocused(pid, QStringLiteral("translate.input")); }, 30s));
+    ASSERT_TRUE(spinUntil([&] { return isFocused(pid, popupEditor()); }, 30s));
     ASSERT_TRUE(
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Hello")}));
     ASSERT_TRUE(clickElement(pid, QStringLiteral("German")));
@@ -175,6 +250,10 @@ TEST_F(PopupDesktopTest, TheMenuOpensSettingsAndLibraryALanguageIsFoundByTypingA
     EXPECT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("French")).has_value(); }, 30s))
         << "on the pill";
     EXPECT_TRUE(spinUntil([&] { return !gateway.requests().isEmpty(); }, 30s)) << "the new language translates";
+    // Quit once the translation and its analysis have come in: this road is about quitting, not
+    // about a stream cut off by it.
+    EXPECT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("A plain greeting.")).has_value(); }, 30s))
+        << "the analysis arrived";
 
     ASSERT_TRUE(clickElement(pid, QStringLiteral("Menu")));
     // Quitting may take a while under load; the entry is clicked again only while it is still shown.
@@ -208,23 +287,87 @@ TEST_F(PopupDesktopTest, TheImprovePillOpensItsPanelUnderATranslation)
 TEST_F(PopupDesktopTest, TheCameraOpensTheImageWindowOnADraggedRegionAndLeavesTheClipboardAlone)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("the user's earlier text"));
-    openPopup();
+    captureRegion(QRect(QPoint(100, 100), QPoint(300, 200)));
     const qint64 pid = program.processId();
-    const std::optional<QRect> camera = settledFrame(pid, QStringLiteral("Translate a region of the screen"));
-    ASSERT_TRUE(camera);
-    ASSERT_TRUE(clickAt(camera->center()));
-    EXPECT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "the popup closes first";
-    ASSERT_TRUE(
-        spinUntil([&] { return elementNamed(pid, QStringLiteral("Select a region to translate")).has_value(); }, 30s));
-    ASSERT_TRUE(
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("mousedown"),
-                 QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("150"),
-                 QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("200"), QStringLiteral("mouseup"),
-                 QStringLiteral("1")}));
     EXPECT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("Image Translation")).has_value(); }, 30s))
         << "the image window opens on the region";
-    EXPECT_FALSE(elementNamed(pid, QStringLiteral("Select a region to translate"))) << "the picker is gone";
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's earlier text"));
+}
+
+// Held out of the suite (run it with --gtest_also_run_disabled_tests): it passes alone, under ctest after the
+// other cases and with the whole binary in one process, but on two cores (taskset -c 0,1) a capture of the
+// settings sent nothing to the gateway within the wait: the engine found too few characters to tell the
+// capture's script, so the window may have found no text on it at all.
+TEST_F(PopupDesktopTest, DISABLED_ThreeCapturesInARowWithTheLibraryAndSettingsOpenedBetweenAllReachTheImageWindow)
+{
+    const QByteArray imagePath = "/v1/translate-from-image";
+    gateway.on(imagePath).respond(200, R"({"translations":[]})");
+    // A translation first, as a user's day starts: its languages become the recognition's too.
+    openPopup();
+    translate(QStringLiteral("Hello world"));
+    const qint64 pid = program.processId();
+    struct Case {
+        const char *entry;
+        // What the opened window exposes; the capture takes its frame, which holds text to recognise.
+        AccessibleControl window;
+    };
+    int captures = 0;
+    for (const Case &c : {Case{"Settings...", settingsSections()}, Case{"Library", libraryWindow()},
+                          Case{"Settings...", settingsSections()}}) {
+        SCOPED_TRACE(c.entry);
+        openFromMenu(c.entry, c.window);
+        const std::optional<QRect> frame = settledFrame(pid, c.window);
+        ASSERT_TRUE(frame);
+        captureRegion(frame->intersected(QRect(0, 0, 1920, 1080)).adjusted(8, 8, -8, -8));
+        ++captures;
+        // Each picture is recognised and its lines go to the gateway, in the one image window.
+        ASSERT_TRUE(
+            spinUntil([&] { return requestsTo(imagePath) == captures || program.state() != QProcess::Running; }, 120s));
+        ASSERT_EQ(program.state(), QProcess::Running) << output.toStdString();
+        EXPECT_EQ(shownWindows(pid, QStringLiteral("^Image Translation$")).size(), 1);
+    }
+}
+
+// Held out of the suite (run it with --gtest_also_run_disabled_tests): it passes alone, on two cores and with
+// the whole binary in one process, but in one of five runs the library at scale 2 was never mapped: the
+// library was on the accessibility bus and the active window was the program's, yet none of its windows showed.
+TEST_F(PopupDesktopTest, DISABLED_AtScaleTwoTheLibraryAndSettingsOpenWithinTheScreen)
+{
+    // The library and the settings ask for more than the 960 by 540 points of this screen.
+    restartWith(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    ASSERT_TRUE(AtspiSession::ensure());
+    ASSERT_TRUE(waitForOutput(QStringLiteral("Quillbox started"))) << output.toStdString();
+    const qint64 pid = program.processId();
+    ASSERT_TRUE(showPopup(pid));
+    // How many screen pixels the program's logical pixel takes, from the popup's frame as the X server has it.
+    const QStringList popup = shownWindows(pid, QStringLiteral("^Quillbox$"));
+    const std::optional<QRect> popupFrame = settledFrame(pid, popupRoot());
+    ASSERT_FALSE(popup.isEmpty());
+    ASSERT_TRUE(popupFrame && popupFrame->width() > 0);
+    const qreal scale = qreal(windowFrame(popup.first()).width()) / popupFrame->width() > 1.5 ? 2 : 1;
+    const QRect screen(0, 0, 1920, 1080);
+    struct Case {
+        const char *entry;
+        AccessibleControl window;
+        const char *title;
+    };
+    for (const Case &c : {Case{"Library", libraryWindow(), "^Library$"},
+                          Case{"Settings...", settingsSections(), "^Quillbox Settings$"}}) {
+        SCOPED_TRACE(c.entry);
+        openFromMenu(c.entry, c.window, scale);
+        QStringList shown;
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                shown = shownWindows(pid, QString::fromLatin1(c.title));
+                return !shown.isEmpty();
+            },
+            30s))
+            << "the window is mapped";
+        const QRect frame = windowFrame(shown.first());
+        EXPECT_FALSE(frame.isEmpty());
+        EXPECT_TRUE(screen.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    }
 }
 
 } // namespace

@@ -50,6 +50,22 @@ void drag(QPoint from, QPoint to)
     ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
 }
 
+// Shows the window at (100, 100), active, and waits until the program knows it is there. Qt may take
+// the place from the window manager's frame before the frame is moved, and the manager tells nothing
+// more when the window ends up where it asked to be: the window keeps the stale place (0, 0), so the
+// points taken from it miss the window and the manager's drag starts from the wrong point. Asking for
+// the place again is answered with the real one.
+void showPlaced(QWidget &window)
+{
+    const QPoint place(100, 100);
+    window.move(place);
+    window.show();
+    ASSERT_TRUE(test::spinUntil([&] { return window.isVisible() && window.isActiveWindow(); }, 30s));
+    window.move(place);
+    ASSERT_TRUE(test::spinUntil([&] { return window.frameGeometry().topLeft() == place; }, 30s))
+        << window.frameGeometry().x() << "," << window.frameGeometry().y();
+}
+
 class WindowChromeDesktopTest : public testing::Test
 {
 protected:
@@ -61,9 +77,7 @@ protected:
         layout->addWidget(bar);
         layout->addStretch(1);
         new Mac_WindowChromeConfigurator(mode, &window);
-        window.move(100, 100);
-        window.show();
-        ASSERT_TRUE(test::spinUntil([&] { return window.isVisible() && window.isActiveWindow(); }, 30s));
+        ASSERT_NO_FATAL_FAILURE(showPlaced(window));
         settled = window.frameGeometry();
     }
 
@@ -99,9 +113,7 @@ TEST_F(WindowChromeDesktopTest, TheEdgesResizeOnlyAResizableWindow)
         auto *layout = new QVBoxLayout(&window);
         layout->addStretch(1);
         new Mac_WindowChromeConfigurator(c.mode, &window);
-        window.move(100, 100);
-        window.show();
-        ASSERT_TRUE(test::spinUntil([&] { return window.isVisible() && window.isActiveWindow(); }, 30s));
+        ASSERT_NO_FATAL_FAILURE(showPlaced(window));
         const QRect before = window.geometry();
         const QPoint rightEdge(before.right() - 2, before.center().y());
         drag(rightEdge, rightEdge + QPoint(80, 0));

@@ -4,15 +4,19 @@
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Palette.h"
+#include "support/DrawnText.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace quillbox {
 namespace {
@@ -233,6 +237,7 @@ TEST_F(TitleBarTest, Screenshots)
     };
     const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/popup");
     ASSERT_TRUE(QDir().mkpath(folder));
+    std::map<std::string, QImage> lightImages;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         Appearance::setForcedColorScheme(scheme);
         for (const Shot &shot : shots) {
@@ -252,6 +257,34 @@ TEST_F(TitleBarTest, Screenshots)
                            scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
             const QImage image = window.grab().toImage();
             EXPECT_TRUE(image.save(name)) << name.toStdString();
+
+            const qreal ratio = image.devicePixelRatio();
+            const auto inPicture = [&](const QWidget *widget, QRect rect) {
+                return QRect(widget->mapTo(&window, rect.topLeft()) * ratio, rect.size() * ratio);
+            };
+            // The hovered light shows its glyph, and nothing else on the bar changes with it.
+            QWidget *hovered = bar->trafficLight(shot.hovered);
+            hover(bar->trafficLight(shot.hovered), false);
+            const QImage still = window.grab().toImage();
+            const QRect light = inPicture(hovered, hovered->rect());
+            EXPECT_GT(test::differingShare(image, still, light), 0.02) << "the hovered light looks still";
+            const int lightsEnd = bar->trafficLight(Role::Zoom)->geometry().right() + 2;
+            EXPECT_EQ(test::differingShare(image, still, inPicture(bar, bar->rect().adjusted(lightsEnd, 0, 0, 0))), 0);
+            // The title, centred, whole and clear of the lights.
+            const QString title = bar->title();
+            if (!title.isEmpty()) {
+                const int advance = QFontMetrics(Fonts::system(13, FontWeight::medium)).horizontalAdvance(title);
+                QRect text(0, 0, advance, bar->height());
+                text.moveCenter(bar->rect().center());
+                EXPECT_GT(text.left(), lightsEnd) << "the title runs into the lights";
+                EXPECT_GT(test::drawn_text_detail::inkPixels(image, inPicture(bar, text)), 0) << "no title drawn";
+            }
+            // Each scheme paints the bar in its own colours.
+            const QRect whole = inPicture(bar, bar->rect());
+            if (scheme == ColorScheme::light)
+                lightImages[shot.name] = image;
+            else
+                EXPECT_GT(test::differingShare(lightImages[shot.name], image, whole), 0.5);
         }
     }
     Appearance::setForcedColorScheme(std::nullopt);

@@ -23,9 +23,13 @@ const QByteArray requestId = "5F0C6D4A-1B2C-4D3E-8F90-A1B2C3D4E5F6";
 class SSEStreamTest : public testing::Test
 {
 protected:
-    AIGatewaySSEStream::RequestMaker requestTo(const QByteArray &path) const
+    AIGatewaySSEStream::RequestMaker requestTo(const QByteArray &path,
+                                               std::chrono::milliseconds timeout = URLRequest().timeout,
+                                               std::chrono::milliseconds deadline = URLRequest().deadline) const
     {
         URLRequest request;
+        request.timeout = timeout;
+        request.deadline = deadline;
         request.url = QUrl(gateway.baseAddress().toString() + QString::fromLatin1(path));
         request.method = "POST";
         request.setHeader("X-Request-ID", requestId);
@@ -270,6 +274,41 @@ TEST_F(SSEStreamTest, TimeOutsReportHowFarTheStreamGot)
         EXPECT_EQ(scope.extras().contains("ttfb_ms"), !c.hang);
         EXPECT_FALSE(scope.extras().contains("first_chunk_ms"));
     }
+}
+
+TEST_F(SSEStreamTest, TheDeadlineIsTheLongestWaitForTheNextEvent)
+{
+    test::ManualClock scheduler;
+    gateway.on("/events").stream({chunkEvent("one"), Gateway::Hold{}, chunkEvent("two"), Gateway::Hold{},
+                                  Gateway::Chunk(": still here\n"), Gateway::Stall{}});
+    // Bytes keep coming, so only the deadline can end the stream.
+    AIGatewaySSEStream::DeltaStream stream = AIGatewaySSEStream::start(requestTo("/events", 1h, 60s));
+    QStringList values;
+    std::exception_ptr error;
+    const auto consume = [&]() -> QCoro::Task<> {
+        try {
+            while (const std::optional<QString> value = co_await stream.next())
+                values.append(*value);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    };
+    QCoro::Task<> consuming = consume();
+    ASSERT_TRUE(spinUntil([&] { return values.size() == 1; }));
+    scheduler.advance(40s);
+    gateway.release();
+    ASSERT_TRUE(spinUntil([&] { return values.size() == 2; }));
+    scheduler.advance(40s);
+    spinOnce();
+    EXPECT_FALSE(error) << "80 s in, 40 s after the last event";
+
+    gateway.release();
+    scheduler.advance(30s);
+    ASSERT_TRUE(spinUntil([&] { return error != nullptr; }, 2s)) << "70 s after the last event";
+    const auto timedOut = errorAs<URLError>(error);
+    ASSERT_TRUE(timedOut);
+    EXPECT_EQ(timedOut->code(), URLError::TimedOut);
+    EXPECT_EQ(values, (QStringList{"one", "two"}));
 }
 
 TEST_F(SSEStreamTest, AConsumerThatStopsEndsTheReadingWithoutAReport)

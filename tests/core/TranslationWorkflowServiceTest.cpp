@@ -38,8 +38,10 @@ TEST_F(WorkflowTest, EveryDeltaGivesTheWholeTranslationSoFar)
     auto stream = workflow.translationStream("Hello world", QStringLiteral("en"), "German", "casual");
     const StreamOutcome<TranslationUpdate> outcome = drain(stream);
     EXPECT_FALSE(outcome.error);
-    EXPECT_EQ(outcome.values,
-              (QList<TranslationUpdate>{{"Hallo", QStringLiteral("en")}, {"Hallo Welt", QStringLiteral("en")}}));
+    // A consumer that keeps up sees each; one that falls behind only the newest, but always the last.
+    const QList<TranslationUpdate> every{{"Hallo", QStringLiteral("en")}, {"Hallo Welt", QStringLiteral("en")}};
+    ASSERT_FALSE(outcome.values.isEmpty());
+    EXPECT_EQ(outcome.values, every.mid(every.size() - outcome.values.size()));
 
     const auto request = gateway.requests().last();
     EXPECT_EQ(request.header("Accept"), QByteArray("text/event-stream"));
@@ -48,6 +50,27 @@ TEST_F(WorkflowTest, EveryDeltaGivesTheWholeTranslationSoFar)
         request.body,
         R"({"text":"Hello world","fromLanguage":"English","toLanguage":"German","translationStyle":"casual","installationId":")"
             + InstallationIdentity::shared().installationId().toUtf8() + R"("})");
+}
+
+TEST_F(WorkflowTest, ABurstOfDeltasReachesAConsumerThatFellBehindAsTheNewestText)
+{
+    QByteArray burst;
+    QString whole;
+    for (int i = 0; i < 1000; ++i) {
+        const QString delta = QStringLiteral("w%1 ").arg(i);
+        whole += delta;
+        burst += chunkEvent(delta).bytes;
+    }
+    gateway.on("/v2/translate/stream").stream({Gateway::Chunk(burst), "event: done\ndata: {}\n"});
+    auto stream = workflow.translationStream("text", QStringLiteral("en"), "German", "formal");
+    const StreamOutcome<TranslationUpdate> outcome = drain(stream);
+    EXPECT_FALSE(outcome.error);
+    ASSERT_FALSE(outcome.values.isEmpty());
+    EXPECT_EQ(outcome.values.last().translatedText, whole);
+    // Deltas that came in one read are one update: the stream holds only its newest unread text.
+    EXPECT_LT(outcome.values.size(), 100);
+    for (const TranslationUpdate &update : outcome.values)
+        EXPECT_TRUE(whole.startsWith(update.translatedText));
 }
 
 TEST_F(WorkflowTest, ASourceWithoutADisplayNameIsSentAsUnknown)
@@ -68,11 +91,12 @@ TEST_F(WorkflowTest, ABlankOrEmptyTranslationEndsWithAnInvalidResponse)
     struct Case {
         const char *name;
         QList<Gateway::Step> steps;
-        int updates;
+        // Each delta's update, or only the newest when both came in one read.
+        QList<QString> updates;
     };
     const Case cases[] = {
-        {"only spaces and line breaks", {chunkEvent(" "), chunkEvent("\n \r\n")}, 2},
-        {"no delta at all", {"event: done\ndata: {}\n"}, 0},
+        {"only spaces and line breaks", {chunkEvent(" "), chunkEvent("\n \r\n")}, {" ", " \n \r\n"}},
+        {"no delta at all", {"event: done\ndata: {}\n"}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,7 +104,13 @@ TEST_F(WorkflowTest, ABlankOrEmptyTranslationEndsWithAnInvalidResponse)
         gateway.on("/v2/translate/stream").stream(c.steps);
         auto stream = workflow.translationStream("text", std::nullopt, "German", "formal");
         const StreamOutcome<TranslationUpdate> outcome = drain(stream);
-        EXPECT_EQ(outcome.values.size(), c.updates);
+        QList<QString> texts;
+        for (const TranslationUpdate &update : outcome.values)
+            texts.append(update.translatedText);
+        if (texts.size() < c.updates.size())
+            EXPECT_EQ(texts, c.updates.mid(c.updates.size() - 1));
+        else
+            EXPECT_EQ(texts, c.updates);
         const auto error = errorAs<AIGatewayError>(outcome.error);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->errorCase(), AIGatewayError::Case::InvalidResponse);
@@ -111,11 +141,15 @@ TEST_F(WorkflowTest, AnalysisUpdatesCarryTheParseOfEverythingSoFar)
     auto stream = workflow.analysisStream("cat", "Katze", "English", "German");
     const StreamOutcome<AnalysisUpdate> outcome = drain(stream);
     EXPECT_FALSE(outcome.error);
-    ASSERT_EQ(outcome.values.size(), 2);
-    EXPECT_EQ(outcome.values[0].rawText, QStringLiteral("- Katze\n- Kater<<<SEC"));
-    EXPECT_EQ(outcome.values[1].rawText, QStringLiteral("- Katze\n- Kater<<<SECTION>>>A pet."));
-    EXPECT_EQ(outcome.values[1].response.translations, (QStringList{"Katze", "Kater"}));
-    EXPECT_EQ(outcome.values[1].response.analysis, QStringLiteral("A pet."));
+    // The first update goes by when both deltas came in one read.
+    ASSERT_FALSE(outcome.values.isEmpty());
+    ASSERT_LE(outcome.values.size(), 2);
+    if (outcome.values.size() == 2)
+        EXPECT_EQ(outcome.values[0].rawText, QStringLiteral("- Katze\n- Kater<<<SEC"));
+    const AnalysisUpdate &last = outcome.values.last();
+    EXPECT_EQ(last.rawText, QStringLiteral("- Katze\n- Kater<<<SECTION>>>A pet."));
+    EXPECT_EQ(last.response.translations, (QStringList{"Katze", "Kater"}));
+    EXPECT_EQ(last.response.analysis, QStringLiteral("A pet."));
 
     const QJsonObject body = lastBody();
     EXPECT_EQ(body.value("word").toString(), QStringLiteral("cat"));

@@ -40,18 +40,18 @@ TEST_F(ExplainChatOverAtspi, AScreenReaderReachesTheFollowUpFieldAndTheSendButto
                 QThread::msleep(100);
         }
     }));
-    const auto find = [&seen](const QString &name) -> std::optional<AtspiObject> {
+    // A screen reader finds them by what a person hears: the role and the name.
+    const auto find = [&seen](uint role, const QString &name) -> std::optional<AtspiObject> {
         for (const AtspiObject &object : seen)
-            if (object.name == name)
+            if (object.role == role && object.name == name)
                 return object;
         return std::nullopt;
     };
-    const std::optional<AtspiObject> input = find(QStringLiteral("chat.input"));
+    const std::optional<AtspiObject> input = find(AtspiTreeReader::textRole, QStringLiteral("Ask a follow-up..."));
     ASSERT_TRUE(input);
     EXPECT_TRUE(input->isFocusable);
-    const std::optional<AtspiObject> send = find(QStringLiteral("chat.send"));
+    const std::optional<AtspiObject> send = find(AtspiTreeReader::pushButtonRole, QStringLiteral("Send"));
     ASSERT_TRUE(send);
-    EXPECT_EQ(send->role, AtspiTreeReader::pushButtonRole);
     EXPECT_TRUE(send->isFocusable);
     EXPECT_TRUE(gateway.requests().isEmpty());
 }

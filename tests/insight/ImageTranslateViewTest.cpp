@@ -1,6 +1,9 @@
-#include "Quillbox/app/AppState.h"
 #include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/BXProgressView.h"
+#include "Quillbox/design/StyledButton.h"
 #include "Quillbox/insight/Mac_ImageTranslateView.h"
+#include "Quillbox/shell/AppState.h"
+#include "support/DrawnText.h"
 #include "support/MessageRecorder.h"
 #include "support/RenderedText.h"
 #include "support/SpinUntil.h"
@@ -10,12 +13,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPolygonF>
 #include <QScrollArea>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace quillbox {
@@ -104,6 +109,46 @@ protected:
         return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
+    // The picture is shown as it was captured, with nothing painted over it.
+    void expectOriginalShown(const QImage &picture) const
+    {
+        const QImage shown = canvasPixels();
+        ASSERT_EQ(shown.size(), picture.size());
+        EXPECT_EQ(test::differingShare(shown, picture.convertToFormat(QImage::Format_RGB32)), 0)
+            << "something is painted over the original";
+    }
+
+    // The toolbar's segment of that title.
+    StyledButton *segment(const QString &title) const
+    {
+        for (StyledButton *button : view->findChildren<StyledButton *>()) {
+            if (button->label().spokenText() == title)
+                return button;
+        }
+        ADD_FAILURE() << "no \"" << title.toStdString() << "\" segment";
+        return nullptr;
+    }
+
+    // Each box is white where the window's grey was, with dark text inside it.
+    void expectEachBoxPaintedOver() const
+    {
+        const QImage pixels = canvasPixels();
+        for (const RecognizedText &box : view->rectangles()) {
+            const QRect inside = QRectF(box.topLeft, box.bottomRight).toRect().adjusted(2, 2, -2, -2);
+            int white = 0, dark = 0;
+            for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                for (int x = inside.left(); x <= inside.right(); ++x) {
+                    const int grey = qGray(pixels.pixel(x, y));
+                    white += pixels.pixel(x, y) == qRgb(255, 255, 255);
+                    dark += grey < 80;
+                }
+            }
+            const int area = inside.width() * inside.height();
+            EXPECT_GT(white, area / 3) << box.original.toStdString();
+            EXPECT_GT(dark, area / 50) << box.original.toStdString();
+        }
+    }
+
     AppState appState;
     std::unique_ptr<Mac_ImageTranslateView> view;
 };
@@ -112,7 +157,8 @@ TEST_F(ImageTranslateViewTest, TwoRecognisedLinesShowTheGatewaysTranslationsOver
 {
     gateway.on(imagePath).respond(
         200, answer({{"Open the settings", "Einstellungen öffnen"}, {"Close the window", "Fenster schließen"}}));
-    view->setImage(windowRegion(QStringLiteral("Open the settings"), QStringLiteral("Close the window")));
+    const QImage picture = windowRegion(QStringLiteral("Open the settings"), QStringLiteral("Close the window"));
+    view->setImage(picture);
     EXPECT_TRUE(view->inProgress());
     ASSERT_TRUE(waitUntilDone());
 
@@ -124,32 +170,63 @@ TEST_F(ImageTranslateViewTest, TwoRecognisedLinesShowTheGatewaysTranslationsOver
     EXPECT_EQ(QJsonDocument::fromJson(gateway.requests().constFirst().body).object().value("toLanguage").toString(),
               QStringLiteral("de"));
 
-    // Each box is white where the window's grey was, with dark text inside it.
-    const QImage pixels = canvasPixels();
-    for (const RecognizedText &box : view->rectangles()) {
-        const QRect inside = QRectF(box.topLeft, box.bottomRight).toRect().adjusted(2, 2, -2, -2);
-        int white = 0, dark = 0;
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                const int grey = qGray(pixels.pixel(x, y));
-                white += pixels.pixel(x, y) == qRgb(255, 255, 255);
-                dark += grey < 80;
-            }
-        }
-        const int area = inside.width() * inside.height();
-        EXPECT_GT(white, area / 3) << box.original.toStdString();
-        EXPECT_GT(dark, area / 50) << box.original.toStdString();
-    }
+    expectEachBoxPaintedOver();
     saveScreenshots(*view, QStringLiteral("translated"));
 
     view->setImageScale(2.0);
     EXPECT_EQ(view->findChild<QScrollArea *>()->widget()->size(), QSize(1440, 460));
     saveScreenshots(*view, QStringLiteral("zoomed-200"));
 
-    // Holding the pointer on the picture shows the original.
+    // The original, zoomed back: the capture as it was.
+    view->setImageScale(1.0);
     view->setShowTranslated(false);
+    expectOriginalShown(picture);
     saveScreenshots(*view, QStringLiteral("original"));
     view->setShowTranslated(true);
+}
+
+TEST_F(ImageTranslateViewTest, TheTwoSegmentsShowTheTranslationOrTheOriginalAndMarkTheOneShown)
+{
+    gateway.on(imagePath).respond(
+        200, answer({{"Open the settings", "Einstellungen öffnen"}, {"Close the window", "Fenster schließen"}}));
+    const QImage picture = windowRegion(QStringLiteral("Open the settings"), QStringLiteral("Close the window"));
+    view->setImage(picture);
+    ASSERT_TRUE(waitUntilDone());
+    StyledButton *translated = segment(QStringLiteral("Translated"));
+    StyledButton *original = segment(QStringLiteral("Original"));
+    ASSERT_TRUE(translated && original);
+
+    const struct {
+        const char *name;
+        StyledButton *press;
+        bool showsTranslation;
+    } steps[] = {
+        {"Original", original, false},
+        {"Original again", original, false},
+        {"Translated", translated, true},
+        {"Translated again", translated, true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        QTest::mouseClick(step.press, Qt::LeftButton);
+        EXPECT_EQ(view->showTranslated(), step.showsTranslation);
+        EXPECT_EQ(translated->buttonStyle().isOn(), step.showsTranslation) << "the segment shown is marked";
+        EXPECT_EQ(original->buttonStyle().isOn(), !step.showsTranslation);
+        if (step.showsTranslation)
+            expectEachBoxPaintedOver();
+        else
+            expectOriginalShown(picture);
+    }
+
+    // Pressing on the picture with Original chosen still leaves the translation chosen once released.
+    QTest::mouseClick(original, Qt::LeftButton);
+    QWidget *canvas = view->findChild<QScrollArea *>()->widget();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, canvas->rect().center());
+    expectOriginalShown(picture);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, canvas->rect().center());
+    EXPECT_TRUE(view->showTranslated());
+    EXPECT_TRUE(translated->buttonStyle().isOn());
+    expectEachBoxPaintedOver();
 }
 
 TEST_F(ImageTranslateViewTest, ANewerPictureIsNeverOverwrittenByAnOlderRun)
@@ -246,6 +323,37 @@ TEST_F(ImageTranslateViewTest, ARunThatFindsNothingOrFailsSaysSoInOneLine)
     EXPECT_EQ(translations(*view), (QStringList{"Open the settings", "Close the window"}));
 }
 
+TEST_F(ImageTranslateViewTest, AFailedTranslationLeavesTheOriginalLinesInViewWithoutBoxes)
+{
+    gateway.on(imagePath).respond(500, answer({}));
+    view->setImage(windowRegion(QStringLiteral("Open the settings"), QStringLiteral("Close the window")));
+    ASSERT_TRUE(waitUntilDone());
+    ASSERT_EQ(view->status(), Mac_ImageTranslateView::Status::translationFailed);
+    ASSERT_EQ(view->rectangles().size(), 2);
+    ASSERT_TRUE(view->showTranslated()) << "the default view";
+
+    // Inside each line the window's grey and its own dark letters show; no white box covers them.
+    const QImage pixels = canvasPixels();
+    for (const RecognizedText &box : view->rectangles()) {
+        SCOPED_TRACE(box.original.toStdString());
+        const QRect inside = QRectF(box.topLeft, box.bottomRight).toRect().adjusted(2, 2, -2, -2);
+        int white = 0, background = 0, dark = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QRgb pixel = pixels.pixel(x, y);
+                white += pixel == qRgb(255, 255, 255);
+                background += pixel == qRgb(246, 247, 250);
+                dark += qGray(pixel) < 80;
+            }
+        }
+        const int area = inside.width() * inside.height();
+        EXPECT_EQ(white, 0);
+        EXPECT_GT(background, area / 3);
+        EXPECT_GT(dark, area / 50);
+    }
+    saveScreenshots(*view, QStringLiteral("failed-original-lines"));
+}
+
 TEST_F(ImageTranslateViewTest, AWindowClosedOrGoneMidRunIsNeverWrittenTo)
 {
     for (const bool destroyed : {false, true}) {
@@ -271,6 +379,49 @@ TEST_F(ImageTranslateViewTest, AWindowClosedOrGoneMidRunIsNeverWrittenTo)
             EXPECT_EQ(view->rectangles(), before);
             EXPECT_FALSE(view->inProgress());
         }
+    }
+}
+
+TEST_F(ImageTranslateViewTest, PressAndHoldAnywhereOverTheZoomAreaShowsTheOriginalUnderTheBusyIndicator)
+{
+    gateway.on(imagePath).respond(200, answer({{"Open", "Öffnen"}}));
+    // A small picture: the zoom area has a margin around it.
+    view->setImage(test::renderedText({240, 90}, {{QStringLiteral("Open"), {20, 55}}}, 36, QColor(246, 247, 250)));
+    ASSERT_TRUE(view->inProgress());
+    // While it runs the busy indicator covers the content area, over the toolbar.
+    auto *busy = view->findChild<BXProgressView *>();
+    ASSERT_TRUE(busy && busy->isVisible());
+    QWidget *content = busy->parentWidget();
+    EXPECT_EQ(busy->geometry(), content->rect());
+    const QObjectList layers = content->children();
+    const auto above = [&](QObject *widget) { return layers.indexOf(busy) > layers.indexOf(widget); };
+    for (QObject *layer : layers) {
+        if (layer != busy && layer->isWidgetType() && static_cast<QWidget *>(layer)->isVisible())
+            EXPECT_TRUE(above(layer)) << layer->metaObject()->className();
+    }
+    ASSERT_TRUE(waitUntilDone());
+    const QImage translatedPixels = canvasPixels();
+
+    QScrollArea *zoom = view->findChild<QScrollArea *>();
+    QWidget *viewport = zoom->viewport();
+    const QPoint margin(4, viewport->height() / 2);
+    ASSERT_FALSE(zoom->widget()->geometry().contains(margin)) << "the point lies beside the picture";
+    const struct {
+        const char *name;
+        QWidget *target;
+        QPoint at;
+    } places[] = {
+        {"the margin", viewport, margin},
+        {"the picture", zoom->widget(), zoom->widget()->rect().center()},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.name);
+        QTest::mousePress(place.target, Qt::LeftButton, {}, place.at);
+        EXPECT_FALSE(view->showTranslated());
+        expectOriginalShown(view->image());
+        QTest::mouseRelease(place.target, Qt::LeftButton, {}, place.at);
+        EXPECT_TRUE(view->showTranslated());
+        EXPECT_EQ(test::differingShare(canvasPixels(), translatedPixels), 0) << "the translation comes back";
     }
 }
 
@@ -316,6 +467,43 @@ TEST_F(ImageTranslateViewTest, ZoomShortcutsActOnlyInTheActiveImageWindow)
     view->zoomOut();
     QTest::keyClick(&other, Qt::Key_0, Qt::ControlModifier);
     EXPECT_NEAR(view->imageScale(), 0.9, 1e-9);
+}
+
+TEST_F(ImageTranslateViewTest, AJapaneseCaptureIsReadInJapaneseAndPaintedOverInEnglish)
+{
+    appState.setToLanguageForImageText(QStringLiteral("en"));
+    gateway.on(imagePath).respond(200,
+                                  answer({{"設定を開いてください", "Please open the settings"},
+                                          {"右上のボタンを押します", "Press the button at the top right"}}));
+    view->setImage(windowRegion(QStringLiteral("設定を開いてください"), QStringLiteral("右上のボタンを押します")));
+    ASSERT_TRUE(waitUntilDone());
+
+    EXPECT_EQ(originals(*view), (QStringList{"設定を開いてください", "右上のボタンを押します"}));
+    EXPECT_EQ(translations(*view), (QStringList{"Please open the settings", "Press the button at the top right"}));
+    EXPECT_EQ(view->status(), Mac_ImageTranslateView::Status::none);
+    expectEachBoxPaintedOver();
+    // No stroke of the Japanese shows beside the translations.
+    QList<QPolygonF> boxes;
+    for (const RecognizedText &box : view->rectangles())
+        boxes.append(QPolygonF({box.topLeft, box.topRight, box.bottomRight, box.bottomLeft}));
+    const auto covered = [&boxes](QPointF point) {
+        return std::any_of(boxes.cbegin(), boxes.cend(),
+                           [point](const QPolygonF &box) { return box.containsPoint(point, Qt::OddEvenFill); });
+    };
+    const QImage pixels = canvasPixels();
+    int uncovered = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QPointF centre(x + 0.5, y + 0.5);
+            uncovered += qGray(pixels.pixel(x, y)) < 80 && !covered(centre) && !covered(centre + QPointF(1, 1))
+                && !covered(centre - QPointF(1, 1));
+        }
+    }
+    EXPECT_EQ(uncovered, 0);
+    saveScreenshots(*view, QStringLiteral("japanese-translated"));
+    view->setShowTranslated(false);
+    saveScreenshots(*view, QStringLiteral("japanese-original"));
+    view->setShowTranslated(true);
 }
 
 } // namespace

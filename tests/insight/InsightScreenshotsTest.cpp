@@ -9,6 +9,8 @@
 #include "Quillbox/insight/Mac_UsageExamplesView.h"
 #include "tests/insight/InsightTesting.h"
 
+#include "support/DrawnText.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -30,6 +32,7 @@ constexpr int popupWidth = 460;
 // scale 2, to build/screenshots/insight/<name>-<scheme>.png.
 void shoot(const QString &name, const std::function<QWidget *(QWidget *host)> &make)
 {
+    QImage lightImage;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         const QString schemeName = scheme == ColorScheme::light ? "light" : "dark";
         SCOPED_TRACE(schemeName.toStdString());
@@ -61,6 +64,12 @@ void shoot(const QString &name, const std::function<QWidget *(QWidget *host)> &m
         const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/insight");
         QDir().mkpath(folder);
         EXPECT_TRUE(image.save(folder + "/" + name + "-" + schemeName + ".png"));
+        // Every text whole inside the card, and the dark card drawn in its own colours.
+        EXPECT_TRUE(test::textsDrawnWhole(host, image));
+        if (scheme == ColorScheme::light)
+            lightImage = image;
+        else
+            EXPECT_GT(test::differingShare(lightImage, image), 0.3) << "the dark card looks like the light one";
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quillbox/core/AIGatewayService.h"
-#include "Quillbox/translator/Mac_MainViewModel.h"
+#include "Quillbox/translator/model/Mac_MainViewModel.h"
 #include "support/LoopbackGateway.h"
 #include "support/SpinUntil.h"
 #include "tests/core/GatewayTesting.h"

@@ -1,3 +1,4 @@
+#include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Mac_AlternativeChipStyle.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/StyledButton.h"
@@ -8,12 +9,17 @@
 #include "Quillbox/insight/Mac_SpellingAndGrammarModel.h"
 #include "Quillbox/insight/Mac_TypingDotsView.h"
 #include "Quillbox/insight/Mac_UsageExamplesView.h"
+#include "Quillbox/insight/SymbolLabel.h"
+#include "support/DrawnText.h"
 #include "tests/insight/InsightTesting.h"
+#include "tests/translator/PopupTesting.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -66,6 +72,52 @@ public Q_SLOTS:
 };
 
 } // namespace
+
+// The first row, from the top, where the image has ink within the rectangle.
+int firstInkRow(const QImage &image, const QRect &area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                return y;
+        }
+    }
+    return -1;
+}
+
+TEST(UsageExamplesViewTest, MeaningRowsAlignOnTheirFirstBaselineAndTheAnalysisIsInsetOnItsLeadingSideOnly)
+{
+    Appearance::setForcedColorScheme(ColorScheme::light);
+    Mac_UsageExamplesView view;
+    const QString meaning = QStringLiteral("1 meaning that is long enough to wrap onto a second line of the card");
+    view.setContent({analysis("A greeting.", {meaning}), false, {}, {}, {}});
+    view.resize(320, 400);
+    view.show();
+    QApplication::processEvents();
+    const QLabel *number = nullptr;
+    const QLabel *text = nullptr;
+    const QLabel *analysisText = nullptr;
+    for (const QLabel *label : view.findChildren<QLabel *>()) {
+        if (label->text() == QStringLiteral("1."))
+            number = label;
+        else if (label->text() == meaning)
+            text = label;
+        else if (label->text() == QStringLiteral("A greeting."))
+            analysisText = label;
+    }
+    ASSERT_TRUE(number && text && analysisText);
+    ASSERT_GT(text->height(), 2 * text->fontMetrics().height()) << "the meaning wraps";
+    // Both rows begin with the glyph "1": on one baseline, its top lies on the same row of pixels.
+    const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect numberArea(number->mapTo(&view, QPoint(0, 0)), QSize(6, number->height()));
+    const QRect textArea(text->mapTo(&view, QPoint(0, 0)), QSize(6, text->fontMetrics().height() + 4));
+    const int numberTop = firstInkRow(image, numberArea);
+    ASSERT_GE(numberTop, 0);
+    EXPECT_EQ(firstInkRow(image, textArea), numberTop);
+
+    EXPECT_EQ(analysisText->contentsMargins(), QMargins(12, 0, 0, 0));
+    Appearance::setForcedColorScheme(std::nullopt);
+}
 
 TEST(UsageExamplesViewTest, ShowsTheAnalysisAndMeaningsOrTheirSkeletonsOrNothing)
 {
@@ -161,14 +213,18 @@ TEST(AlternativesViewTest, ChoosingMayReplaceTheItemsAtOnce)
 TEST(AlternativesViewTest, ALongAlternativeWrapsInsideItsChip)
 {
     Mac_AlternativesView view;
-    view.setItems({QStringLiteral("a rather long alternative translation that cannot fit on one line of chips")},
-                  QString());
+    const QString item = QStringLiteral("a rather long alternative translation that cannot fit on one line of chips");
+    view.setItems({item}, QString());
     view.resize(160, 10);
     view.show();
     view.resize(160, view.heightForWidth(160) > 0 ? view.heightForWidth(160) : view.sizeHint().height());
+    spinOnce();
     StyledButton *chip = view.chips().first();
     EXPECT_LE(chip->width(), 160);
-    EXPECT_GT(chip->heightForWidth(chip->width()), chip->heightForWidth(1000));
+    // Laid out as tall as its lines are at its width, which is more than one line.
+    EXPECT_GE(chip->height(), chip->heightForWidth(chip->width()));
+    EXPECT_GT(chip->height(), chip->heightForWidth(1000));
+    EXPECT_TRUE(test::textsDrawnWhole(view, view.grab().toImage(), {}, item));
 }
 
 class InsightPanelsTest : public InsightTest
@@ -214,6 +270,40 @@ TEST_F(InsightPanelsTest, TheImprovePanelListsTheChangesAndApplyWritesTheRewrite
     QTest::mouseClick(apply, Qt::LeftButton);
     EXPECT_EQ(viewModel->translatedText().source.text(), "This is wrong.");
     EXPECT_FALSE(viewModel->showImprovePanel());
+}
+
+TEST_F(InsightPanelsTest, TheImprovePanelsWarningIconFollowsASwitchBetweenLightAndDark)
+{
+    gateway.on("/v2/grammar").respond(500, "{}");
+    const auto unforce = qScopeGuard([] { Appearance::setForcedColorScheme(std::nullopt); });
+    Appearance::setForcedColorScheme(ColorScheme::light);
+    Mac_SpellingAndGrammar panel(*viewModel, service);
+    panel.resize(480, 300);
+    panel.show();
+    ASSERT_TRUE(spinUntil([&] { return !panel.model().isImproving(); }, 20s));
+    ASSERT_FALSE(panel.model().errorText().isEmpty());
+
+    // Whether a symbol is drawn in that colour: its glyph's inner pixels are the colour itself.
+    const auto drawnIn = [&panel](const QColor &color) {
+        for (SymbolLabel *symbol : panel.findChildren<SymbolLabel *>()) {
+            const QImage image = symbol->grab().toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green())
+                            + std::abs(pixel.blue() - color.blue())
+                        < 12)
+                        return true;
+                }
+        }
+        return false;
+    };
+    const QColor lightDanger = Palette::danger().resolve(ColorScheme::light);
+    const QColor darkDanger = Palette::danger().resolve(ColorScheme::dark);
+    EXPECT_TRUE(drawnIn(lightDanger));
+    showInScheme(&panel, ColorScheme::dark);
+    EXPECT_TRUE(drawnIn(darkDanger)) << "the warning is drawn in the dark scheme's colour";
+    EXPECT_FALSE(drawnIn(lightDanger));
 }
 
 TEST_F(InsightPanelsTest, HidingTheImprovePanelCancelsItsRequestAndAnnouncesItsDisappearance)
@@ -272,8 +362,11 @@ TEST_F(InsightPanelsTest, TheExplainPanelAsksOnShowingAndRendersTheAnswerAsInlin
     EXPECT_EQ(document.toPlainText(), "It is joy at harm.");
     EXPECT_FALSE(panel.bubbles().first()->typingDots()->isVisibleTo(&panel));
 
-    EXPECT_EQ(accessibleName(panel.input()), "chat.input");
-    EXPECT_EQ(accessibleName(panel.sendButton()), "chat.send");
+    // A screen reader says the words; the identifiers are object names.
+    EXPECT_EQ(accessibleName(panel.input()), "Ask a follow-up...");
+    EXPECT_EQ(panel.input()->objectName(), "chat.input");
+    EXPECT_EQ(accessibleName(panel.sendButton()), "Send");
+    EXPECT_EQ(panel.sendButton()->objectName(), "chat.send");
     EXPECT_FALSE(panel.sendButton()->isEnabled());
     QTest::keyClicks(panel.input(), "  ");
     EXPECT_EQ(viewModel->howWeUseDraft(), "  ");
@@ -293,6 +386,19 @@ TEST_F(InsightPanelsTest, TheExplainPanelAsksOnShowingAndRendersTheAnswerAsInlin
             QTest::mouseClick(button, Qt::LeftButton);
     }
     EXPECT_FALSE(viewModel->showHowWeUsePanel());
+}
+
+TEST_F(InsightPanelsTest, TheExplainInputRowKeepsItsHeightInATallPanel)
+{
+    gateway.on("/v1/chat").stream({sseDelta("Fine."), sseDone});
+    viewModel->setShowHowWeUsePanel(true);
+    Mac_HowWeUsePanel panel(*viewModel, service, Palette::explainTint());
+    panel.resize(480, 1200);
+    panel.show();
+    ASSERT_TRUE(spinUntil([&] { return !viewModel->howWeUseResponseTask()->isRunning(); }, 20s));
+    QWidget *row = panel.input()->parentWidget();
+    EXPECT_EQ(row->height(), row->sizeHint().height());
+    EXPECT_LT(row->height(), 60);
 }
 
 TEST_F(InsightPanelsTest, AReplyOutlivesTheClosedPanelAndReopeningShowsItAndAsksNothing)

@@ -1,6 +1,7 @@
 #include "LibraryStoreFixture.h"
 
 #include <functional>
+#include <tuple>
 
 using namespace quillbox;
 
@@ -192,6 +193,115 @@ TEST_F(LibraryDataAssemblyTest, AppliedWritesReadAsTheFetchAfterThem)
     }
 }
 
+TEST_F(LibraryDataAssemblyTest, ARewriteInPlaceMakesAgainOnlyTheEntriesOfItsRecords)
+{
+    RecentWord house = addRecent({"house", "Haus"}, 5, QStringLiteral(R"(["Reise"])"));
+    Word savedHouse = addSaved({"house", "Haus"}, 2, QStringLiteral(R"(["Kunst"])"), analysis);
+    // Its own list names one tag twice: the tag counts once.
+    Word tree = addSaved({"tree", "Baum"}, 3, QStringLiteral(R"(["Wald","Wald"])"));
+    const RecentWord sun = addRecent({"sun", "Sonne"}, 4);
+    LibraryRecords kept = LibraryRecords::fetch(context());
+    LibraryEntryMemo memo;
+    LibraryData updated;
+    LibraryDataAssembly::updateLibraryData(updated, kept, memo);
+    std::optional<LibraryRecords::Rewrites> rewrites;
+    QObject receiver;
+    QObject::connect(&context().store(), &PersistentStore::committed, &receiver,
+                     [&](const std::vector<PersistentStore::Change> &changes) {
+                         rewrites.emplace();
+                         EXPECT_TRUE(kept.apply(changes, &*rewrites));
+                     });
+    const auto entryOf = [&](const LibraryEntryList &entries, const QString &id) -> const Mac_LibraryEntry * {
+        const auto found = std::find_if(entries.begin(), entries.end(),
+                                        [&](const Mac_LibraryEntry &entry) { return entry.id == id; });
+        return found == entries.end() ? nullptr : &*found;
+    };
+
+    struct Step {
+        const char *name;
+        std::function<void()> write;
+        // False: a text changed, so the entries may join or list differently.
+        bool keptEveryPlace;
+    };
+    const Step steps[] = {
+        {"the joined saved word's tags",
+         [&] {
+             savedHouse.userTagsJSON = QStringLiteral(R"(["Kunst","Haus"])");
+             context().update(savedHouse);
+         },
+         true},
+        {"the recent word's tags and a library-only word's tags",
+         [&] {
+             house.userTagsJSON = std::nullopt;
+             tree.userTagsJSON = QStringLiteral(R"(["Reise"])");
+             context().update(house);
+             context().update(tree);
+         },
+         true},
+        {"a text",
+         [&] {
+             tree.targetWord = QStringLiteral("Baumstamm");
+             context().update(tree);
+         },
+         false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.write();
+        ASSERT_FALSE(context().save());
+        ASSERT_TRUE(rewrites);
+        ASSERT_EQ(rewrites->keptEveryPlace, step.keptEveryPlace);
+        if (!step.keptEveryPlace)
+            continue;
+        const Mac_LibraryEntry *untouched = entryOf(updated.allEntries, recentId(sun));
+        ASSERT_TRUE(LibraryDataAssembly::updateEntriesOf(updated, kept, memo, rewrites->objectIds));
+        EXPECT_EQ(summary(updated), summary(LibraryDataAssembly::makeLibraryData(LibraryRecords::fetch(context()))));
+        // The other records' entries are the very ones made before.
+        EXPECT_EQ(entryOf(updated.allEntries, recentId(sun)), untouched);
+    }
+}
+
+TEST_F(LibraryDataAssemblyTest, AWordListedInBothScopesIsOneEntry)
+{
+    const Word tree = addSaved({"tree", "Baum"}, 3, QStringLiteral(R"(["Wald"])"));
+    addRecent({"sun", "Sonne"}, 4);
+    const LibraryData library = data();
+    const auto inAll = std::find_if(library.allEntries.begin(), library.allEntries.end(),
+                                    [&](const Mac_LibraryEntry &entry) { return entry.id == savedId(tree); });
+    ASSERT_NE(inAll, library.allEntries.end());
+    ASSERT_EQ(library.savedEntries.size(), 1);
+    EXPECT_EQ(&*inAll, &library.savedEntries.first());
+}
+
+TEST_F(LibraryDataAssemblyTest, ListedEntriesCanLeaveTheDetailsStoredUntilOneIsShown)
+{
+    Word house = addSaved({"house", "Haus"}, 2, std::nullopt, analysis);
+    house.alternativesJSON = QStringLiteral(
+        R"([{"translations":[{"normalizedTarget":"heim","displayTarget":"Heim","posTag":"NOUN","backTranslations":[]}]}])");
+    context().update(house);
+    ASSERT_FALSE(context().save());
+    addRecent({"house", "Haus"}, 5);
+    const LibraryRecords records = LibraryRecords::fetch(context());
+    LibraryEntryMemo memo(LibraryEntryMemo::Details::leftStored);
+    LibraryData listed;
+    LibraryDataAssembly::updateLibraryData(listed, records, memo);
+    const LibraryData decoded = LibraryDataAssembly::makeLibraryData(records);
+
+    for (const auto &[scope, entries, decodedEntries] :
+         {std::tuple{"all", &listed.allEntries, &decoded.allEntries},
+          std::tuple{"saved", &listed.savedEntries, &decoded.savedEntries}}) {
+        SCOPED_TRACE(scope);
+        ASSERT_EQ(entries->size(), 1);
+        EXPECT_FALSE(entries->first().wordAnalysis);
+        EXPECT_TRUE(entries->first().alternatives.isEmpty());
+        const Mac_LibraryEntry shown = LibraryDataAssembly::withDetails(entries->first(), records);
+        ASSERT_TRUE(shown.wordAnalysis);
+        EXPECT_EQ(shown.wordAnalysis->wordAnalysis, decodedEntries->first().wordAnalysis->wordAnalysis);
+        ASSERT_EQ(shown.alternatives.size(), 1);
+        EXPECT_EQ(shown.alternatives, decodedEntries->first().alternatives);
+    }
+}
+
 TEST_F(LibraryDataAssemblyTest, TagCountsAndNamesDescribeAllEntriesAcrossCaseAndAccents)
 {
     addRecent({"house", "Haus"}, 1, QStringLiteral(R"(["Reise","café"])"));
@@ -212,6 +322,9 @@ TEST_F(LibraryDataAssemblyTest, TagCountsAndNamesDescribeAllEntriesAcrossCaseAnd
     EXPECT_FALSE(library.tagCounts.contains("hidden"));
     // Code-point order: upper case first; decomposed and composed spellings are one name.
     EXPECT_EQ(library.tagNames, (QList<QString>{"German", "Kunst", "Reise", "café"}));
+    // Beyond U+FFFF too: a surrogate pair sorts after U+FF21, as its code point does.
+    EXPECT_EQ(LibraryDataAssembly::sortedFacets({{"\U0001F600", 1}, {"\uFF21", 1}, {"Z", 1}}),
+              (QList<QString>{"Z", "\uFF21", "\U0001F600"}));
 }
 
 TEST_F(LibraryDataAssemblyTest, TheVisibleEntriesFollowScopeTagFilterAndSearch)

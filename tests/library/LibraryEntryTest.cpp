@@ -5,6 +5,7 @@
 #include "Quillbox/platform/concurrency/ManualScheduler.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -186,11 +187,11 @@ TEST(LibraryTagsTest, StoredTagTextsReadAsListsAndOnlyReadableOnesAreRewritten)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.value_or(QStringLiteral("<absent>")).toStdString());
-        EXPECT_EQ(LibraryTags::decode(c.text), c.shown);
+        EXPECT_EQ(LibraryTags::decodeTagsJSON(c.text), c.shown);
         EXPECT_EQ(LibraryTags::decodeForWriting(c.text).has_value(), c.writable);
     }
-    EXPECT_EQ(LibraryTags::encode({}), std::nullopt);
-    EXPECT_EQ(LibraryTags::encode({"Café", "a\"b"}), QStringLiteral(R"(["Café","a\"b"])"));
+    EXPECT_EQ(LibraryTags::encodeTagsJSON({}), std::nullopt);
+    EXPECT_EQ(LibraryTags::encodeTagsJSON({"Café", "a\"b"}), QStringLiteral(R"(["Café","a\"b"])"));
 }
 
 TEST(LibrarySidebarTargetTest, IdsAndEquality)
@@ -216,19 +217,14 @@ protected:
     ~RelativeDateTest() override
     {
         Scheduler::setShared(nullptr);
-        QCoreApplication::removeTranslator(&polish);
         QCoreApplication::removeTranslator(&english);
-    }
-    void usePolish()
-    {
-        ASSERT_TRUE(polish.load(QStringLiteral("relative_dates_pl"), QStringLiteral(QUILLBOX_TEST_TRANSLATIONS)));
-        QCoreApplication::installTranslator(&polish);
+        QLocale::setDefault(userLocale);
     }
     QDateTime ago(qint64 seconds) const { return clock.now().addSecs(-seconds); }
 
     ManualScheduler clock{QDateTime(QDate(2026, 3, 15), QTime(12, 0), Qt::UTC)};
     QTranslator english;
-    QTranslator polish;
+    const QLocale userLocale;
 };
 
 constexpr qint64 minute = 60;
@@ -254,20 +250,31 @@ TEST_F(RelativeDateTest, EnglishCountsTheLargestWholeUnit)
     }
 }
 
-TEST_F(RelativeDateTest, AnotherLanguageUsesItsOwnPluralForms)
+TEST_F(RelativeDateTest, TheUsersLocaleWordsTheDateWithItsOwnPluralFormsAndDigits)
 {
-    usePolish();
     struct Case {
+        const char *locale;
         qint64 secondsAgo;
         const char *text;
     };
     const Case cases[] = {
-        {0, "0 sekund temu"},          {-hour, "0 sekund temu"},     {minute, "1 minutę temu"},
-        {2 * minute, "2 minuty temu"}, {5 * minute, "5 minut temu"}, {22 * minute, "22 minuty temu"},
-        {day, "1 dzień temu"},         {3 * day, "3 dni temu"},
+        {"pl_PL", 0, "0 sekund temu"},
+        {"pl_PL", -hour, "0 sekund temu"},
+        {"pl_PL", minute, "1 minutę temu"},
+        {"pl_PL", 2 * minute, "2 minuty temu"},
+        {"pl_PL", 5 * minute, "5 minut temu"},
+        {"pl_PL", 22 * minute, "22 minuty temu"},
+        {"pl_PL", day, "1 dzień temu"},
+        {"pl_PL", 3 * day, "3 dni temu"},
+        {"de_DE", 23 * hour, "vor 23 Stunden"},
+        {"de_DE", day, "vor 1 Tag"},
+        {"de_DE", 15 * day, "vor 2 Wochen"},
+        {"ar_EG", 23 * hour, "\u0642\u0628\u0644 \u0662\u0663 \u0633\u0627\u0639\u0629"},
+        {"ar_EG", 2 * day, "\u0642\u0628\u0644 \u064a\u0648\u0645\u064a\u0646"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.secondsAgo);
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.secondsAgo));
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
         EXPECT_EQ(relativeDateText(ago(c.secondsAgo)), QString::fromUtf8(c.text));
     }
 }

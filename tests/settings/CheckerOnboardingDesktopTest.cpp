@@ -1,7 +1,6 @@
 #include "platform/accessibility/FixtureApplication.h"
 
 #include "Quillbox/app/Brindlex_MacApp.h"
-#include "Quillbox/app/Mac_GlobalHotkeyService.h"
 #include "Quillbox/checker/engine/Mac_CheckerCustomRulesStore.h"
 #include "Quillbox/checker/engine/Mac_CheckerEngine.h"
 #include "Quillbox/checker/engine/Mac_CheckerIgnoreWordsStore.h"
@@ -15,6 +14,7 @@
 #include "Quillbox/settings/Mac_CheckerIgnoreWordsView.h"
 #include "Quillbox/settings/Mac_CheckerOnboardingView.h"
 #include "Quillbox/settings/SettingsTextField.h"
+#include "Quillbox/shell/Mac_GlobalHotkeyService.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FakeGlobalHotKeys.h"
 #include "support/LoopbackGateway.h"

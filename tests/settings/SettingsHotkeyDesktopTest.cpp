@@ -1,9 +1,9 @@
-#include "Quillbox/app/Mac_GlobalHotkeyService.h"
 #include "Quillbox/design/StyledButton.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
 #include "Quillbox/settings/Mac_SettingsGeneralPanel.h"
 #include "Quillbox/settings/Mac_SettingsHotkeysPanel.h"
 #include "Quillbox/settings/Mac_SettingsView.h"
+#include "Quillbox/shell/Mac_GlobalHotkeyService.h"
 #include "support/FakeCloudAuth.h"
 #include "support/RunTool.h"
 #include "support/SpinUntil.h"
@@ -92,7 +92,7 @@ TEST_F(SettingsHotkeyDesktopTest, RecordingControlOptionKStoresItFreesTheOldOneA
     ASSERT_TRUE(test::spinUntil([&]() { return !general->hotkeysPanel()->isRecordingHotkey(); }, 30s));
 
     EXPECT_EQ(storedCombination(), QStringLiteral("40:6144"));
-    EXPECT_EQ(general->hotkeysPanel()->shortcutText(), QStringLiteral("⌃⌥K"));
+    EXPECT_EQ(general->hotkeysPanel()->shortcutText(), QStringLiteral("Ctrl+Alt+K"));
     EXPECT_TRUE(isFree(HotkeyCombo::defaultCombo()));
     EXPECT_FALSE(isFree(controlOptionK));
     // Only the new one is ours now, and it opens the popup.
@@ -122,7 +122,7 @@ TEST_F(SettingsHotkeyDesktopTest, ABareLetterIsRefusedAndRecordingGoesOn)
     ASSERT_TRUE(test::xdotool({QStringLiteral("key"), QStringLiteral("k")}));
     ASSERT_TRUE(test::spinUntil([&]() { return general->hotkeysPanel()->hotkeyRecordError().has_value(); }, 30s));
 
-    EXPECT_EQ(general->hotkeysPanel()->rowSubtitle(), QStringLiteral("Add Command, Option, or Control."));
+    EXPECT_EQ(general->hotkeysPanel()->rowSubtitle(), QStringLiteral("Add Super, Alt, or Ctrl."));
     EXPECT_TRUE(general->hotkeysPanel()->isRecordingHotkey());
     EXPECT_FALSE(UserDefaults::standard().contains(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey)));
     ASSERT_TRUE(test::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));

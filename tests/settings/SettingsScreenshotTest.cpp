@@ -1,5 +1,4 @@
 #include "settings/SettingsScreenshot.h"
-#include "Quillbox/app/Mac_GlobalHotkeyService.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
 #include "Quillbox/settings/Mac_SettingsAccountPanel.h"
@@ -9,6 +8,7 @@
 #include "Quillbox/settings/Mac_SettingsView.h"
 #include "Quillbox/settings/Mac_UpdaterController.h"
 #include "Quillbox/settings/SettingsAlert.h"
+#include "Quillbox/shell/Mac_GlobalHotkeyService.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FakeGlobalHotKeys.h"
 #include "support/LoopbackGateway.h"

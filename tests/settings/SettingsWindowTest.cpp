@@ -1,5 +1,6 @@
-#include "Quillbox/app/Mac_GlobalHotkeyService.h"
 #include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
+#include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/Fonts.h"
 #include "Quillbox/platform/bundle/InfoDictionary.h"
 #include "Quillbox/platform/cloud/EmbeddedCloudAuth.h"
 #include "Quillbox/platform/cloud/EmbeddedCloudDocuments.h"
@@ -16,6 +17,7 @@
 #include "Quillbox/settings/Mac_UpdaterController.h"
 #include "Quillbox/settings/SettingsAlert.h"
 #include "Quillbox/settings/SettingsSwitch.h"
+#include "Quillbox/shell/Mac_GlobalHotkeyService.h"
 #include "Quillbox/store/AccountDeletion.h"
 #include "Quillbox/store/AuthenticationViewModel.h"
 #include "Quillbox/store/CloudUserArea.h"
@@ -31,8 +33,12 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -163,10 +169,10 @@ protected:
 
 TEST_F(SettingsHotkeysPanelTest, AbsentFromTheDefaultsTheDefaultCombinationIsShown)
 {
-    EXPECT_EQ(panel->shortcutText(), QStringLiteral("⌥⇧T"));
+    EXPECT_EQ(panel->shortcutText(), QStringLiteral("Alt+Shift+T"));
     EXPECT_EQ(panel->rowSubtitle(), QString());
     UserDefaults::standard().setValue(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey), "nonsense");
-    EXPECT_EQ(Mac_SettingsHotkeysPanel(&service).shortcutText(), QStringLiteral("⌥⇧T"));
+    EXPECT_EQ(Mac_SettingsHotkeysPanel(&service).shortcutText(), QStringLiteral("Alt+Shift+T"));
 }
 
 TEST_F(SettingsHotkeysPanelTest, RecordingStoresAndRegistersACombinationWithAModifier)
@@ -179,9 +185,9 @@ TEST_F(SettingsHotkeysPanelTest, RecordingStoresAndRegistersACombinationWithAMod
         const char *shown;
     };
     const Case cases[] = {
-        {"command-shift-K", Qt::Key_K, Qt::MetaModifier | Qt::ShiftModifier, "40:768", "⇧⌘K"},
-        {"control-option-K", Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, "40:6144", "⌃⌥K"},
-        {"option-F5", Qt::Key_F5, Qt::AltModifier, "96:2048", "⌥F5"},
+        {"command-shift-K", Qt::Key_K, Qt::MetaModifier | Qt::ShiftModifier, "40:768", "Shift+Super+K"},
+        {"control-option-K", Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, "40:6144", "Ctrl+Alt+K"},
+        {"option-F5", Qt::Key_F5, Qt::AltModifier, "96:2048", "Alt+F5"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,8 +195,7 @@ TEST_F(SettingsHotkeysPanelTest, RecordingStoresAndRegistersACombinationWithAMod
         ASSERT_TRUE(panel->isRecordingHotkey());
         EXPECT_TRUE(hotKeys.registered.empty()) << "the old combination is off while recording";
         EXPECT_EQ(panel->shortcutText(), QStringLiteral("Press keys..."));
-        EXPECT_EQ(panel->rowSubtitle(),
-                  QStringLiteral("Press a shortcut with Command, Option, or Control. Esc cancels."));
+        EXPECT_EQ(panel->rowSubtitle(), QStringLiteral("Press a shortcut with Super, Alt, or Ctrl. Esc cancels."));
 
         press(*panel, Qt::Key_Control, Qt::ControlModifier);
         EXPECT_TRUE(panel->isRecordingHotkey()) << "a modifier alone is no combination";
@@ -204,13 +209,13 @@ TEST_F(SettingsHotkeysPanelTest, RecordingStoresAndRegistersACombinationWithAMod
     }
 }
 
-TEST_F(SettingsHotkeysPanelTest, ACombinationWithoutCommandOptionOrControlIsRefused)
+TEST_F(SettingsHotkeysPanelTest, ACombinationWithoutSuperAltOrCtrlIsRefused)
 {
     panel->startRecording();
     for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
         press(*panel, Qt::Key_K, modifiers);
         EXPECT_TRUE(panel->isRecordingHotkey());
-        EXPECT_EQ(panel->rowSubtitle(), QStringLiteral("Add Command, Option, or Control."));
+        EXPECT_EQ(panel->rowSubtitle(), QStringLiteral("Add Super, Alt, or Ctrl."));
         EXPECT_FALSE(UserDefaults::standard().contains(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey)));
         EXPECT_TRUE(hotKeys.registered.empty());
     }
@@ -220,7 +225,7 @@ TEST_F(SettingsHotkeysPanelTest, ACombinationWithoutCommandOptionOrControlIsRefu
     EXPECT_FALSE(panel->isRecordingHotkey());
     EXPECT_EQ(registered(), defaultKey);
     EXPECT_FALSE(UserDefaults::standard().contains(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey)));
-    EXPECT_EQ(panel->rowSubtitle(), QStringLiteral("Add Command, Option, or Control."));
+    EXPECT_EQ(panel->rowSubtitle(), QStringLiteral("Add Super, Alt, or Ctrl."));
     panel->startRecording();
     EXPECT_EQ(panel->hotkeyRecordError(), std::nullopt);
 }
@@ -552,6 +557,60 @@ TEST_F(SettingsAccountPanelTest, AFailedDeletionKeepsTheUserSignedInAndShowsWhat
     EXPECT_TRUE(panel->deletionFailureAlert()->message().startsWith(panel->deletionError()));
     test::spinOnce();
     EXPECT_EQ(rowTitles(), QStringList({QStringLiteral("ada@example.com"), QStringLiteral("Delete account")}));
+}
+
+TEST(SettingsRowTest, LongTitlesAndSubtitlesWrapAndTheRowGrowsToHoldThem)
+{
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QString title = QStringLiteral("Immediately save after translation and keep it in the library");
+    const QString subtitle = QStringLiteral("no more than 4 words in sentence, counted after the text is trimmed");
+    auto *toggle = new SettingsSwitch(title);
+    auto *row = new Mac_SettingsRow({.title = title, .subtitle = subtitle, .trailing = toggle});
+    auto *plain = new Mac_SettingsRow({.title = QStringLiteral("Short")});
+    layout->addWidget(row);
+    layout->addWidget(plain);
+    layout->addStretch(1);
+    host.resize(300, 400);
+    host.show();
+    // The row takes its height for the width it was given at the next layout.
+    EXPECT_TRUE(test::spinUntil([&] { return row->height() == row->heightForWidth(row->width()); }));
+
+    const int oneLine = row->heightForWidth(2000);
+    EXPECT_GT(row->height(), oneLine) << "the texts take more lines at 300 pt";
+    EXPECT_EQ(row->height(), row->heightForWidth(row->width()));
+    EXPECT_EQ(plain->height(), 44) << "never below 44";
+    // Every word is drawn: the texts wrapped at the width beside the switch hold all of them.
+    const qreal textWidth = row->width() - 2 * 20 - toggle->width() - 8;
+    QFont titleFont = Fonts::system(13, FontWeight::medium);
+    const QRectF wrapped = QFontMetricsF(titleFont).boundingRect(QRectF(0, 0, textWidth, 1e6), Qt::TextWordWrap, title);
+    EXPECT_GT(wrapped.height(), QFontMetricsF(titleFont).height()) << "the title itself wraps";
+    EXPECT_LE(wrapped.height(), row->height() - 2 * 10);
+}
+
+TEST(SettingsSwitchTest, ADisabledSwitchInLightModeShowsItsKnob)
+{
+    Appearance::setForcedColorScheme(ColorScheme::light);
+    const auto unforce = qScopeGuard([] { Appearance::setForcedColorScheme(std::nullopt); });
+    SettingsSwitch toggle(QStringLiteral("Save"));
+    toggle.resize(toggle.sizeHint());
+    toggle.setEnabled(false);
+    QImage image(toggle.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    toggle.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    // Along the middle row of an unchecked switch: the knob's white at its centre (10 pt in), its rim
+    // between the track's edge and the centre, and the faded track near the right end.
+    const int y = image.height() / 2;
+    const int centre = image.pixelColor(20, y).lightness();
+    int rim = 255;
+    for (int x = 2; x < 12; ++x)
+        rim = std::min(rim, image.pixelColor(x, y).lightness());
+    const int track = image.pixelColor(image.width() - 8, y).lightness();
+    EXPECT_GE(centre - rim, 40) << "the knob's outline shows on a light window";
+    EXPECT_GE(centre - track, 10) << "the knob stands out of the faded track";
 }
 
 // --- Support and the window ------------------------------------------------------------------

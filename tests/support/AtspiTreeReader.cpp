@@ -88,6 +88,34 @@ bool AtspiTreeReader::setTextContents(const AtspiObject &object, const QString &
         && reply.arguments().first().toBool();
 }
 
+std::optional<QRect> AtspiTreeReader::characterExtents(const QString &service, const QString &path, int offset)
+{
+    // Screen coordinates are coordinate type 0.
+    const QDBusMessage reply = call(m_bus, service, path, QStringLiteral("org.a11y.atspi.Text"),
+                                    QStringLiteral("GetCharacterExtents"), {offset, 0u});
+    const QVariantList values = reply.arguments();
+    if (reply.type() != QDBusMessage::ReplyMessage || values.size() != 4)
+        return std::nullopt;
+    return QRect(values.at(0).toInt(), values.at(1).toInt(), values.at(2).toInt(), values.at(3).toInt());
+}
+
+std::optional<QRect> AtspiTreeReader::extents(const QString &service, const QString &path)
+{
+    const QDBusMessage reply
+        = call(m_bus, service, path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {0u});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    const QDBusArgument box = reply.arguments().first().value<QDBusArgument>();
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    box.beginStructure();
+    box >> x >> y >> width >> height;
+    box.endStructure();
+    return QRect(x, y, width, height);
+}
+
 QList<AtspiTreeReader::Reference> AtspiTreeReader::children(const Reference &object)
 {
     const QDBusMessage reply = call(m_bus, object.service, object.path, QStringLiteral("org.a11y.atspi.Accessible"),

@@ -2,10 +2,12 @@
 
 #include <QDBusConnection>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace quillbox::test {
 
@@ -28,6 +30,7 @@ class AtspiTreeReader
 public:
     // AT-SPI's role and state numbers, as its D-Bus interface defines them.
     static constexpr uint pushButtonRole = 43;
+    static constexpr uint textRole = 61;
     static constexpr uint focusableState = 11;
 
     explicit AtspiTreeReader(const QString &busAddress);
@@ -44,6 +47,10 @@ public:
     bool doAction(const AtspiObject &object);
     // Replaces the text of an editable object.
     bool setTextContents(const AtspiObject &object, const QString &text);
+    // The screen rectangle, in device pixels, of one character of a text object (the offset counts
+    // code points), and of an object itself; none when the application does not answer.
+    std::optional<QRect> characterExtents(const QString &service, const QString &path, int offset);
+    std::optional<QRect> extents(const QString &service, const QString &path);
 
 private:
     struct Reference {

@@ -21,19 +21,24 @@ bool popupIsMapped(qint64 pid)
     return !shownWindows(pid, QStringLiteral("^Quillbox$")).isEmpty();
 }
 
+QRect windowFrame(const QString &window)
+{
+    const QString shell = toolOutput(QStringLiteral("xdotool"),
+                                     {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
+                              .value_or(QString());
+    QHash<QString, int> values;
+    for (const QString &line : shell.split(QLatin1Char('\n'))) {
+        const QStringList pair = line.split(QLatin1Char('='));
+        if (pair.size() == 2)
+            values.insert(pair[0], pair[1].toInt());
+    }
+    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
 std::optional<QRect> trayIconFrame(qint64 pid)
 {
     for (const QString &window : shownWindows(pid, QString())) {
-        const QString shell = toolOutput(QStringLiteral("xdotool"),
-                                         {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
-                                  .value_or(QString());
-        QHash<QString, int> values;
-        for (const QString &line : shell.split(QLatin1Char('\n'))) {
-            const QStringList pair = line.split(QLatin1Char('='));
-            if (pair.size() == 2)
-                values.insert(pair[0], pair[1].toInt());
-        }
-        const QRect frame(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+        const QRect frame = windowFrame(window);
         if (frame.width() <= 32 && frame.height() <= 32 && !frame.isEmpty())
             return frame;
     }
@@ -62,36 +67,64 @@ std::optional<Mac_AXElement> findElement(qint64 pid, const std::function<bool(co
     return std::nullopt;
 }
 
-std::optional<Mac_AXElement> elementNamed(qint64 pid, const QString &name)
+AccessibleControl popupEditor()
 {
-    return findElement(pid, [&](const Mac_AXElement &element) { return element.name() == name; });
+    return {QStringLiteral("text"), QStringLiteral("Text to translate")};
 }
 
-bool clickElementNamed(qint64 pid, const QString &name)
+AccessibleControl popupTranslateButton()
 {
-    const std::optional<Mac_AXElement> element = elementNamed(pid, name);
+    return {QStringLiteral("push button"), QStringLiteral("Translate")};
+}
+
+AccessibleControl popupExplainButton()
+{
+    return {QStringLiteral("push button"), QStringLiteral("Explain - chat with AI about how natives use this")};
+}
+
+AccessibleControl popupRoot()
+{
+    return {QStringLiteral("filler"), QStringLiteral("Translator")};
+}
+
+AccessibleControl libraryWindow()
+{
+    return QStringLiteral("Library");
+}
+
+std::optional<Mac_AXElement> elementNamed(qint64 pid, const AccessibleControl &control)
+{
+    return findElement(pid, [&](const Mac_AXElement &element) {
+        return element.name() == control.name && (control.role.isEmpty() || element.roleName() == control.role);
+    });
+}
+
+bool clickElementNamed(qint64 pid, const AccessibleControl &control)
+{
+    const std::optional<Mac_AXElement> element = elementNamed(pid, control);
     const std::optional<QRect> frame = element ? element->frame() : std::nullopt;
     return frame && !frame->isEmpty() && clickAt(frame->center());
 }
 
-bool clickUntil(qint64 pid, const QString &name, const std::function<bool()> &done, std::chrono::milliseconds timeout)
+bool clickUntil(qint64 pid, const AccessibleControl &control, const std::function<bool()> &done,
+                std::chrono::milliseconds timeout)
 {
     return spinUntil(
         [&] {
             if (done())
                 return true;
-            clickElementNamed(pid, name);
+            clickElementNamed(pid, control);
             return spinUntil(done, std::chrono::seconds(5));
         },
         timeout);
 }
 
-bool clickElement(qint64 pid, const QString &name)
+bool clickElement(qint64 pid, const AccessibleControl &control)
 {
     std::optional<QRect> frame;
     spinUntil(
         [&] {
-            const std::optional<Mac_AXElement> element = elementNamed(pid, name);
+            const std::optional<Mac_AXElement> element = elementNamed(pid, control);
             frame = element ? element->frame() : std::nullopt;
             return frame && !frame->isEmpty();
         },
@@ -99,13 +132,13 @@ bool clickElement(qint64 pid, const QString &name)
     return frame && !frame->isEmpty() && clickAt(frame->center());
 }
 
-std::optional<QRect> settledFrame(qint64 pid, const QString &name)
+std::optional<QRect> settledFrame(qint64 pid, const AccessibleControl &control)
 {
     std::optional<QRect> last;
     std::optional<QRect> settled;
     spinUntil(
         [&] {
-            const std::optional<Mac_AXElement> element = elementNamed(pid, name);
+            const std::optional<Mac_AXElement> element = elementNamed(pid, control);
             const std::optional<QRect> frame = element ? element->frame() : std::nullopt;
             if (frame && frame == last)
                 settled = frame;
@@ -116,15 +149,15 @@ std::optional<QRect> settledFrame(qint64 pid, const QString &name)
     return settled;
 }
 
-bool isFocused(qint64 pid, const QString &name)
+bool isFocused(qint64 pid, const AccessibleControl &control)
 {
-    const std::optional<Mac_AXElement> element = elementNamed(pid, name);
+    const std::optional<Mac_AXElement> element = elementNamed(pid, control);
     return element && element->states().focused;
 }
 
 bool translateInPopup(qint64 pid, const QString &text)
 {
-    const QString input = QStringLiteral("translate.input");
+    const AccessibleControl input = popupEditor();
     const auto holdsText = [&] {
         const std::optional<Mac_AXElement> editor = elementNamed(pid, input);
         return editor && editor->text() == text;

@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include <QLocale>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,10 +13,22 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+namespace {
+
+// Gives every case its own home and puts back what it changed, so each case runs as it would alone.
+class CaseIsolation : public testing::EmptyTestEventListener
+{
+    void OnTestStart(const testing::TestInfo &) override { quillbox::test::TestEnvironment::beginCase(); }
+    void OnTestEnd(const testing::TestInfo &) override { quillbox::test::TestEnvironment::endCase(); }
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     testing::InitGoogleMock(&argc, argv);
     quillbox::test::TestEnvironment environment;
+    testing::UnitTest::GetInstance()->listeners().Append(new CaseIsolation);
 #ifdef QUILLBOX_TEST_OFFSCREEN
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #elif defined(QUILLBOX_TEST_GUI)
@@ -25,5 +39,7 @@ int main(int argc, char **argv)
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
     TestApplication app(argc, argv);
+    // Dates and numbers read as in English whatever the machine's locale; a case about another sets it.
+    QLocale::setDefault(QLocale::c());
     return RUN_ALL_TESTS();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Quillbox/app/AppState.h"
 #include "Quillbox/app/Mac_MenuBarPopupWindow.h"
 #include "Quillbox/platform/speech/SpeechSynthesizer.h"
+#include "Quillbox/shell/AppState.h"
 #include "Quillbox/store/RecentLanguageStore.h"
 #include "Quillbox/translator/Mac_MainView.h"
-#include "Quillbox/translator/Mac_MainViewModel.h"
+#include "Quillbox/translator/model/Mac_MainViewModel.h"
 #include "support/FakeSpeechEngine.h"
 
 #include <QDir>

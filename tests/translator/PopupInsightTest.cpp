@@ -1,6 +1,5 @@
 // The popup's section actions and the insight it places: the chips and the analysis under a
 // translation, the Improve and Explain panels under the text, against the loopback gateway.
-#include "Quillbox/app/AppState.h"
 #include "Quillbox/app/Mac_MenuBarPopupWindow.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/StyledButton.h"
@@ -12,11 +11,12 @@
 #include "Quillbox/insight/Mac_UsageExamplesView.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
 #include "Quillbox/platform/speech/SpeechSynthesizer.h"
+#include "Quillbox/shell/AppState.h"
 #include "Quillbox/translator/Mac_InputCardView.h"
 #include "Quillbox/translator/Mac_MainView.h"
-#include "Quillbox/translator/Mac_MainViewModel.h"
 #include "Quillbox/translator/Mac_ResultsSection.h"
 #include "Quillbox/translator/Mac_SectionActionsView.h"
+#include "Quillbox/translator/model/Mac_MainViewModel.h"
 #include "support/FakeSpeechEngine.h"
 #include "tests/insight/InsightTesting.h"
 #include "tests/translator/PopupTesting.h"
@@ -30,6 +30,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace quillbox;
 using namespace quillbox::test;
@@ -117,12 +119,29 @@ protected:
         return shown;
     }
 
+    // The popup and what it shows under the text and the translation, each drawn in its scheme's colours.
+    QList<const QWidget *> parts()
+    {
+        QList<const QWidget *> shown{view};
+        for (const QWidget *panel : panels())
+            shown.append(panel);
+        const QWidget *insights[]
+            = {view->findChild<Mac_AlternativesView *>(), view->findChild<Mac_UsageExamplesView *>()};
+        for (const QWidget *insight : insights) {
+            if (insight && insight->isVisibleTo(window.get()) && !insight->size().isEmpty())
+                shown.append(insight);
+        }
+        return shown;
+    }
+
     // The popup over a plain desktop colour, at scales 1 and 2, light and dark, to
-    // build/screenshots/popup/<name>-<scheme>[@2x].png, once an opening panel has faded in.
-    void screenshot(const QString &name)
+    // build/screenshots/popup/<name>-<scheme>[@2x].png, once an opening panel has faded in: its
+    // texts whole, one saying `says`, each scheme in its own colours.
+    void screenshot(const QString &name, const QString &says)
     {
         for (QWidget *panel : panels())
             EXPECT_TRUE(spinUntil([panel] { return !panel->graphicsEffect(); }, 20s));
+        std::map<int, QImage> light;
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             showInScheme(window.get(), scheme);
             // The popup takes its content's height on a later turn.
@@ -131,13 +150,19 @@ protected:
                 spinOnce();
             }
             for (const int scale : {1, 2}) {
-                QImage shot(window->size() * scale, QImage::Format_ARGB32_Premultiplied);
-                shot.setDevicePixelRatio(scale);
-                shot.fill(scheme == ColorScheme::dark ? QColor(40, 44, 52) : QColor(214, 220, 228));
-                {
-                    QPainter painter(&shot);
+                const auto drawnOver = [&](const QColor &desktop) {
+                    QImage image(window->size() * scale, QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(scale);
+                    image.fill(desktop);
+                    QPainter painter(&image);
                     window->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-                }
+                    return image;
+                };
+                const QImage shot = drawnOver(scheme == ColorScheme::dark ? QColor(40, 44, 52) : QColor(214, 220, 228));
+                const QImage alone = drawnOver(Qt::transparent);
+                expectPopupPicture(*window, parts(), shot, says, alone,
+                                   scheme == ColorScheme::dark ? &light[scale] : nullptr);
+                light[scale] = alone;
                 const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/popup");
                 QDir().mkpath(folder);
                 const QString file = folder + QLatin1Char('/') + name
@@ -260,19 +285,60 @@ TEST_F(PopupInsightTest, ImproveThenTheChatLeavesOnlyTheChatAndClosingImproveScr
     EXPECT_EQ(requestsTo("/v2/grammar"), 1);
 }
 
+TEST_F(PopupInsightTest, ATranslationThatStopsAfterSomeTextKeepsItAndSaysWhyUnderIt)
+{
+    const QByteArray first = sseDelta(QStringLiteral("Hallo")).bytes;
+    struct Case {
+        const char *name;
+        LoopbackGateway::Route answer;
+        QString reason;
+    };
+    Case cases[] = {
+        {"the gateway's error event", {}, QStringLiteral("The AI gateway stopped the answer: quota")},
+        {"a chunked answer cut in its second chunk", {}, QStringLiteral("The network connection was lost.")},
+    };
+    cases[0].answer.stream(
+        {sseDelta(QStringLiteral("Hallo")), LoopbackGateway::Chunk("event: error\ndata: {\"message\":\"quota\"}\n\n")});
+    cases[1].answer.raw({LoopbackGateway::Chunk(
+        "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n"
+        + QByteArray::number(first.size(), 16) + "\r\n" + first + "\r\n40\r\nevent: chu")});
+    Mac_ResultsSection &results = *view->resultsSection();
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway.on("/v2/translate/stream") = c.answer;
+        card().editor()->setPlainText(QStringLiteral("Hello world"));
+        card().translateButton()->click();
+        ASSERT_TRUE(spinUntil([&] { return !vm().isTranslateInProgress(); }, 30s));
+
+        EXPECT_EQ(results.content(), Mac_ResultsSection::Content::resultCard);
+        EXPECT_EQ(results.translationLabel()->text(), QStringLiteral("Hallo"));
+        EXPECT_TRUE(results.stoppedLabel()->isVisible());
+        EXPECT_EQ(results.stoppedLabel()->text(), QStringLiteral("The translation stopped: ") + c.reason);
+        EXPECT_TRUE(results.bookmarkButton()->isHidden()) << "a part of a translation is never saved";
+        EXPECT_EQ(requestsTo("/v1/word-analysis"), 0) << "nor analysed";
+    }
+    screenshot(QStringLiteral("stopped-after-text"), QStringLiteral("The translation stopped: "));
+
+    // The next translation that ends well shows no such line.
+    gateway.on("/v2/translate/stream") = {};
+    gateway.on("/v2/translate/stream").stream({sseDelta(QStringLiteral("Bank")), sseDone});
+    translate(QStringLiteral("bank"));
+    EXPECT_FALSE(results.stoppedLabel()->isVisible());
+}
+
 TEST_F(PopupInsightTest, Screenshots)
 {
     translate(QStringLiteral("bank"));
-    screenshot(QStringLiteral("insight-chips-analysis"));
+    screenshot(QStringLiteral("insight-chips-analysis"), QStringLiteral("A place to sit, or where money is kept."));
     TranslatedText text = vm().translatedText();
     text.source.setText(QStringLiteral("Ths is wrong"));
     vm().setTranslatedText(text);
     actions().improvePill()->click();
     ASSERT_TRUE(spinUntil([&] { return card().improvePanel()->model().improveResult().has_value(); }, 30s));
-    screenshot(QStringLiteral("insight-improve"));
+    screenshot(QStringLiteral("insight-improve"), QStringLiteral("Apply"));
     actions().explainPill()->click();
     ASSERT_TRUE(replyEnded());
-    screenshot(QStringLiteral("insight-chat"));
+    screenshot(QStringLiteral("insight-chat"), QStringLiteral("Natives say"));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Mac_DropdownPanel.h"
+#include "Quillbox/design/Mac_DropdownRow.h"
 #include "Quillbox/design/Mac_DropdownSearchRow.h"
 #include "Quillbox/design/StyledButton.h"
 #include "Quillbox/translator/Mac_AppMenuPopover.h"
+#include "Quillbox/translator/Mac_AppMenuRow.h"
 #include "Quillbox/translator/Mac_InputCardView.h"
 #include "Quillbox/translator/Mac_LanguageDropdown.h"
 #include "Quillbox/translator/Mac_LanguageSelectorRow.h"
@@ -13,7 +15,10 @@
 #include "tests/translator/PopupTesting.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QPainter>
+
+#include <functional>
 
 // The popup's dropdowns and menus as the user sees them, light and dark, at the device pixel
 // ratio the program runs at (this file is also built into a program that runs at ratio 2).
@@ -44,26 +49,67 @@ protected:
 
     Mac_LanguageSelectorRow &row() { return *view->languageSelectorRow(); }
 
-    // Nothing blurs what lies under an open dropdown or menu, so the popup's content, text
-    // included, must not show through it.
-    void expectOpaqueSurfaces()
+    // The open dropdowns and menus.
+    QList<QWidget *> openSurfaces() const
     {
         QList<QWidget *> surfaces;
         for (QWidget *panel : window->findChildren<Mac_DropdownPanel *>())
             surfaces.append(panel);
         for (QWidget *menu : window->findChildren<Mac_MenuSurface *>())
             surfaces.append(menu);
-        for (QWidget *surface : std::as_const(surfaces)) {
-            if (surface->isVisible())
-                EXPECT_LE(backdropShowThrough(surface, int(Mac_MenuSurface::cornerRadius)), 2 / 255.0)
-                    << surface->metaObject()->className();
+        surfaces.removeIf([](const QWidget *surface) { return !surface->isVisible(); });
+        return surfaces;
+    }
+
+    // Nothing blurs what lies under an open dropdown or menu, so the popup's content, text
+    // included, must not show through it.
+    void expectOpaqueSurfaces()
+    {
+        for (QWidget *surface : openSurfaces())
+            EXPECT_LE(backdropShowThrough(surface, int(Mac_MenuSurface::cornerRadius)), 2 / 255.0)
+                << surface->metaObject()->className();
+    }
+
+    // Each open surface takes the dark scheme's colours of its own.
+    void expectSurfacesInTheirScheme(const QImage &light, const QImage &dark)
+    {
+        const qreal ratio = dark.devicePixelRatio();
+        for (QWidget *surface : openSurfaces()) {
+            const QRect inPicture(surface->mapTo(window.get(), QPoint(0, 0)) * ratio, surface->size() * ratio);
+            EXPECT_GT(differingShare(light, dark, inPicture), 0.5)
+                << surface->metaObject()->className() << " looks alike in both schemes";
         }
     }
 
-    // The popup over a plain desktop colour, to build/screenshots/popup/<name>[@2x]-<scheme>.png.
-    void screenshot(const QString &name)
+    // The row under the pointer takes its hover look, and no other row of its surface changes.
+    void expectHoverShows(QAbstractButton *row, const QImage &still)
+    {
+        const qreal ratio = still.devicePixelRatio();
+        // What shows of the widget, a row scrolled partly out of sight included.
+        const auto inPicture = [&](const QWidget *widget) {
+            const QRect shown = widget->visibleRegion().boundingRect();
+            return QRect(widget->mapTo(window.get(), shown.topLeft()) * ratio, shown.size() * ratio);
+        };
+        QEnterEvent enter(QPointF(4, 4), row->mapTo(window.get(), QPointF(4, 4)), row->mapToGlobal(QPointF(4, 4)));
+        QCoreApplication::sendEvent(row, &enter);
+        const QImage hovered = window->grab().toImage();
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(row, &leave);
+        EXPECT_GT(differingShare(still, hovered, inPicture(row)), 0.3)
+            << "\"" << row->text().toStdString() << "\" looks the same under the pointer";
+        for (const QAbstractButton *other : row->parentWidget()->findChildren<QAbstractButton *>()) {
+            if (other != row && !other->visibleRegion().isEmpty() && !other->text().isEmpty())
+                EXPECT_EQ(differingShare(still, hovered, inPicture(other)), 0) << other->text().toStdString();
+        }
+    }
+
+    // The popup over a plain desktop colour, to build/screenshots/popup/<name>[@2x]-<scheme>.png: its
+    // texts whole, one saying `says`, each scheme in its colours, the surfaces opaque and, with
+    // `hovered`, the hover look of the row it finds (a change of scheme may rebuild the rows).
+    void screenshot(const QString &name, const QString &says, const std::function<QAbstractButton *()> &hovered = {})
     {
         const qreal ratio = window->devicePixelRatioF();
+        QImage light;
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             showInScheme(window.get(), scheme);
             // Drawn once, so the pills' chevrons start turning; then they finish and the search
@@ -84,30 +130,52 @@ protected:
             const QString file = folder + QLatin1Char('/') + name + (ratio > 1 ? QStringLiteral("@2x") : QString())
                 + (scheme == ColorScheme::dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
             EXPECT_TRUE(shot.save(file)) << file.toStdString();
+            expectPopupPicture(*window, {view}, shot, says, popup, scheme == ColorScheme::dark ? &light : nullptr);
+            if (scheme == ColorScheme::dark)
+                expectSurfacesInTheirScheme(light, popup);
+            light = popup;
+            if (hovered) {
+                QAbstractButton *row = hovered();
+                ASSERT_TRUE(row);
+                expectHoverShows(row, popup);
+            }
         }
+    }
+
+    // The first row in sight of the open language dropdown that is not the current choice.
+    QAbstractButton *languageRow()
+    {
+        for (Mac_DropdownRow *row : window->findChildren<Mac_DropdownRow *>()) {
+            if (!row->visibleRegion().isEmpty() && !row->isActive())
+                return row;
+        }
+        return nullptr;
     }
 };
 
 TEST_F(PopupMenusScreenshots, Dropdowns)
 {
     row().toggleSourceDropdown();
-    screenshot(QStringLiteral("dropdown-source"));
+    screenshot(QStringLiteral("dropdown-source"), QStringLiteral("German"), [this] { return languageRow(); });
     row().toggleTargetDropdown();
     row().targetDropdown()->setQuery(QStringLiteral("an"));
-    screenshot(QStringLiteral("dropdown-target-search"));
+    screenshot(QStringLiteral("dropdown-target-search"), QStringLiteral("German"), [this] { return languageRow(); });
     row().targetDropdown()->setQuery(QStringLiteral("xyzzy"));
-    screenshot(QStringLiteral("dropdown-target-nothing-found"));
+    screenshot(QStringLiteral("dropdown-target-nothing-found"), QStringLiteral("No languages found"));
     row().toggleTargetDropdown();
     view->inputCard()->toggleTonePopover();
-    screenshot(QStringLiteral("dropdown-tone"));
+    screenshot(QStringLiteral("dropdown-tone"), QStringLiteral("Official"));
 }
 
 TEST_F(PopupMenusScreenshots, Menus)
 {
     row().toggleAppMenu();
-    screenshot(QStringLiteral("app-menu"));
+    screenshot(QStringLiteral("app-menu"), QStringLiteral("Recent translations"), [this]() -> QAbstractButton * {
+        auto *menu = window->findChild<Mac_AppMenuPopover *>();
+        return menu ? menu->settingsRow() : nullptr;
+    });
     row().setRecentSubmenuOpen(true);
-    screenshot(QStringLiteral("app-menu-no-recent"));
+    screenshot(QStringLiteral("app-menu-no-recent"), QStringLiteral("No recent translations"));
     row().closeAppMenu();
     const QDateTime now = QDateTime::currentDateTime();
     vm().setRecentTranslations({
@@ -121,7 +189,7 @@ TEST_F(PopupMenusScreenshots, Menus)
     });
     row().toggleAppMenu();
     row().setRecentSubmenuOpen(true);
-    screenshot(QStringLiteral("app-menu-recent"));
+    screenshot(QStringLiteral("app-menu-recent"), QStringLiteral("Danke schön"));
 }
 
 } // namespace

@@ -1,27 +1,31 @@
-#include "Quillbox/app/AppState.h"
 #include "Quillbox/app/Mac_MenuBarPopupWindow.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/StyledButton.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
 #include "Quillbox/platform/pasteboard/Pasteboard.h"
 #include "Quillbox/platform/speech/SpeechSynthesizer.h"
+#include "Quillbox/shell/AppState.h"
 #include "Quillbox/store/RecentLanguageStore.h"
 #include "Quillbox/translator/Mac_InputCardView.h"
 #include "Quillbox/translator/Mac_LanguageSelectorRow.h"
 #include "Quillbox/translator/Mac_MainView.h"
-#include "Quillbox/translator/Mac_MainViewModel.h"
 #include "Quillbox/translator/Mac_PopupOverlayLayer.h"
 #include "Quillbox/translator/Mac_ResultsSection.h"
 #include "Quillbox/translator/Mac_SectionActionsView.h"
+#include "Quillbox/translator/model/Mac_MainViewModel.h"
+#include "support/FakeCloudAuth.h"
 #include "support/FakeSpeechEngine.h"
 #include "support/ManualClock.h"
+#include "support/MessageRecorder.h"
 #include "support/SpinUntil.h"
 #include "tests/translator/PopupTesting.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
 
@@ -48,8 +52,13 @@ TranslatedText pair(const QString &source, const QString &target,
 class PopupViewsTest : public testing::Test
 {
 protected:
-    PopupViewsTest()
+    PopupViewsTest() { makePopup(); }
+    ~PopupViewsTest() override { Appearance::setForcedColorScheme(std::nullopt); }
+
+    // The popup as it is built when it opens: it follows the authentication service installed then.
+    void makePopup()
     {
+        window.reset();
         auto engine = std::make_unique<FakeSpeechEngine>();
         speech = engine.get();
         view = new Mac_MainView({
@@ -61,16 +70,17 @@ protected:
         window = std::make_unique<Mac_MenuBarPopupWindow>(view);
         vm().setTranslatedText(pair(QString(), QString()));
     }
-    ~PopupViewsTest() override { Appearance::setForcedColorScheme(std::nullopt); }
 
     Mac_MainViewModel &vm() { return view->viewModel(); }
     Mac_InputCardView &card() { return *view->inputCard(); }
     Mac_LanguageSelectorRow &row() { return *view->languageSelectorRow(); }
     Mac_ResultsSection &results() { return *view->resultsSection(); }
 
-    // The popup over a plain desktop colour, as the user sees it.
-    void screenshot(const QString &name)
+    // The popup over a plain desktop colour, as the user sees it, with its texts whole, one of them
+    // saying `says`, in each scheme's colours.
+    void screenshot(const QString &name, const QString &says)
     {
+        QImage light;
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             showInScheme(window.get(), scheme);
             window->adjustSize();
@@ -78,6 +88,7 @@ protected:
             window->adjustSize();
             const QImage popup = window->grab().toImage();
             QImage shot(popup.size(), QImage::Format_ARGB32_Premultiplied);
+            shot.setDevicePixelRatio(popup.devicePixelRatio());
             shot.fill(scheme == ColorScheme::dark ? QColor(40, 44, 52) : QColor(214, 220, 228));
             QPainter painter(&shot);
             painter.drawImage(0, 0, popup);
@@ -87,6 +98,8 @@ protected:
             const QString file = folder + QLatin1Char('/') + name
                 + (scheme == ColorScheme::dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
             EXPECT_TRUE(shot.save(file)) << file.toStdString();
+            expectPopupPicture(*window, {view}, shot, says, popup, scheme == ColorScheme::dark ? &light : nullptr);
+            light = popup;
         }
     }
 
@@ -204,6 +217,33 @@ TEST_F(PopupViewsTest, CopyAndSpeakUseTheTranslationAndSpeakingTwiceQueues)
     EXPECT_EQ(speech->said().size(), 2);
 }
 
+TEST_F(PopupViewsTest, BookmarkFollowsASignInAndASignOutWhileThePopupIsOpen)
+{
+    FakeCloudAuth auth;
+    auth.setCurrentUser(CloudUser(QStringLiteral("user-1"), QStringLiteral("a@example.com"), false));
+    makePopup();
+    window->show();
+    vm().setTranslatedText(pair(QStringLiteral("house"), QStringLiteral("Haus")));
+    ASSERT_EQ(results().content(), Content::resultCard);
+    ASSERT_TRUE(spinUntil([&] { return results().bookmarkButton()->isVisibleTo(view); }));
+
+    auth.setCurrentUser(std::nullopt);
+    EXPECT_TRUE(spinUntil([&] { return !results().bookmarkButton()->isVisibleTo(view); }))
+        << "signed out, nothing can be saved";
+    auth.setCurrentUser(CloudUser(QStringLiteral("anonymous-1"), std::nullopt, true));
+    EXPECT_TRUE(spinUntil([&] { return results().bookmarkButton()->isVisibleTo(view); }))
+        << "an anonymous user saves too";
+    window.reset();
+}
+
+TEST_F(PopupViewsTest, ThePresentedPopupIsLoggedAsAVisibleWindow)
+{
+    MessageRecorder log("QuillboxMac.MenuBar");
+    window->present();
+    EXPECT_TRUE(log.texts().contains(QStringLiteral("MenuBarExtra window discovered (visible: 1)")))
+        << log.texts().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(PopupViewsTest, TheLanguageRowKeepsOneOfItsPopupsOpenAndSwapsWithoutTranslating)
 {
     vm().setTranslatedText(pair(QStringLiteral("Hello"), QStringLiteral("Hallo")));
@@ -288,6 +328,55 @@ TEST_F(PopupViewsTest, TheCaretHoldsStillTenSecondsAfterTheLastInput)
     EXPECT_EQ(QApplication::cursorFlashTime(), desktopFlashTime > 0 ? desktopFlashTime : 1000);
 }
 
+TEST_F(PopupViewsTest, TheShownPopupFocusesTheEditorAndItsFocusStateFollowsTheEditor)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card().editor()->hasFocus(); }));
+    EXPECT_EQ(view->focusedField(), std::optional(FocusFieldEnum::OriginalWord));
+    card().editor()->clearFocus();
+    EXPECT_EQ(view->focusedField(), std::nullopt) << "the focus left the editor";
+    view->setFocusedField(FocusFieldEnum::OriginalWord);
+    EXPECT_TRUE(card().editor()->hasFocus());
+    view->setFocusedField(std::nullopt);
+    EXPECT_FALSE(card().editor()->hasFocus());
+    card().editor()->setFocus();
+    EXPECT_EQ(view->focusedField(), std::optional(FocusFieldEnum::OriginalWord));
+}
+
+TEST_F(PopupViewsTest, AScreenReaderSaysEachControlsWordsAndScriptsFindItsIdentifierAsObjectName)
+{
+    vm().setTranslatedText(pair(QStringLiteral("Hello"), QString()));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    struct Case {
+        const char *objectName;
+        const char *spoken;
+    };
+    for (const Case c : {Case{"translator.popup", "Translator"}, Case{"translate.input", "Text to translate"},
+                         Case{"translate.button", "Translate"},
+                         Case{"explain.button", "Explain - chat with AI about how natives use this"}}) {
+        SCOPED_TRACE(c.objectName);
+        QWidget *control = window->findChild<QWidget *>(QString::fromLatin1(c.objectName));
+        ASSERT_TRUE(control);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(accessible);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(c.spoken));
+    }
+    // Nothing in the popup is spoken as an identifier ("translate dot button").
+    QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(window.get())};
+    const QRegularExpression identifier(QStringLiteral("^[a-z]+(\\.[a-z]+)+$"));
+    while (!pending.isEmpty()) {
+        QAccessibleInterface *accessible = pending.takeFirst();
+        EXPECT_FALSE(identifier.match(accessible->text(QAccessible::Name)).hasMatch())
+            << accessible->text(QAccessible::Name).toStdString();
+        for (int index = 0; index < accessible->childCount(); ++index)
+            if (QAccessibleInterface *child = accessible->child(index))
+                pending.append(child);
+    }
+}
+
 TEST_F(PopupViewsTest, TheHeightFollowsTheContentBetween360And700)
 {
     struct Case {
@@ -335,18 +424,19 @@ TEST_F(PopupViewsTest, TheOverlayLayerStacksByZIndexAndOnlyItsOverlaysTakeThePoi
 TEST_F(PopupViewsTest, Screenshots)
 {
     window->show();
-    screenshot(QStringLiteral("empty"));
+    screenshot(QStringLiteral("empty"), QStringLiteral("Ready to translate"));
     vm().setTranslatedText(pair(QStringLiteral("Hello world, how are you today?"), QString()));
-    screenshot(QStringLiteral("typing"));
+    screenshot(QStringLiteral("typing"), QStringLiteral("Translate"));
     vm().setIsTranslateInProgress(true);
-    screenshot(QStringLiteral("loader"));
+    screenshot(QStringLiteral("loader"), QStringLiteral("Translating..."));
     vm().setTranslatedText(
         pair(QStringLiteral("Hello world, how are you today?"), QStringLiteral("Hallo Welt, wie geht es dir heute?")));
     vm().setIsTranslateInProgress(false);
-    screenshot(QStringLiteral("result"));
+    screenshot(QStringLiteral("result"), QStringLiteral("Hallo Welt, wie geht es dir heute?"));
     vm().setTranslatedText(pair(QStringLiteral("Hello world"), QString()));
-    vm().setTranslateError(QStringLiteral("The AI gateway is not reachable. Check your connection and try again."));
-    screenshot(QStringLiteral("error"));
+    const QString error = QStringLiteral("The AI gateway is not reachable. Check your connection and try again.");
+    vm().setTranslateError(error);
+    screenshot(QStringLiteral("error"), error);
 }
 
 } // namespace

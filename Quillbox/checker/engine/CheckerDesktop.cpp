@@ -40,10 +40,8 @@ public:
         // the window manager tells.
         QObject::disconnect(m_moves);
         m_moves = QObject::connect(&FrontmostApplicationMonitor::shared(),
-                                   &FrontmostApplicationMonitor::activeWindowGeometryChanged, &m_observer, [this] {
-                                       if (m_observer.pid() && m_observer.onChange)
-                                           m_observer.onChange(ChangeKind::Geometry);
-                                   });
+                                   &FrontmostApplicationMonitor::activeWindowGeometryChanged, &m_observer,
+                                   &Mac_AXObserverController::windowGeometryChanged);
     }
 
     void detach() override

@@ -2,6 +2,6 @@
 
 namespace quillbox {
 
-Q_LOGGING_CATEGORY(checkerLog, "checker.Checker")
+Q_LOGGING_CATEGORY(checkerLog, "QuillboxMac.Checker")
 
 } // namespace quillbox

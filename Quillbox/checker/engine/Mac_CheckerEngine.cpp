@@ -99,9 +99,9 @@ void Mac_CheckerEngine::settingsDidChange()
 
 void Mac_CheckerEngine::customRulesDidChange()
 {
-    m_cache.entries.clear();
-    m_sentenceCache.entries.clear();
-    m_deepCache.entries.clear();
+    m_cache.clear();
+    m_sentenceCache.clear();
+    m_deepCache.clear();
     m_lastCheckedText.reset();
     if (m_isRunning)
         scheduleCheck(false, false);
@@ -240,7 +240,7 @@ void Mac_CheckerEngine::scheduleCheck(bool quick, bool showChecking)
 
 void Mac_CheckerEngine::redrawFromCache()
 {
-    if (!m_isRunning)
+    if (!m_isRunning || (m_isStatusVisible && m_isStatusVisible()))
         return;
     const std::optional<CurrentField> field = currentField();
     if (!field)

@@ -98,6 +98,9 @@ public:
     const Mac_AXElement &field() const { return m_field; }
     bool isChecking() const { return m_isChecking; }
     std::optional<Mac_CheckerStatus> status() const { return m_status; }
+    // Tells whether the glyph beside the field is on screen: whoever draws it answers. While it is, a
+    // move of the caret redraws nothing.
+    void setStatusVisibility(std::function<bool()> isStatusVisible) { m_isStatusVisible = std::move(isStatusVisible); }
 
     // The characters after which a word counts as finished: closing punctuation and quotes of
     // Western and CJK text, and every space and line break.
@@ -225,10 +228,14 @@ private:
     std::optional<QString> m_lastCheckedText;
     std::optional<QString> m_previousValue;
     TaskHandle m_checkTask;
+    // The text and field the last check started for.
+    QString m_checkText;
+    Mac_AXElement m_checkElement;
     TaskHandle m_localizeTask;
-    // Bumped by every check that starts and every result served from the cache: a check shows its
-    // result only while it is still the newest.
+    // Bumped by every check that starts and every result served from the cache for another text or
+    // field: a check shows its result only while it is still the newest.
     quint64 m_generation = 0;
+    std::function<bool()> m_isStatusVisible;
 
     std::optional<Findings> m_findings;
     Mac_AXElement m_field;

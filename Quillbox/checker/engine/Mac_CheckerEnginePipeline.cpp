@@ -133,6 +133,8 @@ void Mac_CheckerEngine::runCheck()
 {
     std::optional<CurrentField> field = currentField();
     if (!field) {
+        // Nothing may be shown over this field any more, the running check's findings included.
+        m_checkTask.cancel();
         clearFindings();
         m_lastCheckedText.reset();
         return;
@@ -141,7 +143,9 @@ void Mac_CheckerEngine::runCheck()
         return;
     const Mac_AXElement &element = field->snapshot.element;
     if (const std::optional<QList<ResolvedGrammarSpan>> cached = m_cache.lookup(field->text)) {
-        ++m_generation;
+        // The check of this very text and field runs on into its deep pass.
+        if (field->text != m_checkText || !(element == m_checkElement))
+            ++m_generation;
         m_lastCheckedText = field->text;
         const QList<ResolvedGrammarSpan> spans = filterSpans(*cached);
         if (!spans.isEmpty()) {
@@ -170,6 +174,8 @@ void Mac_CheckerEngine::runCheck()
     if (field->snapshot.selectedRange)
         inputs.caret = field->snapshot.selectedRange->location;
     inputs.generation = ++m_generation;
+    m_checkText = inputs.text;
+    m_checkElement = element;
     qCDebug(checkerLog) << "check of" << inputs.text.size() << "units in" << inputs.language;
     m_checkTask = TaskHandle::start([self = QPointer<Mac_CheckerEngine>(this), inputs](CancellationToken token) {
         return performCheck(self, inputs, token);

@@ -3,18 +3,15 @@
 #include "Quillbox/checker/engine/CheckerLog.h"
 #include "Quillbox/checker/engine/LooksLikeURL.h"
 #include "Quillbox/core/UnicodeText.h"
-#include "Quillbox/platform/concurrency/MainQueue.h"
+#include "Quillbox/platform/concurrency/FutureFinished.h"
 #include "Quillbox/platform/spelling/SpellChecker.h"
 
-#include <QFutureWatcher>
 #include <QLocale>
 #include <QMutex>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <coroutine>
-#include <memory>
 
 namespace quillbox {
 
@@ -42,24 +39,6 @@ void logMissingDictionaryOnce(const QString &code)
     logged.insert(code);
     qCDebug(checkerLog) << "No spelling dictionary for" << code << "- its words are not checked on the device";
 }
-
-// Resumes the awaiting coroutine on a later turn once the future has finished.
-template<typename T>
-struct FutureFinished {
-    QFuture<T> future;
-    std::shared_ptr<QFutureWatcher<T>> watcher;
-
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        watcher = std::make_shared<QFutureWatcher<T>>();
-        // Queued, so the watcher has finished emitting before the coroutine can destroy it.
-        QObject::connect(watcher.get(), &QFutureWatcherBase::finished, watcher.get(),
-                         [handle] { MainQueue::post([handle] { handle.resume(); }); });
-        watcher->setFuture(future);
-    }
-    void await_resume() const noexcept { }
-};
 
 bool isSpaceUnit(QChar unit)
 {

@@ -3,7 +3,7 @@
 namespace quillbox {
 
 Mac_SentenceSpanCache::Mac_SentenceSpanCache()
-    : SpanCache(128)
+    : SpanCache(16384)
 {
 }
 

@@ -2,15 +2,17 @@
 
 #include "Quillbox/checker/engine/ResolvedGrammarSpan.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <list>
 #include <optional>
 
 namespace quillbox {
 
-// A short most-recently-used list of span lists under exact text keys. Linear search: the
-// caches built on it hold 8 and 128 entries.
+// A most-recently-used list of span lists under exact text keys, found by hash, so that a cache
+// as large as a long document's sentences costs the same per lookup as a short one.
 class SpanCache
 {
 public:
@@ -24,10 +26,11 @@ public:
     // Stores the spans as the most recent entry, replacing the key's old ones and dropping the
     // least recently used entries beyond the capacity.
     void insert(const QList<ResolvedGrammarSpan> &spans, const QString &key);
+    void clear();
 
     qsizetype capacity() const { return m_capacity; }
-    // Most recent first. The owner empties the cache by assigning an empty list.
-    QList<Entry> entries;
+    // Most recent first.
+    const std::list<Entry> &entries() const { return m_entries; }
 
 protected:
     explicit SpanCache(qsizetype capacity);
@@ -35,6 +38,8 @@ protected:
 
 private:
     qsizetype m_capacity;
+    std::list<Entry> m_entries;
+    QHash<QString, std::list<Entry>::iterator> m_index;
 };
 
 } // namespace quillbox

@@ -69,6 +69,8 @@ void Mac_OverlayController::follow(Mac_CheckerEngine &engine)
         show(findings.spans, findings.element, findings.text, findings.provisional);
     });
     connect(&engine, &Mac_CheckerEngine::findingsCleared, this, &Mac_OverlayController::clear);
+    engine.setStatusVisibility(
+        [self = QPointer<Mac_OverlayController>(this)] { return self && self->m_statusLine.frameIfVisible(); });
     connect(&engine, &Mac_CheckerEngine::repositionRequested, this, &Mac_OverlayController::reposition);
     connect(&engine, &Mac_CheckerEngine::statusChanged, this,
             [this, engine = &engine](const Mac_CheckerStatus &status) {

@@ -202,7 +202,7 @@ void Mac_OverlayController::apply(ResolvedGrammarSpan span)
         if (self)
             self->endQuiet();
     });
-    m_desktop.setSelectedRange(field, span.range);
+    // The writer selects the span only for the ways that write over a selection.
     m_desktop.replaceSpan({.element = AXWriteBackField::make(field),
                            .expectedText = text.mid(span.range.location, span.range.length),
                            .replacement = span.suggestion,
@@ -211,7 +211,8 @@ void Mac_OverlayController::apply(ResolvedGrammarSpan span)
                            .fieldText = text,
                            .startPoint = start,
                            .endPoint = end,
-                           .attempt = 0});
+                           .attempt = 0,
+                           .writeByOffsets = true});
 }
 
 void Mac_OverlayController::addToLibrary(ResolvedGrammarSpan span)

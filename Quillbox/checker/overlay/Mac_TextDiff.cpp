@@ -138,14 +138,16 @@ private:
 
 QList<Mac_TextDiff::Segment> Mac_TextDiff::diff(const QString &oldText, const QString &newText)
 {
+    SegmentBuilder builder;
+    // Measured before any character is looked at: telling the characters apart is work too.
+    const bool isShort = oldText.size() <= maximumLength && newText.size() <= maximumLength;
     QHash<QString, int> composedKeys;
-    const Characters oldCharacters = charactersOf(oldText, composedKeys);
-    const Characters newCharacters = charactersOf(newText, composedKeys);
+    const Characters oldCharacters = isShort ? charactersOf(oldText, composedKeys) : Characters();
+    const Characters newCharacters = isShort ? charactersOf(newText, composedKeys) : Characters();
     const qsizetype n = oldCharacters.texts.size();
     const qsizetype m = newCharacters.texts.size();
-    SegmentBuilder builder;
     std::optional<EditScript> script;
-    if (n <= maximumLength && m <= maximumLength)
+    if (isShort)
         script = shortestEditScript(oldCharacters.keys, newCharacters.keys, maximumEdits);
     if (!script) {
         builder.append(Kind::removed, oldText);

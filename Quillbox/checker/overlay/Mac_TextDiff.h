@@ -20,7 +20,7 @@ public:
         bool operator==(const Segment &other) const = default;
     };
 
-    // Texts longer than this many characters, or needing more than maximumEdits edits, are shown
+    // Texts longer than this many UTF-16 units, or needing more than maximumEdits edits, are shown
     // as a whole replacement: the old text removed, the new one added. The card shows single
     // findings, and this keeps an unusually long one from stalling the GUI thread.
     static constexpr qsizetype maximumLength = 10000;

@@ -1,74 +1,56 @@
 #include "Quillbox/checker/overlay/OverlayDesktop.h"
 
-#include "Quillbox/platform/accessibility/Mac_AXEditableText.h"
 #include "Quillbox/platform/accessibility/Mac_AXGeometry.h"
 #include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
 #include "Quillbox/platform/input/X11PointerEventMonitor.h"
 
 #include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace quillbox {
 
 namespace {
 
-qreal devicePixelRatio()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->devicePixelRatio() : 1.0;
-}
-
 QRectF toScreen(const QRect &rect)
 {
-    return Mac_AXGeometry::toScreen(rect, devicePixelRatio());
+    return Mac_AXGeometry::toScreen(rect, Mac_AXGeometry::devicePixelRatio());
 }
 
 class AccessibilityOverlayDesktop final : public OverlayDesktop
 {
 public:
-    QRectF allScreensFrame() override
-    {
-        QRectF united;
-        const QList<QScreen *> screens = QGuiApplication::screens();
-        for (const QScreen *screen : screens)
-            united |= QRectF(screen->geometry());
-        return united;
-    }
+    QRectF allScreensFrame() override { return Mac_AXGeometry::allScreensFrame(); }
 
     QList<SpanRect> spanRects(const QList<ResolvedGrammarSpan> &spans, const Mac_AXElement &element,
                               const QString &value, QPointF origin) override
     {
+        QList<TextRange> ranges;
+        for (const ResolvedGrammarSpan &span : spans)
+            ranges.append(span.range);
         QList<SpanRect> placed;
-        std::optional<QList<Mac_AXGeometry::Line>> lines;
-        for (const ResolvedGrammarSpan &span : spans) {
-            std::optional<QRect> rect = Mac_AXGeometry::rect(span.range, element, value);
-            if (!rect) {
-                // The static-text tree is walked once per layout, and only when a span needs it.
-                if (!lines) {
-                    QList<Mac_AXGeometry::Line> found;
-                    Mac_AXGeometry::staticTextLines(element, 0, found);
-                    lines = Mac_AXGeometry::placeLines(found, value);
-                }
-                rect = Mac_AXGeometry::lineRect(span.range, *lines);
-            }
-            if (!rect || !Mac_AXGeometry::isLineSized(*rect))
-                continue;
-            placed.append({span, toScreen(*rect).translated(-origin)});
-        }
+        for (const Mac_AXGeometry::RangeRect &range : Mac_AXGeometry::spanRects(ranges, element, value, origin))
+            placed.append({spans.at(range.index), range.rect});
         return placed;
     }
 
+    // The text start only while it is in view; the glyph goes by the visible area otherwise.
     std::optional<QRectF> textStartRect(const Mac_AXElement &element) override
     {
         const std::optional<QRect> rect = Mac_AXGeometry::textStartRect(element);
-        return rect ? std::optional(toScreen(*rect)) : std::nullopt;
+        if (!rect)
+            return std::nullopt;
+        const std::optional<QRect> visible = Mac_AXGeometry::visibleArea(element);
+        if (visible && !visible->intersects(*rect))
+            return std::nullopt;
+        return toScreen(*rect);
     }
 
+    // What the user sees of the field, not the whole of a scrolled one.
     std::optional<QRectF> frame(const Mac_AXElement &element) override
     {
-        const std::optional<QRect> rect = element.frame();
-        return rect ? std::optional(toScreen(*rect)) : std::nullopt;
+        const std::optional<QRect> rect = Mac_AXGeometry::visibleArea(element);
+        if (!rect || rect->isEmpty())
+            return std::nullopt;
+        return toScreen(*rect);
     }
 
     std::optional<QString> focusedFieldValue() override
@@ -86,12 +68,7 @@ public:
 
     void stopPointerMonitor() override { m_monitor.stop(); }
 
-    QPointF toDevicePixels(QPointF point) override { return point * devicePixelRatio(); }
-
-    void setSelectedRange(const Mac_AXElement &element, TextRange range) override
-    {
-        Mac_AXEditableText::setSelectedRange(element, range);
-    }
+    QPointF toDevicePixels(QPointF point) override { return point * Mac_AXGeometry::devicePixelRatio(); }
 
     void replaceSpan(AXTextWriter::Request request) override { AXTextWriter::replaceSpan(std::move(request)); }
 

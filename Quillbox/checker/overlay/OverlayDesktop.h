@@ -37,13 +37,14 @@ public:
 
     // The union of every screen; a null rectangle without screens.
     virtual QRectF allScreensFrame() = 0;
-    // At most one rectangle per span, in span order, relative to origin; spans that have no
-    // rectangle a line of text could have are left out.
+    // At most one rectangle per span, in span order, relative to origin, cut to the part of the field
+    // in view; spans that have no rectangle a line of text could have, or lie out of view, are left out.
     virtual QList<SpanRect> spanRects(const QList<ResolvedGrammarSpan> &spans, const Mac_AXElement &element,
                                       const QString &value, QPointF origin)
         = 0;
-    // Where the field's text starts.
+    // Where the field's text starts, while that is in view.
     virtual std::optional<QRectF> textStartRect(const Mac_AXElement &element) = 0;
+    // The part of the field in view: its frame cut to what scrolls it and to its window.
     virtual std::optional<QRectF> frame(const Mac_AXElement &element) = 0;
     // The focused field's text as the checker may read it; none when no field can be read.
     virtual std::optional<QString> focusedFieldValue() = 0;
@@ -55,7 +56,6 @@ public:
     // A logical screen point in the device pixels synthesized events use.
     virtual QPointF toDevicePixels(QPointF point) = 0;
 
-    virtual void setSelectedRange(const Mac_AXElement &element, TextRange range) = 0;
     virtual void replaceSpan(AXTextWriter::Request request) = 0;
 };
 

@@ -17,7 +17,7 @@ namespace quillbox {
 
 namespace {
 
-Q_LOGGING_CATEGORY(writerLog, "checker.AXTextWriter")
+Q_LOGGING_CATEGORY(writerLog, "QuillboxMac.AXTextWriter")
 
 constexpr auto kRetryDelay = 60ms;
 constexpr int kRetriesWhileAttemptAtMost = 1;
@@ -45,7 +45,7 @@ Writes &writes()
     return queue;
 }
 
-void attempt(const std::shared_ptr<struct Chain> &chain);
+void begin(const std::shared_ptr<struct Chain> &chain);
 
 struct Chain {
     explicit Chain(Request request)
@@ -66,11 +66,11 @@ struct Chain {
         }
         Request next = std::move(queue.waiting.front());
         queue.waiting.pop_front();
-        Scheduler::shared().schedule(0ms, [next = std::move(next)] { attempt(std::make_shared<Chain>(next)); });
+        Scheduler::shared().schedule(0ms, [next = std::move(next)] { begin(std::make_shared<Chain>(next)); });
     }
 };
 
-struct Pass {
+struct PassContext {
     std::shared_ptr<Chain> chain;
     bool shiftClickAllowed = true;
     QList<PasteboardItem> saved;
@@ -80,24 +80,8 @@ struct Pass {
     Request &request() const { return chain->request; }
 };
 
-InputEvents::Key platformKey(AXTextWriter::Key key)
-{
-    switch (key) {
-    case AXTextWriter::Key::Copy:
-        return {.keysym = 'c', .control = true};
-    case AXTextWriter::Key::Paste:
-        return {.keysym = 'v', .control = true};
-    case AXTextWriter::Key::SelectAll:
-        return {.keysym = 'a', .control = true};
-    case AXTextWriter::Key::DeleteSelection:
-        // With a selection, BackSpace alone deletes exactly it; Control would widen it to a word.
-        return {.keysym = InputEvents::keysymBackSpace};
-    }
-    return {};
-}
-
 // Nothing is typed or clicked once the field lost the focus: it would land in another application.
-bool focusHeld(Pass &pass)
+bool focusHeld(PassContext &pass)
 {
     if (pass.request().element->holdsFocus())
         return true;
@@ -105,15 +89,21 @@ bool focusHeld(Pass &pass)
     return false;
 }
 
-bool postKey(Pass &pass, AXTextWriter::Key key)
+bool postKey(PassContext &pass, InputEvents::Key key)
 {
     if (!focusHeld(pass))
         return false;
-    InputEvents::shared().postKey(platformKey(key));
+    InputEvents::shared().postKey(key);
     return true;
 }
 
-bool postClick(Pass &pass, QPointF point, bool shift)
+// Copy, paste and select-all: the platform's command modifier is Control.
+bool postCommandKey(PassContext &pass, quint32 keysym)
+{
+    return postKey(pass, {.keysym = keysym, .control = true});
+}
+
+bool postClick(PassContext &pass, QPointF point, bool shift)
 {
     if (!focusHeld(pass))
         return false;
@@ -129,7 +119,7 @@ void restoreIfOurs(const QList<PasteboardItem> &saved, quint64 ourCount)
         qCDebug(writerLog) << "replace: the clipboard changed after our write → left as it is";
         return;
     }
-    AXTextWriter::restoreItems(saved, pasteboard);
+    AXTextWriter::restorePasteboard(saved);
 }
 
 // The chain lasts until the restore, so the next write saves the user's items, not our replacement.
@@ -163,7 +153,7 @@ struct PasteboardWait {
 // restored earlier, a slow application would paste them instead of the fix. A paste may read
 // several types in turn, so the restore waits a moment after the last read. Reads of other programs
 // (a clipboard manager) do not count; an application that never reads gets them back at the limit.
-void pasteThenRestore(const std::shared_ptr<Pass> &pass, QList<PasteboardItem> saved, quint64 ourCount)
+void pasteThenRestore(const std::shared_ptr<PassContext> &pass, QList<PasteboardItem> saved, quint64 ourCount)
 {
     enum class Outcome { Read, NotRead, NotPosted };
     auto wait = std::make_shared<PasteboardWait>();
@@ -186,7 +176,7 @@ void pasteThenRestore(const std::shared_ptr<Pass> &pass, QList<PasteboardItem> s
             Scheduler::shared().cancel(wait->settle);
             wait->settle = Scheduler::shared().schedule(kRestoreDelay, [restore] { restore(Outcome::Read); });
         });
-    if (!postKey(*pass, AXTextWriter::Key::Paste)) {
+    if (!postCommandKey(*pass, 'v')) {
         restore(Outcome::NotPosted);
         return;
     }
@@ -194,7 +184,7 @@ void pasteThenRestore(const std::shared_ptr<Pass> &pass, QList<PasteboardItem> s
     wait->limit = Scheduler::shared().schedule(kPasteReadLimit, [pass, restore] { restore(Outcome::NotRead); });
 }
 
-void wholeFieldPaste(const std::shared_ptr<Pass> &pass)
+void wholeFieldPaste(const std::shared_ptr<PassContext> &pass)
 {
     const Request &request = pass->request();
     if (request.fieldText.contains(u'\n') || graphemeCount(request.fieldText) > kWholeFieldLimit)
@@ -206,16 +196,23 @@ void wholeFieldPaste(const std::shared_ptr<Pass> &pass)
         = AXTextWriter::replacingRange(request.fieldText, request.location, request.length, request.replacement);
     if (!corrected)
         return;
-    Pasteboard &pasteboard = Pasteboard::general();
-    QList<PasteboardItem> saved = AXTextWriter::snapshotPasteboard(pasteboard);
-    pasteboard.setString(*corrected);
-    const quint64 ourCount = pasteboard.changeCount();
-    if (!postKey(*pass, AXTextWriter::Key::SelectAll)) {
-        restoreIfOurs(saved, ourCount);
-        return;
-    }
-    Scheduler::shared().schedule(
-        kSelectAllDelay, [pass, saved = std::move(saved), ourCount] { pasteThenRestore(pass, saved, ourCount); });
+    AXTextWriter::snapshotPasteboard(
+        Pasteboard::general(), [pass, corrected = *corrected](QList<PasteboardItem> saved) {
+            // The field may have changed while another program's item was read.
+            const std::optional<QString> now = pass->request().element->value();
+            if (!now || *now != pass->request().fieldText)
+                return;
+            Pasteboard &pasteboard = Pasteboard::general();
+            pasteboard.setString(corrected);
+            const quint64 ourCount = pasteboard.changeCount();
+            if (!postCommandKey(*pass, 'a')) {
+                restoreIfOurs(saved, ourCount);
+                return;
+            }
+            Scheduler::shared().schedule(kSelectAllDelay, [pass, saved = std::move(saved), ourCount] {
+                pasteThenRestore(pass, saved, ourCount);
+            });
+        });
 }
 
 // The spaces and tabs at each end of a text.
@@ -247,7 +244,20 @@ QString pastedOverSelection(const QString &copied, const QString &expected, cons
 
 void startPass(const std::shared_ptr<Chain> &chain, bool shiftClickAllowed);
 
-void fallbackAfterMismatch(const std::shared_ptr<Pass> &pass)
+// The second copy-verify pass, over the selection the clicks made.
+void pasteAfterShiftClick(const std::shared_ptr<PassContext> &pass)
+{
+    startPass(pass->chain, false);
+}
+
+void shiftClickEnd(const std::shared_ptr<PassContext> &pass)
+{
+    if (!postClick(*pass, *pass->request().endPoint, true))
+        return;
+    Scheduler::shared().schedule(kClickDelay, [pass] { pasteAfterShiftClick(pass); });
+}
+
+void fallbackAfterMismatch(const std::shared_ptr<PassContext> &pass)
 {
     const Request &request = pass->request();
     if (!pass->shiftClickAllowed) {
@@ -262,14 +272,10 @@ void fallbackAfterMismatch(const std::shared_ptr<Pass> &pass)
     qCDebug(writerLog) << "replace: selection unverified → shift-click the span, retry";
     if (!postClick(*pass, *request.startPoint, false))
         return;
-    Scheduler::shared().schedule(kClickDelay, [pass] {
-        if (!postClick(*pass, *pass->request().endPoint, true))
-            return;
-        Scheduler::shared().schedule(kClickDelay, [chain = pass->chain] { startPass(chain, false); });
-    });
+    Scheduler::shared().schedule(kClickDelay, [pass] { shiftClickEnd(pass); });
 }
 
-void pasteVerified(const std::shared_ptr<Pass> &pass)
+void pasteVerified(const std::shared_ptr<PassContext> &pass)
 {
     const Request &request = pass->request();
     Pasteboard &pasteboard = Pasteboard::general();
@@ -299,7 +305,8 @@ void pasteVerified(const std::shared_ptr<Pass> &pass)
         pasteThenRestore(pass, pass->saved, ourCount);
         return;
     }
-    if (!postKey(*pass, AXTextWriter::Key::DeleteSelection)) {
+    // With a selection, BackSpace alone deletes exactly it; Control would widen it to a word.
+    if (!postKey(*pass, {.keysym = InputEvents::keysymBackSpace})) {
         restoreIfOurs(pass->saved, ourCount);
         return;
     }
@@ -307,7 +314,7 @@ void pasteVerified(const std::shared_ptr<Pass> &pass)
 }
 
 // The copy is compared once the clipboard changed, or at the limit with what it still holds.
-void waitForCopy(const std::shared_ptr<Pass> &pass)
+void waitForCopy(const std::shared_ptr<PassContext> &pass)
 {
     auto wait = std::make_shared<PasteboardWait>();
     auto compare = [pass, wait] {
@@ -322,20 +329,22 @@ void waitForCopy(const std::shared_ptr<Pass> &pass)
 
 void startPass(const std::shared_ptr<Chain> &chain, bool shiftClickAllowed)
 {
-    auto pass = std::make_shared<Pass>();
+    auto pass = std::make_shared<PassContext>();
     pass->chain = chain;
     pass->shiftClickAllowed = shiftClickAllowed;
     pass->appId = chain->request.element->applicationId();
-    Pasteboard &pasteboard = Pasteboard::general();
-    pass->saved = AXTextWriter::snapshotPasteboard(pasteboard);
-    pass->countBeforeCopy = pasteboard.changeCount();
-    if (!postKey(*pass, AXTextWriter::Key::Copy))
-        return;
-    if (pasteboard.changeCount() != pass->countBeforeCopy) {
-        pasteVerified(pass);
-        return;
-    }
-    waitForCopy(pass);
+    AXTextWriter::snapshotPasteboard(Pasteboard::general(), [pass](QList<PasteboardItem> saved) {
+        Pasteboard &pasteboard = Pasteboard::general();
+        pass->saved = std::move(saved);
+        pass->countBeforeCopy = pasteboard.changeCount();
+        if (!postCommandKey(*pass, 'c'))
+            return;
+        if (pasteboard.changeCount() != pass->countBeforeCopy) {
+            pasteVerified(pass);
+            return;
+        }
+        waitForCopy(pass);
+    });
 }
 
 void attempt(const std::shared_ptr<Chain> &chain)
@@ -365,6 +374,37 @@ void attempt(const std::shared_ptr<Chain> &chain)
     Scheduler::shared().schedule(kRetryDelay, [chain] { attempt(chain); });
 }
 
+// Replaces the span by its offsets where the field can, without selecting it first: a selection made
+// from outside makes some applications drop the key that follows the fix. The caret then stands after
+// the replacement. False when the field changed since the check, cannot or did not write.
+bool replaceByOffsets(Request &request)
+{
+    WriteBackField &field = *request.element;
+    const std::optional<QString> before = field.value();
+    if (!before || before->mid(request.location, request.length) != request.expectedText)
+        return false;
+    if (!field.replaceRange({request.location, request.length}, request.replacement))
+        return false;
+    const std::optional<QString> after = field.value();
+    if (!after || *after == *before)
+        return false;
+    qCDebug(writerLog) << "replace: editable-text write by offsets applied (no selection)";
+    field.setSelectedRange({request.location + request.replacement.size(), 0});
+    return true;
+}
+
+void begin(const std::shared_ptr<Chain> &chain)
+{
+    Request &request = chain->request;
+    if (request.writeByOffsets) {
+        if (replaceByOffsets(request))
+            return;
+        // The ways below write over the selected span.
+        request.element->setSelectedRange({request.location, request.length});
+    }
+    attempt(chain);
+}
+
 } // namespace
 
 void AXTextWriter::replaceSpan(Request request)
@@ -375,7 +415,7 @@ void AXTextWriter::replaceSpan(Request request)
         return;
     }
     queue.running = true;
-    attempt(std::make_shared<Chain>(std::move(request)));
+    begin(std::make_shared<Chain>(std::move(request)));
 }
 
 bool AXTextWriter::isWriting()
@@ -413,17 +453,36 @@ std::optional<QString> AXTextWriter::replacingRange(const QString &text, qsizety
     return replaced;
 }
 
-QList<PasteboardItem> AXTextWriter::snapshotPasteboard(const Pasteboard &pasteboard)
+void AXTextWriter::snapshotPasteboard(const Pasteboard &pasteboard, std::function<void(QList<PasteboardItem>)> done)
 {
-    const QList<PasteboardItem> items = pasteboard.items();
-    if (std::any_of(items.begin(), items.end(), [](const PasteboardItem &item) { return item.isSecret(); }))
-        return {};
-    return items;
+    pasteboard.readItems([done = std::move(done)](const QList<PasteboardItem> &items) {
+        QList<PasteboardItem> saved;
+        for (const PasteboardItem &item : items) {
+            if (std::optional<PasteboardItem> copy = copyPasteboardItem(item))
+                saved.append(std::move(*copy));
+        }
+        done(std::move(saved));
+    });
+}
+
+std::optional<PasteboardItem> AXTextWriter::copyPasteboardItem(const PasteboardItem &item)
+{
+    PasteboardItem copy;
+    for (const auto &[type, bytes] : item.entries)
+        copy.setData(type, bytes);
+    if (copy.entries.isEmpty())
+        return std::nullopt;
+    return copy;
 }
 
 void AXTextWriter::restoreItems(const QList<PasteboardItem> &items, Pasteboard &pasteboard)
 {
     pasteboard.writeItems(items);
+}
+
+void AXTextWriter::restorePasteboard(const QList<PasteboardItem> &items)
+{
+    restoreItems(items, Pasteboard::general());
 }
 
 } // namespace quillbox

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointF>
 
+#include <functional>
 #include <memory>
 
 namespace quillbox {
@@ -36,10 +37,11 @@ public:
         std::optional<QPointF> startPoint;
         std::optional<QPointF> endPoint;
         int attempt = 0;
+        // The span is written by its offsets where the field offers that, and selected only for the
+        // ways that write over a selection (the overlay's Apply). Without it the field's selection is
+        // taken as the caller left it.
+        bool writeByOffsets = false;
     };
-
-    // The keys the writer types; their modifiers are the platform's (Control for copy and paste).
-    enum class Key { Copy, Paste, SelectAll, DeleteSelection };
 
     static void replaceSpan(Request request);
     // Whether a write runs or waits for one to end.
@@ -52,10 +54,16 @@ public:
                                 const std::optional<QString> &valueBefore);
     static std::optional<QString> replacingRange(const QString &text, qsizetype location, qsizetype length,
                                                  const QString &replacement);
-    // Every type of every item as it reads now. Data a password manager marked secret is not kept.
-    static QList<PasteboardItem> snapshotPasteboard(const Pasteboard &pasteboard);
+    // Every type of every item as it reads now, for done: at once when the item is our own, later
+    // when another program's item is read off the GUI thread. An item a password manager marked
+    // secret is read no further than its mark, and not kept.
+    static void snapshotPasteboard(const Pasteboard &pasteboard, std::function<void(QList<PasteboardItem>)> done);
+    // A new item with every type of the item; none when it has no type.
+    static std::optional<PasteboardItem> copyPasteboardItem(const PasteboardItem &item);
     // Clears the pasteboard, then writes the items when there are any.
     static void restoreItems(const QList<PasteboardItem> &items, Pasteboard &pasteboard);
+    // The same on the general pasteboard.
+    static void restorePasteboard(const QList<PasteboardItem> &items);
 };
 
 } // namespace quillbox

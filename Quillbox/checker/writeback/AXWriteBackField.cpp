@@ -36,6 +36,11 @@ void AXWriteBackField::setSelectedRange(TextRange range)
     Mac_AXEditableText::setSelectedRange(m_element, range);
 }
 
+bool AXWriteBackField::replaceRange(TextRange range, const QString &replacement)
+{
+    return Mac_AXEditableText::replaceRange(m_element, range, replacement);
+}
+
 bool AXWriteBackField::holdsFocus()
 {
     return m_processId && Mac_AXEditableText::holdsFocus(m_element, *m_processId);

@@ -19,6 +19,7 @@ public:
     std::optional<QString> value() override;
     void setSelectedText(const QString &replacement) override;
     void setSelectedRange(TextRange range) override;
+    bool replaceRange(TextRange range, const QString &replacement) override;
     bool holdsFocus() override;
     std::optional<qint64> processId() override { return m_processId; }
     std::optional<QString> applicationId() override;

@@ -20,6 +20,9 @@ public:
     // Replaces the selected text; the outcome shows only in what the field reads afterwards.
     virtual void setSelectedText(const QString &replacement) = 0;
     virtual void setSelectedRange(TextRange range) = 0;
+    // Replaces that range of the text without touching the selection, where the field offers a
+    // write by offsets; false when it does not, or the write failed (the text is then as it was).
+    virtual bool replaceRange(TextRange range, const QString &replacement) = 0;
     // Whether the field still holds the keyboard focus in the process it had when the write began.
     virtual bool holdsFocus() = 0;
     // The process of the application the field belongs to; none when it cannot be told.

@@ -109,7 +109,7 @@ Mac_LibraryAddTagDropdown::Mac_LibraryAddTagDropdown(Options options, QWidget *p
 
     auto *createLayout = new QVBoxLayout(m_createSection);
     createLayout->setContentsMargins(0, 0, 0, 0);
-    createLayout->setSpacing(0);
+    createLayout->setSpacing(4);
     contentLayout()->addWidget(m_createSection);
 
     m_list->setFrameShape(QFrame::NoFrame);
@@ -209,9 +209,8 @@ void Mac_LibraryAddTagDropdown::rebuildRows()
         m_listLayout->addWidget(empty);
     }
     m_listLayout->addStretch(1);
-    const int height = int(LibraryAddTagMenu::listHeight(m_listedTags.size(), m_options.query));
-    m_list->setFixedHeight(height);
-    m_list->setVisible(height > 0);
+    // An empty list keeps its place in the stack, with the spacing before it.
+    m_list->setFixedHeight(int(LibraryAddTagMenu::listHeight(m_listedTags.size(), m_options.query)));
 }
 
 void Mac_LibraryAddTagDropdown::submit()
@@ -235,6 +234,11 @@ void Mac_LibraryAddTagDropdown::hideEvent(QHideEvent *event)
 {
     Mac_LibraryDropdownContainer::hideEvent(event);
     m_focusStep->cancel();
+}
+
+bool Mac_LibraryAddTagDropdown::isSearchFocused() const
+{
+    return m_field->hasFocus();
 }
 
 const std::optional<QString> &Mac_LibraryAddTagDropdown::hoveredRow() const

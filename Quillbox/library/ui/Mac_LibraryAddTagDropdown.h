@@ -43,6 +43,8 @@ public:
     QString query() const;
     void setQuery(const QString &query);
     QLineEdit *searchField() const { return m_field; }
+    // Set a moment after the dropdown is shown, so typing goes straight into the field.
+    bool isSearchFocused() const;
     const std::optional<QString> &hoveredRow() const;
     // The rows offered now, in order, without the Create row.
     QList<QString> listedTags() const;

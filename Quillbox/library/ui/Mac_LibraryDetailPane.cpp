@@ -269,13 +269,9 @@ void Mac_LibraryDetailPane::rebuildBody(const Mac_LibraryEntry &entry, const Bod
     }
 
     const Mac_LibraryEntry tagged = entry;
-    m_tagsEditor
-        = new Mac_LibraryDetailTagsEditor({Mac_LibraryEntry::languageName(entry.targetCode), entry.userTags,
-                                           [this, tagged](const QString &tag) { m_actions.removeTag(tag, tagged); },
-                                           [this] {
-                                               m_viewModel.setAddTagQuery(QString());
-                                               m_viewModel.setAddTagDropdownOpen(!m_viewModel.isAddTagDropdownOpen());
-                                           }});
+    m_tagsEditor = new Mac_LibraryDetailTagsEditor(
+        {Mac_LibraryEntry::languageName(entry.targetCode), entry.userTags,
+         [this, tagged](const QString &tag) { m_actions.removeTag(tag, tagged); }, [this] { toggleAddTagDropdown(); }});
     m_bodyLayout->addWidget(m_tagsEditor);
     m_bodyLayout->addStretch(1);
     // The old body may be delivering the click that changed it.
@@ -283,6 +279,12 @@ void Mac_LibraryDetailPane::rebuildBody(const Mac_LibraryEntry &entry, const Bod
         old->deleteLater();
     m_scroll->setWidget(content);
     content->setAutoFillBackground(false);
+}
+
+void Mac_LibraryDetailPane::toggleAddTagDropdown()
+{
+    m_viewModel.setAddTagQuery(QString());
+    m_viewModel.setAddTagDropdownOpen(!m_viewModel.isAddTagDropdownOpen());
 }
 
 void Mac_LibraryDetailPane::renderAddTagOverlay(const Mac_LibraryEntry &entry, const LibraryData &data)

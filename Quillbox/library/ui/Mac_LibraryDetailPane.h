@@ -47,6 +47,8 @@ public:
     void copyToPasteboard(const QString &text);
     // Shows the alternative in place of the translation with a short fade.
     void selectAlternative(const QString &alternative, const Mac_LibraryEntry &entry);
+    // The Add tag chip: opens the dropdown with an empty query, or closes it.
+    void toggleAddTagDropdown();
 
     QLabel *placeholder() const { return m_placeholder; }
     StyledButton *saveToggle() const { return m_saveToggle; }

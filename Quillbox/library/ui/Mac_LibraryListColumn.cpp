@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -137,15 +138,11 @@ Mac_LibraryListColumn::Mac_LibraryListColumn(Mac_LibraryViewModel &viewModel, QW
     m_tagFilterChip = new StyledButton(chip.style(), chip.label(), m_filterRow);
     m_tagFilterChip->setAccessibleName(tr("Tag filter"));
     m_tagFilterChip->installEventFilter(this);
-    connect(m_tagFilterChip, &QAbstractButton::clicked, this,
-            [this] { m_viewModel.setTagFilterOpen(!m_viewModel.isTagFilterOpen()); });
+    connect(m_tagFilterChip, &QAbstractButton::clicked, this, &Mac_LibraryListColumn::toggleTagFilter);
     filter->addWidget(m_tagFilterChip);
     m_clearButton = new StyledButton(PlainButtonStyle(11),
                                      ButtonLabel().text(tr("Clear")).secondary().padding({6, 0, 6, 0}), m_filterRow);
-    connect(m_clearButton, &QAbstractButton::clicked, this, [this] {
-        m_viewModel.setSelectedTags({});
-        m_viewModel.setTagFilterOpen(false);
-    });
+    connect(m_clearButton, &QAbstractButton::clicked, this, &Mac_LibraryListColumn::clearTagFilter);
     filter->addWidget(m_clearButton);
     filter->addStretch(1);
     m_count->setTextFormat(Qt::PlainText);
@@ -190,7 +187,7 @@ void Mac_LibraryListColumn::render(const LibraryData &data, const LibraryVisible
     m_tagFilterChip->setButtonStyle(chip.style());
     m_tagFilterChip->setLabel(chip.label());
     m_clearButton->setVisible(!selected.isEmpty());
-    m_count->setText(QString::number(visibleEntries.size()));
+    m_count->setText(QLocale().toString(visibleEntries.size()));
     setTextColor(m_count, Palette::textSecondary().resolve(scheme));
     setTextColor(m_empty, Palette::textSecondary().resolve(scheme));
 
@@ -203,6 +200,22 @@ void Mac_LibraryListColumn::render(const LibraryData &data, const LibraryVisible
 QSize Mac_LibraryListColumn::sizeHint() const
 {
     return {320, QWidget::sizeHint().height()};
+}
+
+void Mac_LibraryListColumn::toggleTagFilter()
+{
+    m_viewModel.setTagFilterOpen(!m_viewModel.isTagFilterOpen());
+}
+
+void Mac_LibraryListColumn::clearTagFilter()
+{
+    m_viewModel.setSelectedTags({});
+    m_viewModel.setTagFilterOpen(false);
+}
+
+void Mac_LibraryListColumn::closeTagFilter()
+{
+    m_viewModel.setTagFilterOpen(false);
 }
 
 void Mac_LibraryListColumn::renderTagFilter(const LibraryData &data)
@@ -219,7 +232,7 @@ void Mac_LibraryListColumn::renderTagFilter(const LibraryData &data)
     }
     closeTagFilterLayers();
     m_dropdownTags = tags;
-    m_catcher = new ClickCatcher([this] { m_viewModel.setTagFilterOpen(false); }, this);
+    m_catcher = new ClickCatcher([this] { closeTagFilter(); }, this);
     m_dropdown = new Mac_LibraryTagFilterDropdown({tags, m_viewModel.selectedTags(),
                                                    [this] { m_viewModel.setSelectedTags({}); },
                                                    [this](const QString &tag) { m_viewModel.toggleTag(tag); }},

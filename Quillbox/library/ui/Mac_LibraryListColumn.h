@@ -51,6 +51,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The tag-filter chip, the Clear button and the click-catcher below the open dropdown.
+    void toggleTagFilter();
+    void clearTagFilter();
+    void closeTagFilter();
     void renderTagFilter(const LibraryData &data);
     void placeTagFilterLayers();
     void closeTagFilterLayers();

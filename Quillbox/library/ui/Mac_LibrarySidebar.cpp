@@ -71,8 +71,7 @@ Mac_LibrarySidebar::Mac_LibrarySidebar(Mac_LibraryViewModel &viewModel, QWidget 
 Mac_LibrarySidebarButton *Mac_LibrarySidebar::makeRow(QWidget *parent)
 {
     return new Mac_LibrarySidebarButton(
-        m_viewModel,
-        [this](const Mac_LibrarySidebarTarget &target) { m_viewModel.setSidebarTargetPendingDelete(target); }, parent);
+        m_viewModel, [this](const Mac_LibrarySidebarTarget &target) { requestSidebarDelete(target); }, parent);
 }
 
 QList<Mac_LibrarySidebarButton *> Mac_LibrarySidebar::rows() const
@@ -89,6 +88,11 @@ void Mac_LibrarySidebar::selectSidebarTag(const QString &tag)
 {
     m_viewModel.setSelectedTags({tag});
     m_viewModel.setTagFilterOpen(false);
+}
+
+void Mac_LibrarySidebar::requestSidebarDelete(const Mac_LibrarySidebarTarget &target)
+{
+    m_viewModel.setSidebarTargetPendingDelete(target);
 }
 
 void Mac_LibrarySidebar::render(const LibraryData &data)

@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace quillbox {
 
 class Mac_LibrarySidebarButton;
+class Mac_LibrarySidebarTarget;
 class Mac_LibraryViewModel;
 
 // The first column: Saved, All translations and one row per tag or language name with their
@@ -37,6 +38,8 @@ private:
     Mac_LibrarySidebarButton *makeRow(QWidget *parent);
     void selectScope(Mac_LibraryScope scope);
     void selectSidebarTag(const QString &tag);
+    // The window asks to confirm, then deletes the target's entries.
+    void requestSidebarDelete(const Mac_LibrarySidebarTarget &target);
 
     Mac_LibraryViewModel &m_viewModel;
     Mac_LibrarySidebarButton *m_savedRow;

@@ -11,6 +11,7 @@
 #include "Quillbox/library/ui/LibraryTextPainter.h"
 
 #include <QFocusEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -48,14 +49,29 @@ void Mac_LibrarySidebarButton::setRow(const Row &row)
     m_row = row;
     setFixedHeight(int(row.height));
     setAccessibleName(row.title);
-    setAccessibleDescription(QString::number(row.count));
+    setAccessibleDescription(QLocale().toString(row.count));
     refreshHover();
     update();
 }
 
 bool Mac_LibrarySidebarButton::isHovered() const
 {
-    return m_viewModel.hoveredSidebarItem() == m_row.id;
+    return hoveredItem() == m_row.id;
+}
+
+const std::optional<QString> &Mac_LibrarySidebarButton::hoveredItem() const
+{
+    return m_viewModel.hoveredSidebarItem();
+}
+
+void Mac_LibrarySidebarButton::setHoveredItem(const std::optional<QString> &item)
+{
+    m_viewModel.setHoveredSidebarItem(item);
+}
+
+bool Mac_LibrarySidebarButton::isMoreButtonHovered() const
+{
+    return isMoreButtonShown() && m_moreButton->underMouse();
 }
 
 bool Mac_LibrarySidebarButton::isMoreButtonShown() const
@@ -85,7 +101,7 @@ void Mac_LibrarySidebarButton::resizeEvent(QResizeEvent *event)
 void Mac_LibrarySidebarButton::enterEvent(QEnterEvent *event)
 {
     QAbstractButton::enterEvent(event);
-    m_viewModel.setHoveredSidebarItem(m_row.id);
+    setHoveredItem(m_row.id);
 }
 
 void Mac_LibrarySidebarButton::leaveEvent(QEvent *event)
@@ -93,7 +109,7 @@ void Mac_LibrarySidebarButton::leaveEvent(QEvent *event)
     QAbstractButton::leaveEvent(event);
     // Another row may have taken the marker already.
     if (isHovered())
-        m_viewModel.setHoveredSidebarItem(std::nullopt);
+        setHoveredItem(std::nullopt);
 }
 
 void Mac_LibrarySidebarButton::openMoreMenu()
@@ -145,7 +161,7 @@ void Mac_LibrarySidebarButton::paintEvent(QPaintEvent *)
     if (!isMoreButtonShown()) {
         LibraryTextPainter::draw(painter,
                                  QRectF(contents.right() - countWidth, contents.top(), countWidth, contents.height()),
-                                 QString::number(m_row.count), LibraryTextPainter::font(11, FontWeight::medium),
+                                 QLocale().toString(m_row.count), LibraryTextPainter::font(11, FontWeight::medium),
                                  Palette::textSecondary().resolve(scheme), Qt::AlignRight);
     }
 }

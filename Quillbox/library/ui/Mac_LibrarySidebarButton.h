@@ -43,6 +43,8 @@ public:
     const Row &row() const { return m_row; }
     bool isHovered() const;
     bool isMoreButtonShown() const;
+    // The pointer is over the more-button, which then draws its hover fill.
+    bool isMoreButtonHovered() const;
     StyledButton *moreButton() const { return m_moreButton; }
     // The hover marker moved: show or hide the more-button.
     void refreshHover();
@@ -59,6 +61,9 @@ protected:
 private:
     bool m_focusFromKeyboard = false;
     void openMoreMenu();
+    // The hover marker all rows share: the id of the row under the pointer.
+    const std::optional<QString> &hoveredItem() const;
+    void setHoveredItem(const std::optional<QString> &item);
 
     Mac_LibraryViewModel &m_viewModel;
     std::function<void(const Mac_LibrarySidebarTarget &)> m_onRequestDelete;

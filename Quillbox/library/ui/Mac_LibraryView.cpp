@@ -5,14 +5,13 @@
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Mac_TranslatorSurfaceBackground.h"
-#include "Quillbox/design/Palette.h"
-#include "Quillbox/design/Shapes.h"
 #include "Quillbox/library/LibraryActions.h"
 #include "Quillbox/library/LibraryDataAssembly.h"
 #include "Quillbox/library/Mac_LibraryViewModel.h"
 #include "Quillbox/library/ui/LibraryEntryListModel.h"
 #include "Quillbox/library/ui/LibraryEntryListView.h"
 #include "Quillbox/library/ui/LibraryHairline.h"
+#include "Quillbox/library/ui/LibraryRoundedFrame.h"
 #include "Quillbox/library/ui/Mac_LibraryDetailPane.h"
 #include "Quillbox/library/ui/Mac_LibraryListColumn.h"
 #include "Quillbox/library/ui/Mac_LibrarySidebar.h"
@@ -58,8 +57,8 @@ Mac_LibraryView::Mac_LibraryView(Services services, QWidget *parent)
           *m_viewModel, *m_actions, services.syncStatus ? *services.syncStatus : WordCloudSyncStatus::shared()))
 {
     setObjectName(QStringLiteral("library.window"));
-    setAccessibleName(QStringLiteral("library.window"));
     setWindowTitle(tr("Library"));
+    setAccessibleName(windowTitle());
     setMinimumSize(minimumWidth, minimumHeight);
     setAttribute(Qt::WA_TranslucentBackground);
 
@@ -83,12 +82,21 @@ Mac_LibraryView::Mac_LibraryView(Services services, QWidget *parent)
     columns->addWidget(new LibraryHairline(Qt::Vertical));
     columns->addWidget(m_detailPane, 1);
     layout->addLayout(columns, 1);
+    // The columns are clipped to the rounded shape and outlined over it.
+    new LibraryRoundedFrame(cornerRadius, this);
 
     // The live fetches: every write of either entity renders again.
     connect(&m_context.store(), &PersistentStore::committed, this,
             [this](const std::vector<PersistentStore::Change> &changes) {
-                if (!m_recordsAreStale && !m_records.apply(changes))
+                if (m_recordsAreStale)
+                    return;
+                LibraryRecords::Rewrites rewrites;
+                if (!m_records.apply(changes, &rewrites))
                     m_recordsAreStale = true;
+                if (m_recordsAreStale || !rewrites.keptEveryPlace)
+                    m_rewrittenSinceData.reset();
+                else if (m_rewrittenSinceData)
+                    m_rewrittenSinceData->unite(rewrites.objectIds);
             });
     connect(&m_context.store(), &PersistentStore::changed, this, [this](const QString &entity) {
         if (entity == QLatin1String(Word::entityName) || entity == QLatin1String(RecentWord::entityName)) {
@@ -170,6 +178,7 @@ const LibraryRecords &Mac_LibraryView::liveRecords()
         m_records = LibraryRecords::fetch(m_context);
         m_recordsAreStale = false;
         m_dataIsStale = true;
+        m_rewrittenSinceData.reset();
     }
     return m_records;
 }
@@ -182,7 +191,10 @@ const LibraryData &Mac_LibraryView::liveData()
         // The list lets go of the entries first, so that they are updated where they are instead
         // of copied; the render that a change of them schedules lists them again, before any layout.
         m_listColumn->list()->entries().setEntries({}, std::nullopt);
-        LibraryDataAssembly::updateLibraryData(m_data, records, m_memo);
+        if (!m_rewrittenSinceData
+            || !LibraryDataAssembly::updateEntriesOf(m_data, records, m_memo, *m_rewrittenSinceData))
+            LibraryDataAssembly::updateLibraryData(m_data, records, m_memo);
+        m_rewrittenSinceData.emplace();
         m_dataIsStale = false;
         m_dataRevision = revision;
     }
@@ -209,8 +221,10 @@ void Mac_LibraryView::renderNow()
         m_viewModel->setSelectedEntryId(
             LibraryDataAssembly::reconciledSelection(visible, m_viewModel->selectedEntryId()));
     }
-    const std::optional<Mac_LibraryEntry> selected
+    std::optional<Mac_LibraryEntry> selected
         = LibraryDataAssembly::selectedEntry(visible, m_viewModel->selectedEntryId());
+    if (selected)
+        selected = LibraryDataAssembly::withDetails(std::move(*selected), m_records);
     m_sidebar->render(data);
     m_listColumn->render(data, visible);
     m_detailPane->render(selected, data);
@@ -274,7 +288,6 @@ void Mac_LibraryView::paintEvent(QPaintEvent *)
     const ColorScheme scheme = Appearance::of(this);
     const QRectF bounds(rect());
     Mac_TranslatorSurfaceBackground(cornerRadius).paint(painter, bounds, scheme);
-    Shapes::strokeInside(painter, bounds, cornerRadius, Palette::hairlineStroke().resolve(scheme));
 }
 
 void Mac_LibraryView::changeEvent(QEvent *event)

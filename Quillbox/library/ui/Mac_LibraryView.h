@@ -84,8 +84,12 @@ private:
     // The data of the records as they are now, and of which revision.
     LibraryData m_data;
     bool m_dataIsStale = true;
+    // What the store rewrote since the data was made, while every row kept where and how it is
+    // listed: only their entries are made again. None when a full update is due.
+    std::optional<QSet<ObjectId>> m_rewrittenSinceData;
     int m_dataRevision = 0;
-    LibraryEntryMemo m_memo;
+    // The listed entries leave the analysis and alternatives stored; the selected one decodes them.
+    LibraryEntryMemo m_memo{LibraryEntryMemo::Details::leftStored};
     qsizetype m_drawnRecentCount = -1;
     qsizetype m_drawnSavedCount = -1;
     bool m_renderIsScheduled = false;

@@ -65,6 +65,36 @@ bool Mac_AXEditableText::replaceSelectedText(const Mac_AXElement &element, const
     return succeeded(error) && inserted;
 }
 
+bool Mac_AXEditableText::replaceRange(const Mac_AXElement &element, TextRange range, const QString &replacement)
+{
+    if (element.isNull() || range.location < 0 || range.length < 0)
+        return false;
+    const std::optional<QString> text = element.text();
+    GObjectPtr<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(element.object()));
+    if (!text || !editable || range.end() > text->size())
+        return false;
+    const int start = Mac_AXElement::codePointOffset(*text, range.location);
+    const int end = Mac_AXElement::codePointOffset(*text, range.end());
+    const auto insert = [&](const QString &what) {
+        const QByteArray utf8 = what.toUtf8();
+        GError *error = nullptr;
+        const gboolean inserted
+            = atspi_editable_text_insert_text(editable.get(), start, utf8.constData(), int(utf8.size()), &error);
+        return succeeded(error) && inserted;
+    };
+    if (end > start) {
+        GError *error = nullptr;
+        const gboolean deleted = atspi_editable_text_delete_text(editable.get(), start, end, &error);
+        if (!succeeded(error) || !deleted)
+            return false;
+    }
+    if (replacement.isEmpty() || insert(replacement))
+        return true;
+    if (end > start)
+        insert(text->mid(range.location, range.length));
+    return false;
+}
+
 bool Mac_AXEditableText::setSelectedRange(const Mac_AXElement &element, TextRange range)
 {
     if (element.isNull() || range.location < 0 || range.length < 0)

@@ -15,6 +15,9 @@ public:
     // Replaces the selected text (the empty range at the caret when nothing is selected) with the
     // replacement: a delete of the range and an insert at its start.
     static bool replaceSelectedText(const Mac_AXElement &element, const QString &replacement);
+    // Replaces that range of the text by its offsets (a delete and an insert), leaving the selection
+    // alone. When the insert fails after the delete, the deleted text goes back.
+    static bool replaceRange(const Mac_AXElement &element, TextRange range, const QString &replacement);
     // Selects the range; an empty range puts the caret at its location.
     static bool setSelectedRange(const Mac_AXElement &element, TextRange range);
     // Whether the element still holds the keyboard focus, in the same process.

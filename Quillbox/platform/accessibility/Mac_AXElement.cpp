@@ -3,6 +3,9 @@
 #include "Quillbox/platform/accessibility/AtspiBus.h"
 #include "Quillbox/platform/accessibility/AtspiSession.h"
 
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+
 #include <atspi/atspi.h>
 
 #include <memory>
@@ -43,6 +46,24 @@ std::optional<QString> readLabel(AtspiAccessible *object, gchar *(*read)(AtspiAc
     if (failure.failed() || (value && value->isEmpty()))
         return std::nullopt;
     return value;
+}
+
+// One object attribute; an empty one counts as none.
+std::optional<QString> readAttribute(AtspiAccessible *object, const char *name)
+{
+    if (!object)
+        return std::nullopt;
+    Failure failure;
+    GHashTable *attributes = atspi_accessible_get_attributes(object, &failure);
+    if (!attributes)
+        return std::nullopt;
+    std::optional<QString> result;
+    if (const auto *value = static_cast<const gchar *>(g_hash_table_lookup(attributes, name)))
+        result = QString::fromUtf8(value);
+    g_hash_table_unref(attributes);
+    if (result && result->isEmpty())
+        return std::nullopt;
+    return result;
 }
 
 struct GObjectDeleter {
@@ -199,18 +220,51 @@ std::optional<QString> Mac_AXElement::description() const
 
 std::optional<QString> Mac_AXElement::placeholder() const
 {
-    if (!m_object)
+    return readAttribute(m_object, "placeholder-text");
+}
+
+std::optional<QString> Mac_AXElement::roleDescription() const
+{
+    return readAttribute(m_object, "roledescription");
+}
+
+std::optional<QString> Mac_AXElement::helpText() const
+{
+    // Newer than this system's libatspi: asked on the bus, where older toolkits answer with an error.
+    const std::optional<AtspiBus::Address> address = AtspiBus::addressOf(m_object);
+    if (!address)
         return std::nullopt;
+    std::optional<QDBusPendingCall> call
+        = AtspiBus::property(*address, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("HelpText"));
+    if (!call)
+        return std::nullopt;
+    call->waitForFinished();
+    const QDBusMessage reply = call->reply();
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    const std::optional<QVariant> value = AtspiBus::first(reply.arguments());
+    if (!value || value->toString().isEmpty())
+        return std::nullopt;
+    return value->toString();
+}
+
+QMap<QString, QString> Mac_AXElement::attributes() const
+{
+    QMap<QString, QString> result;
+    if (!m_object)
+        return result;
     Failure failure;
     GHashTable *attributes = atspi_accessible_get_attributes(m_object, &failure);
     if (!attributes)
-        return std::nullopt;
-    std::optional<QString> result;
-    if (const auto *value = static_cast<const gchar *>(g_hash_table_lookup(attributes, "placeholder-text")))
-        result = QString::fromUtf8(value);
+        return result;
+    GHashTableIter it;
+    gpointer key = nullptr;
+    gpointer value = nullptr;
+    g_hash_table_iter_init(&it, attributes);
+    while (g_hash_table_iter_next(&it, &key, &value))
+        result.insert(QString::fromUtf8(static_cast<const gchar *>(key)),
+                      QString::fromUtf8(static_cast<const gchar *>(value)));
     g_hash_table_unref(attributes);
-    if (result && result->isEmpty())
-        return std::nullopt;
     return result;
 }
 
@@ -361,6 +415,26 @@ std::optional<QRect> Mac_AXElement::boundsForRange(TextRange range, const QStrin
         = atspi_text_get_range_extents(text.get(), codePointOffset(value, range.location),
                                        codePointOffset(value, range.end()), ATSPI_COORD_TYPE_SCREEN, &failure);
     return takeRect(extents, failure);
+}
+
+std::optional<QRect> Mac_AXElement::characterBounds(qsizetype offset, const QString &value) const
+{
+    GObjectPtr<AtspiText> text = textInterface(m_object);
+    if (!text || offset < 0 || offset >= value.size())
+        return std::nullopt;
+    Failure failure;
+    AtspiRect *extents = atspi_text_get_character_extents(text.get(), codePointOffset(value, offset),
+                                                          ATSPI_COORD_TYPE_SCREEN, &failure);
+    return takeRect(extents, failure);
+}
+
+Mac_AXElement Mac_AXElement::parent() const
+{
+    if (!m_object)
+        return {};
+    Failure failure;
+    GObjectPtr<AtspiAccessible> parent(atspi_accessible_get_parent(m_object, &failure));
+    return Mac_AXElement(failure.failed() ? nullptr : parent.get());
 }
 
 QList<Mac_AXElement> Mac_AXElement::children() const

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QMap>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,13 @@ public:
     std::optional<QString> name() const;
     std::optional<QString> description() const;
     std::optional<QString> placeholder() const;
+    // The object attributes the application exposes (id, input type ...); empty on any failure.
+    QMap<QString, QString> attributes() const;
+    // What the application calls the element's kind in its own words: its "roledescription" object
+    // attribute (a web page's aria-roledescription).
+    std::optional<QString> roleDescription() const;
+    // The help (tooltip) text of toolkits that tell one apart from the description; none from the others.
+    std::optional<QString> helpText() const;
     // The names of the elements that label this one.
     QStringList labelledByNames() const;
 
@@ -82,6 +90,8 @@ public:
     std::optional<TextRange> selectedRange(const QString &text) const;
     // The screen rectangle of a range of text, in device pixels.
     std::optional<QRect> boundsForRange(TextRange range, const QString &text) const;
+    // The screen rectangle of the one character at that UTF-16 offset, in device pixels.
+    std::optional<QRect> characterBounds(qsizetype offset, const QString &text) const;
 
     // Text and selection over Qt's own connection to the bus, all calls at once: the GUI thread
     // runs on while the application answers. None on any failure, or when it took longer than the
@@ -89,6 +99,8 @@ public:
     static QCoro::Task<std::optional<TextState>> readText(Mac_AXElement element);
 
     QList<Mac_AXElement> children() const;
+    // The element that contains this one; a null element at the top.
+    Mac_AXElement parent() const;
     // The element's screen rectangle in device pixels; none when it has no size.
     std::optional<QRect> frame() const;
 

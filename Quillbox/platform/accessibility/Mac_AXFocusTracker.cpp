@@ -4,6 +4,9 @@
 
 #include <QMetaObject>
 
+#include <array>
+#include <utility>
+
 #include <atspi/atspi.h>
 
 namespace quillbox {
@@ -11,6 +14,10 @@ namespace quillbox {
 namespace {
 // Deep enough for web documents inside a browser's frame, bounded for huge trees.
 constexpr int kMaxWalkDepth = 24;
+
+// What may move the focus without a focus event of the element that lost it.
+constexpr std::array kEvents
+    = {"object:state-changed:focused", "object:state-changed:active", "window:activate", "window:deactivate"};
 } // namespace
 
 Mac_AXFocusTracker &Mac_AXFocusTracker::shared()
@@ -24,13 +31,15 @@ Mac_AXFocusTracker::Mac_AXFocusTracker()
     if (!AtspiSession::ensure())
         return;
     m_listener = atspi_event_listener_new(&Mac_AXFocusTracker::onFocusEvent, this, nullptr);
-    atspi_event_listener_register(m_listener, "object:state-changed:focused", nullptr);
+    for (const char *event : kEvents)
+        atspi_event_listener_register(m_listener, event, nullptr);
 }
 
 Mac_AXFocusTracker::~Mac_AXFocusTracker()
 {
     if (m_listener) {
-        atspi_event_listener_deregister(m_listener, "object:state-changed:focused", nullptr);
+        for (const char *event : kEvents)
+            atspi_event_listener_deregister(m_listener, event, nullptr);
         g_object_unref(m_listener);
     }
 }
@@ -38,8 +47,12 @@ Mac_AXFocusTracker::~Mac_AXFocusTracker()
 void Mac_AXFocusTracker::onFocusEvent(_AtspiEvent *event, void *self)
 {
     auto *tracker = static_cast<Mac_AXFocusTracker *>(self);
-    if (event->detail1 == 1 && event->source) {
+    tracker->m_changedSinceWalk = true;
+    const bool gainedFocus
+        = event->type && g_str_has_prefix(event->type, "object:state-changed:focused") && event->detail1 == 1;
+    if (gainedFocus && event->source) {
         Mac_AXElement source(event->source);
+        tracker->m_lost = {};
         if (!(source == tracker->m_focused)) {
             tracker->m_focused = source;
             QMetaObject::invokeMethod(tracker, &Mac_AXFocusTracker::focusChanged, Qt::QueuedConnection);
@@ -57,9 +70,16 @@ Mac_AXElement Mac_AXFocusTracker::focusedElement()
             return m_focused;
         if (m_focused.states().focused)
             return m_focused;
+        m_lost = std::exchange(m_focused, {});
+    } else if (!m_lost.isNull() && m_lost.states().focused) {
+        // Focused again with its window, before (or without) an event telling so.
+        m_focused = std::exchange(m_lost, {});
+        return m_focused;
     }
-    // No event heard yet (the field had the focus before we started), or the element lost it.
-    m_focused = {};
+    // No event heard yet (the field had the focus before we started), or the element lost it. A walk
+    // asks every object of the window: only a change on the bus can make a new one find more.
+    if (!std::exchange(m_changedSinceWalk, false))
+        return m_focused;
     for (const Mac_AXElement &application : Mac_AXElement::desktop().children()) {
         const std::optional<qint64> pid = application.processId();
         if (!pid || AtspiSession::isOwnProcess(*pid))
@@ -68,8 +88,10 @@ Mac_AXElement Mac_AXFocusTracker::focusedElement()
             if (!window.states().active)
                 continue;
             m_focused = findFocused(window, 0);
-            if (!m_focused.isNull())
+            if (!m_focused.isNull()) {
+                m_lost = {};
                 return m_focused;
+            }
         }
     }
     return m_focused;

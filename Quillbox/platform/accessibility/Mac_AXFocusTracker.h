@@ -10,8 +10,9 @@ struct _AtspiEventListener;
 namespace quillbox {
 
 // AT-SPI has no system-wide focused element: this follows "object:state-changed:focused" and
-// confirms the focused state when asked, walking the active window's tree when no event was heard.
-// GUI thread only.
+// confirms the focused state when asked. When no event was heard, or the element stopped being
+// focused, it walks the active windows' trees, but only once per focus, window or state change the
+// bus reports: asking again while nothing happened finds what the last walk found. GUI thread only.
 class Mac_AXFocusTracker : public QObject
 {
     Q_OBJECT
@@ -36,6 +37,10 @@ private:
 
     _AtspiEventListener *m_listener = nullptr;
     Mac_AXElement m_focused;
+    // The element that last stopped being focused; asked again, as it may take the focus back silently.
+    Mac_AXElement m_lost;
+    // Whether the bus told of a change since the last walk (true until the first one).
+    bool m_changedSinceWalk = true;
 };
 
 } // namespace quillbox

@@ -1,36 +1,40 @@
 #include "Quillbox/platform/accessibility/Mac_AXGeometry.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <atspi/atspi.h>
+
+#include <cmath>
+
 namespace quillbox {
 
 namespace {
-constexpr int kMaxLineHeight = 80;
-constexpr int kMaxGlyphWidth = 80;
+// Limits in points.
+constexpr qreal kMaxLineHeight = 80;
+constexpr qreal kMaxGlyphWidth = 80;
+constexpr qreal kMaxStartHeight = 22;
 constexpr qsizetype kMaxProbes = 200;
 constexpr qsizetype kSilentProbesBeforeGivingUp = 4;
 constexpr int kMaxTreeDepth = 11;
-constexpr int kMaxStartHeight = 22;
+// Deep enough for a field inside a web page inside a browser's window.
+constexpr int kMaxAncestors = 32;
+// How far, in device pixels, a range's edge may stray from its characters' and still agree.
+constexpr int kEdgeTolerance = 2;
 
 bool hasArea(const QRect &rect)
 {
     return rect.width() > 0 && rect.height() > 0;
 }
-} // namespace
 
-bool Mac_AXGeometry::isLineSized(const QRect &rect)
+// The union of the characters' rectangles as one reader answers them; none when the first four say nothing.
+template<typename Read>
+std::optional<QRect> unitedProbes(TextRange range, Read read)
 {
-    return hasArea(rect) && rect.height() <= kMaxLineHeight;
-}
-
-std::optional<QRect> Mac_AXGeometry::rect(TextRange range, const Mac_AXElement &element, const QString &value)
-{
-    if (std::optional<QRect> whole = element.boundsForRange(range, value); whole && hasArea(*whole))
-        return whole;
-    if (range.length == 0)
-        return std::nullopt;
     QRect united;
     const qsizetype probes = qMin(range.length, kMaxProbes);
     for (qsizetype i = 0; i < probes; ++i) {
-        const std::optional<QRect> glyph = element.boundsForRange({range.location + i, 1}, value);
+        const std::optional<QRect> glyph = read(range.location + i);
         if (glyph && hasArea(*glyph))
             united = united.isNull() ? *glyph : united.united(*glyph);
         if (i + 1 == kSilentProbesBeforeGivingUp && united.isNull())
@@ -39,6 +43,72 @@ std::optional<QRect> Mac_AXGeometry::rect(TextRange range, const Mac_AXElement &
     if (united.isNull())
         return std::nullopt;
     return united;
+}
+
+// Ancestors whose frame is what the user sees of their content: scrolled views, documents, windows.
+bool clipsContent(int role)
+{
+    switch (role) {
+    case ATSPI_ROLE_SCROLL_PANE:
+    case ATSPI_ROLE_VIEWPORT:
+    case ATSPI_ROLE_DOCUMENT_FRAME:
+    case ATSPI_ROLE_DOCUMENT_WEB:
+    case ATSPI_ROLE_FRAME:
+    case ATSPI_ROLE_WINDOW:
+    case ATSPI_ROLE_DIALOG:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isWindow(int role)
+{
+    return role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_DIALOG
+        || role == ATSPI_ROLE_APPLICATION;
+}
+
+} // namespace
+
+bool Mac_AXGeometry::isLineSized(const QRect &rect, qreal devicePixelRatio)
+{
+    return hasArea(rect) && rect.height() <= kMaxLineHeight * devicePixelRatio;
+}
+
+QRect Mac_AXGeometry::startMarker(const QRect &frame, qreal devicePixelRatio)
+{
+    const int width = qMax(1, qRound(devicePixelRatio));
+    return QRect(frame.topLeft(),
+                 QSize(width, qMin(frame.height(), int(std::floor(kMaxStartHeight * devicePixelRatio)))));
+}
+
+bool Mac_AXGeometry::agreesWithCharacters(const QRect &range, const QRect &first, const QRect &last)
+{
+    const int left = qMin(first.x(), last.x());
+    const int right = qMax(first.x() + first.width(), last.x() + last.width());
+    return std::abs(range.x() - left) <= kEdgeTolerance && std::abs(range.x() + range.width() - right) <= kEdgeTolerance
+        && range.y() <= qMin(first.y(), last.y()) + kEdgeTolerance
+        && range.y() + range.height() >= qMax(first.y() + first.height(), last.y() + last.height()) - kEdgeTolerance;
+}
+
+std::optional<QRect> Mac_AXGeometry::rect(TextRange range, const Mac_AXElement &element, const QString &value)
+{
+    if (std::optional<QRect> whole = element.boundsForRange(range, value); whole && hasArea(*whole)) {
+        if (range.length == 0)
+            return whole;
+        const std::optional<QRect> first = element.characterBounds(range.location, value);
+        const std::optional<QRect> last = element.characterBounds(range.end() - 1, value);
+        if (!first || !last || !hasArea(*first) || !hasArea(*last) || agreesWithCharacters(*whole, *first, *last))
+            return whole;
+        // The range's answer is not where its characters are: the characters tell.
+        if (std::optional<QRect> characters
+            = unitedProbes(range, [&](qsizetype at) { return element.characterBounds(at, value); }))
+            return characters;
+        return whole;
+    }
+    if (range.length == 0)
+        return std::nullopt;
+    return unitedProbes(range, [&](qsizetype at) { return element.boundsForRange({at, 1}, value); });
 }
 
 void Mac_AXGeometry::staticTextLines(const Mac_AXElement &element, int depth, QList<Line> &lines)
@@ -83,12 +153,43 @@ std::optional<QRect> Mac_AXGeometry::lineRect(TextRange range, const QList<Line>
             if (count <= 0)
                 return std::nullopt;
             const std::optional<QRect> rect = line.element.boundsForRange({local, count}, line.text);
-            if (rect && isLineSized(*rect))
+            if (rect && isLineSized(*rect, devicePixelRatio()))
                 return rect;
             return std::nullopt;
         }
     }
     return std::nullopt;
+}
+
+QList<Mac_AXGeometry::RangeRect> Mac_AXGeometry::spanRects(const QList<TextRange> &ranges, const Mac_AXElement &element,
+                                                           const QString &value, QPointF origin)
+{
+    const qreal ratio = devicePixelRatio();
+    const std::optional<QRect> visible = visibleArea(element);
+    QList<RangeRect> placed;
+    std::optional<QList<Line>> lines;
+    for (qsizetype i = 0; i < ranges.size(); ++i) {
+        std::optional<QRect> rect = Mac_AXGeometry::rect(ranges.at(i), element, value);
+        if (!rect) {
+            // The static-text tree is walked once per call, and only when a range needs it.
+            if (!lines) {
+                QList<Line> found;
+                staticTextLines(element, 0, found);
+                lines = placeLines(found, value);
+            }
+            rect = lineRect(ranges.at(i), *lines);
+        }
+        if (!rect || !isLineSized(*rect, ratio))
+            continue;
+        // Text scrolled out of the field's view is not drawn over whatever lies there.
+        if (visible) {
+            *rect = rect->intersected(*visible);
+            if (!hasArea(*rect))
+                continue;
+        }
+        placed.append({i, toScreen(*rect, ratio).translated(-origin)});
+    }
+    return placed;
 }
 
 std::optional<QRect> Mac_AXGeometry::firstGlyphRect(const QString &text, const Mac_AXElement &element)
@@ -98,8 +199,9 @@ std::optional<QRect> Mac_AXGeometry::firstGlyphRect(const QString &text, const M
         ++first;
     if (first == text.size())
         return std::nullopt;
+    const qreal ratio = devicePixelRatio();
     const std::optional<QRect> glyph = element.boundsForRange({first, 1}, text);
-    if (glyph && isLineSized(*glyph) && glyph->width() <= kMaxGlyphWidth)
+    if (glyph && isLineSized(*glyph, ratio) && glyph->width() <= kMaxGlyphWidth * ratio)
         return glyph;
     return std::nullopt;
 }
@@ -121,13 +223,47 @@ std::optional<QRect> Mac_AXGeometry::textStartRect(const Mac_AXElement &element)
     const QRect frame = lines.first().frame;
     if (!hasArea(frame))
         return std::nullopt;
-    return QRect(frame.topLeft(), QSize(1, qMin(frame.height(), kMaxStartHeight)));
+    return startMarker(frame, devicePixelRatio());
+}
+
+std::optional<QRect> Mac_AXGeometry::visibleArea(const Mac_AXElement &element)
+{
+    std::optional<QRect> area = element.frame();
+    if (!area)
+        return std::nullopt;
+    Mac_AXElement ancestor = element.parent();
+    for (int depth = 0; depth < kMaxAncestors && !ancestor.isNull(); ++depth) {
+        const std::optional<int> role = ancestor.role();
+        if (role && clipsContent(*role)) {
+            if (const std::optional<QRect> frame = ancestor.frame())
+                *area = area->intersected(*frame);
+        }
+        if (!role || isWindow(*role))
+            break;
+        ancestor = ancestor.parent();
+    }
+    return area;
 }
 
 QRectF Mac_AXGeometry::toScreen(const QRect &rect, qreal devicePixelRatio)
 {
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     return QRectF(rect.x() / ratio, rect.y() / ratio, rect.width() / ratio, rect.height() / ratio);
+}
+
+QRectF Mac_AXGeometry::allScreensFrame()
+{
+    QRectF united;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens)
+        united |= QRectF(screen->geometry());
+    return united;
+}
+
+qreal Mac_AXGeometry::devicePixelRatio()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
 }
 
 } // namespace quillbox

@@ -103,7 +103,7 @@ void Mac_AXObserverController::handle(const QByteArray &type, const Mac_AXElemen
     } else if (type.startsWith("object:bounds-changed")) {
         const std::optional<QString> role = source.roleName();
         if (role && (*role == u"frame" || *role == u"window" || *role == u"dialog"))
-            report(ChangeKind::Geometry);
+            windowGeometryChanged();
     } else if (source == m_focused) {
         refresh(type.startsWith("object:text-changed") ? ChangeKind::Value : ChangeKind::Selection);
     }
@@ -188,6 +188,12 @@ QCoro::Task<> Mac_AXObserverController::readField(QPointer<Mac_AXObserverControl
     }
     if (self)
         self->m_reading = false;
+}
+
+void Mac_AXObserverController::windowGeometryChanged()
+{
+    if (m_pid)
+        report(ChangeKind::Geometry);
 }
 
 void Mac_AXObserverController::report(ChangeKind kind)

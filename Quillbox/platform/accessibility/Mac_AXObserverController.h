@@ -42,6 +42,9 @@ public:
     const Mac_AXElement &focusedElement() const { return m_focused; }
     // The focused field as last heard; none before its first read is in.
     const std::optional<Mac_FocusedFieldSnapshot> &field() const { return m_field; }
+    // A window of the attached application moved or changed size, as its toolkit or the window
+    // manager tells: reported as a geometry change while a process is attached.
+    void windowGeometryChanged();
 
 private:
     static void onEvent(_AtspiEvent *event, void *self);

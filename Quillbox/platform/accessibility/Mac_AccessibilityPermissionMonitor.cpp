@@ -61,11 +61,15 @@ void Mac_AccessibilityPermissionMonitor::apply(bool enabled)
     }
     if (status == Status::Trusted)
         stopPolling();
+    else if (m_wantsPolling && m_timer == 0)
+        scheduleTick();
 }
 
 void Mac_AccessibilityPermissionMonitor::startPolling()
 {
+    m_wantsPolling = true;
     refresh();
+    // The answer is still on its way: a status last seen trusted starts the timer once it says otherwise.
     if (m_status == Status::NotTrusted && m_timer == 0)
         scheduleTick();
 }
@@ -85,6 +89,7 @@ void Mac_AccessibilityPermissionMonitor::scheduleTick()
 
 void Mac_AccessibilityPermissionMonitor::stopPolling()
 {
+    m_wantsPolling = false;
     if (m_timer != 0)
         Scheduler::shared().cancel(std::exchange(m_timer, 0));
 }

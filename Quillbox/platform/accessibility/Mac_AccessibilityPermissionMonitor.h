@@ -34,7 +34,8 @@ public:
 
     // Asks the bus again; a change is published and reported; polling ends once trusted.
     void refresh();
-    // Refreshes now and, while not trusted, every pollInterval. Never starts a second timer.
+    // Refreshes now and, while not trusted, every pollInterval: from now on when the status it had
+    // was not trusted, else from the answer that says so. Never starts a second timer.
     void startPolling();
     void stopPolling();
     bool isPolling() const { return m_timer != 0; }
@@ -55,6 +56,8 @@ private:
     QDBusConnection m_bus;
     Status m_status = Status::NotTrusted;
     Scheduler::TimerId m_timer = 0;
+    // Between startPolling and stopPolling, or the answer that says trusted.
+    bool m_wantsPolling = false;
 };
 
 } // namespace quillbox

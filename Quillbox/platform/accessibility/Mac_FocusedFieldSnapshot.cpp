@@ -41,16 +41,17 @@ bool refusesRole(Mac_FocusedFieldSnapshot &snapshot, std::optional<int> role, bo
     return snapshot.isPassword || !snapshot.isTextRole || !editable;
 }
 
-// The labels' half: the placeholder, the labelling elements' names, the name and the description.
-bool refusesLabels(const Mac_FocusedFieldSnapshot &snapshot, QStringList labelledBy, std::optional<QString> name,
-                   std::optional<QString> description)
+// The labels' half: the placeholder, the labelling elements' names, the name, the description, the
+// role description and the help text.
+bool refusesLabels(const Mac_FocusedFieldSnapshot &snapshot, QStringList labelledBy,
+                   std::initializer_list<std::optional<QString>> labels)
 {
     if (snapshot.placeholder)
         labelledBy.prepend(*snapshot.placeholder);
-    if (name)
-        labelledBy.append(*name);
-    if (description)
-        labelledBy.append(*description);
+    for (const std::optional<QString> &label : labels) {
+        if (label)
+            labelledBy.append(*label);
+    }
     return Mac_SensitiveFieldGuard::isSensitiveLabel(labelledBy);
 }
 
@@ -63,13 +64,17 @@ std::optional<QString> labelOf(const std::optional<QVariantList> &reply)
     return value->toString();
 }
 
-std::optional<QString> placeholderOf(const std::optional<QVariantList> &reply)
+QMap<QString, QString> attributesOf(const std::optional<QVariantList> &reply)
 {
     const std::optional<QVariant> value = AtspiBus::first(reply);
-    if (!value)
-        return std::nullopt;
-    const QString placeholder = qdbus_cast<QMap<QString, QString>>(*value).value(QStringLiteral("placeholder-text"));
-    return placeholder.isEmpty() ? std::nullopt : std::optional(placeholder);
+    return value ? qdbus_cast<QMap<QString, QString>>(*value) : QMap<QString, QString>();
+}
+
+// One object attribute of a GetAttributes reply; an empty one counts as none.
+std::optional<QString> attributeOf(const std::optional<QVariantList> &reply, const QString &name)
+{
+    const QString attribute = attributesOf(reply).value(name);
+    return attribute.isEmpty() ? std::nullopt : std::optional(attribute);
 }
 
 // The elements a relation set names as labelling its element: a(ua(so)) on the bus.
@@ -154,7 +159,11 @@ Mac_FocusedFieldSnapshot Mac_FocusedFieldSnapshot::inspect(const Mac_AXElement &
         return snapshot;
     }
     snapshot.placeholder = element.placeholder();
-    snapshot.refusedUnread = refusesLabels(snapshot, element.labelledByNames(), element.name(), element.description());
+    // An input without a label (a web page's code or card field) is often named by its attributes.
+    const QStringList labelledBy
+        = element.labelledByNames() + Mac_SensitiveFieldGuard::attributeLabels(element.attributes());
+    snapshot.refusedUnread = refusesLabels(
+        snapshot, labelledBy, {element.name(), element.description(), element.roleDescription(), element.helpText()});
     return snapshot;
 }
 
@@ -183,6 +192,7 @@ QCoro::Task<Mac_FocusedFieldSnapshot> Mac_FocusedFieldSnapshot::inspectWithoutBl
     Reply relations = AtspiBus::reply(AtspiBus::call(*address, accessible, QStringLiteral("GetRelationSet")));
     Reply name = AtspiBus::reply(AtspiBus::property(*address, accessible, QStringLiteral("Name")));
     Reply description = AtspiBus::reply(AtspiBus::property(*address, accessible, QStringLiteral("Description")));
+    Reply help = AtspiBus::reply(AtspiBus::property(*address, accessible, QStringLiteral("HelpText")));
     const std::optional<QVariant> roleValue = AtspiBus::first(co_await std::move(role));
     const std::optional<QVariant> statesValue = AtspiBus::first(co_await std::move(states));
     snapshot.appName = labelOf(co_await std::move(application));
@@ -190,22 +200,25 @@ QCoro::Task<Mac_FocusedFieldSnapshot> Mac_FocusedFieldSnapshot::inspectWithoutBl
     const std::optional<QVariantList> relationsReply = co_await std::move(relations);
     const std::optional<QString> nameValue = labelOf(co_await std::move(name));
     const std::optional<QString> descriptionValue = labelOf(co_await std::move(description));
+    const std::optional<QString> helpValue = labelOf(co_await std::move(help));
     const std::optional<int> roleNumber
         = roleValue && roleValue->toInt() != ATSPI_ROLE_INVALID ? std::optional(roleValue->toInt()) : std::nullopt;
     const bool editable = statesValue && Mac_AXElement::states(qdbus_cast<QList<uint>>(*statesValue)).editable;
     if (refusesRole(snapshot, roleNumber, editable))
         co_return snapshot;
 
-    snapshot.placeholder = placeholderOf(attributesReply);
+    snapshot.placeholder = attributeOf(attributesReply, QStringLiteral("placeholder-text"));
     std::vector<Reply> labelReplies;
     for (const AtspiBus::Address &target : labellingElements(relationsReply))
         labelReplies.push_back(AtspiBus::reply(AtspiBus::property(target, accessible, QStringLiteral("Name"))));
-    QStringList labelledBy;
+    QStringList labelledBy = Mac_SensitiveFieldGuard::attributeLabels(attributesOf(attributesReply));
     for (Reply &reply : labelReplies) {
         if (std::optional<QString> label = labelOf(co_await std::move(reply)))
             labelledBy.append(*label);
     }
-    snapshot.refusedUnread = refusesLabels(snapshot, labelledBy, nameValue, descriptionValue);
+    snapshot.refusedUnread = refusesLabels(
+        snapshot, labelledBy,
+        {nameValue, descriptionValue, attributeOf(attributesReply, QStringLiteral("roledescription")), helpValue});
     co_return snapshot;
 }
 
@@ -221,7 +234,9 @@ bool Mac_FocusedFieldSnapshot::accepts(const Mac_FocusedFieldSnapshot &snapshot)
 {
     if (snapshot.refusedUnread || snapshot.isPassword || !snapshot.isTextRole || !snapshot.role)
         return false;
-    if (Mac_SensitiveFieldGuard::isSensitiveValue(snapshot.value))
+    // A value without a letter (a code, a card's digits) has nothing in it to check.
+    if (Mac_SensitiveFieldGuard::isSensitiveValue(snapshot.value)
+        || !Mac_SensitiveFieldGuard::hasLetter(snapshot.value))
         return false;
     return snapshot.selectedRange.has_value();
 }

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 
 namespace quillbox {
@@ -50,7 +51,34 @@ constexpr std::array<QStringView, 39> kSensitiveKeywords = {
     u"pincode",
 };
 
+// Attributes toolkits and browsers expose for what names a field: the element's id and name, its input
+// type and its autofill purpose.
+constexpr std::array<QStringView, 8> kNamingAttributes = {
+    u"id", u"name", u"html-id", u"html-name", u"input-type", u"text-input-type", u"autocomplete", u"autofill-type",
+};
+
 } // namespace
+
+QStringList Mac_SensitiveFieldGuard::attributeLabels(const QMap<QString, QString> &attributes)
+{
+    QStringList labels;
+    for (QStringView key : kNamingAttributes) {
+        const QString value = attributes.value(key.toString());
+        if (value.isEmpty())
+            continue;
+        labels.append(value);
+        QString spaced = value;
+        spaced.replace(u'-', u' ').replace(u'_', u' ');
+        if (spaced != value)
+            labels.append(spaced);
+    }
+    return labels;
+}
+
+bool Mac_SensitiveFieldGuard::hasLetter(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+}
 
 bool Mac_SensitiveFieldGuard::isSensitiveLabel(const QStringList &labels)
 {

@@ -230,32 +230,44 @@ void EmbeddedCloudDocuments::refresh(ListenerId id)
             ended.onQuery(std::nullopt, error);
         return;
     }
+    const quint64 read = ++found->second.reads;
     if (reference) {
         onWorker<CloudDocumentSnapshot>(
             m_worker, m_database,
             [reference = *reference](EmbeddedDocumentDatabase &database) { return database.read(reference); })
-            .then(this, [this, id](const Outcome<CloudDocumentSnapshot> &outcome) {
-                const auto current = m_listeners.find(id);
-                if (current == m_listeners.end())
+            .then(this, [this, id, read](const Outcome<CloudDocumentSnapshot> &outcome) {
+                const Listener *current = answerable(id, read);
+                if (!current)
                     return;
-                const DocumentListener callback = current->second.onDocument;
+                const DocumentListener callback = current->onDocument;
                 if (outcome.error)
-                    m_listeners.erase(current);
+                    m_listeners.erase(id);
                 callback(outcome.value, outcome.error);
             });
     } else {
         onWorker<CloudQuerySnapshot>(m_worker, m_database, [query = *query](EmbeddedDocumentDatabase &database) {
             return database.query(query);
-        }).then(this, [this, id](const Outcome<CloudQuerySnapshot> &outcome) {
-            const auto current = m_listeners.find(id);
-            if (current == m_listeners.end())
+        }).then(this, [this, id, read](const Outcome<CloudQuerySnapshot> &outcome) {
+            const Listener *current = answerable(id, read);
+            if (!current)
                 return;
-            const QueryListener callback = current->second.onQuery;
+            const QueryListener callback = current->onQuery;
             if (outcome.error)
-                m_listeners.erase(current);
+                m_listeners.erase(id);
             callback(outcome.value, outcome.error);
         });
     }
+}
+
+EmbeddedCloudDocuments::Listener *EmbeddedCloudDocuments::answerable(ListenerId id, quint64 read)
+{
+    const auto found = m_listeners.find(id);
+    if (found == m_listeners.end())
+        return nullptr;
+    if (read <= found->second.answered)
+        return nullptr;
+    found->second.answered = read;
+    return &found->second;
 }
 
 void EmbeddedCloudDocuments::notifyChanged(const QList<QStringList> &documents)

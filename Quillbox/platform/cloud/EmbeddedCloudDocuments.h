@@ -48,6 +48,11 @@ private:
         std::variant<CloudDocumentReference, CloudQuery> target;
         DocumentListener onDocument;
         QueryListener onQuery;
+        // Reads are numbered as they are asked for. An answer can come back after a later one (one
+        // that was ready at once is handed over at once, an earlier one waits its turn in the event
+        // queue): it is older news and is dropped.
+        quint64 reads = 0;
+        quint64 answered = 0;
     };
     using ListenerId = quint64;
 
@@ -56,6 +61,9 @@ private:
     ListenerId addListener(Listener listener);
     CloudListenerRegistration registrationFor(ListenerId id);
     void refresh(ListenerId id);
+    // The listener the read was for, marked answered up to it; none once the listener went or a
+    // later read answered first.
+    Listener *answerable(ListenerId id, quint64 read);
     void notifyChanged(const QList<QStringList> &documents);
 
     QThreadPool m_worker;

@@ -20,10 +20,33 @@ namespace {
 Q_LOGGING_CATEGORY(lcFirebaseAuth, "platform.cloud")
 
 constexpr qint64 idTokenRefreshMargin = 300;
+// A sign-in answer is a user and its tokens.
+constexpr std::chrono::seconds answerDeadline{60};
+constexpr qint64 maximumAnswerSize = 256 * 1024;
+
+URLRequest bounded(URLRequest request)
+{
+    request.deadline = answerDeadline;
+    request.maximumBodySize = maximumAnswerSize;
+    return request;
+}
 
 qint64 nowInSeconds()
 {
     return Scheduler::shared().now().toSecsSinceEpoch();
+}
+
+// ID tokens live an hour; a lifetime that is no number of seconds up to a day is no answer of the
+// service's.
+constexpr qint64 longestTokenLifetime = 24 * 3600;
+
+qint64 expiryAfter(const QString &lifetime)
+{
+    bool ok = false;
+    const qint64 seconds = lifetime.toLongLong(&ok);
+    if (!ok || seconds <= 0 || seconds > longestTokenLifetime)
+        throw CloudAuthError(FirebaseCloudAuth::tr("The sign-in service sent an answer that cannot be read."));
+    return nowInSeconds() + seconds;
 }
 
 // The refusals a user can act on, in words; others are named as the service sends them.
@@ -88,7 +111,7 @@ QCoro::Task<FirebaseRest::Reply> FirebaseCloudAuth::call(URLRequest request, boo
 {
     FirebaseRest::Reply reply;
     try {
-        auto sent = FirebaseRest::send(std::move(request), idempotent);
+        auto sent = FirebaseRest::send(bounded(std::move(request)), idempotent);
         reply = co_await sent;
     } catch (const URLError &error) {
         throw CloudAuthError(tr("The sign-in service could not be reached: %1").arg(error.description()));
@@ -115,7 +138,7 @@ FirebaseCloudAuth::Session FirebaseCloudAuth::sessionFrom(const QString &idToken
             providers.append({it.key(), id.toString()});
     }
     return Session{CloudUser(uid, email.isEmpty() ? std::nullopt : std::optional(email), isAnonymous, providers),
-                   refreshToken, idToken, nowInSeconds() + expiresIn.toLongLong()};
+                   refreshToken, idToken, expiryAfter(expiresIn)};
 }
 
 QCoro::Task<CloudUser> FirebaseCloudAuth::signInAnonymously()
@@ -198,7 +221,7 @@ QCoro::Task<QString> FirebaseCloudAuth::refreshIdToken()
     std::optional<FirebaseRest::Reply> reply;
     std::optional<CloudAuthError> failure;
     try {
-        auto sent = FirebaseRest::send(request, true);
+        auto sent = FirebaseRest::send(bounded(request), true);
         reply = co_await sent;
     } catch (const URLError &error) {
         failure = CloudAuthError(tr("The sign-in service could not be reached: %1").arg(error.description()));
@@ -217,12 +240,20 @@ QCoro::Task<QString> FirebaseCloudAuth::refreshIdToken()
     }
     if (!failure && !sameSession)
         failure = CloudAuthError(tr("This user is signed out; sign in again."));
+    qint64 expiry = 0;
+    if (!failure) {
+        try {
+            expiry = expiryAfter(reply->body.value(QLatin1String("expires_in")).toString());
+        } catch (const CloudAuthError &error) {
+            failure = error;
+        }
+    }
     if (failure) {
         Q_EMIT tokenRefreshFinished();
         throw *failure;
     }
     m_session->idToken = reply->body.value(QLatin1String("id_token")).toString();
-    m_session->idTokenExpiry = nowInSeconds() + reply->body.value(QLatin1String("expires_in")).toString().toLongLong();
+    m_session->idTokenExpiry = expiry;
     const QString refreshToken = reply->body.value(QLatin1String("refresh_token")).toString();
     if (!refreshToken.isEmpty() && refreshToken != m_session->refreshToken) {
         m_session->refreshToken = refreshToken;

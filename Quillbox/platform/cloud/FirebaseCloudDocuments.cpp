@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSet>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -125,6 +126,7 @@ FirebaseCloudDocuments::FirebaseCloudDocuments(Configuration configuration, QObj
     , m_projectId(std::move(configuration.projectId))
     , m_tokens(configuration.tokens ? std::move(configuration.tokens) : TokenSource(signedInUserToken))
     , m_pageSize(configuration.pageSize)
+    , m_pageLimit(configuration.pageLimit)
     , m_writes(std::make_shared<WriteQueue>())
 {
     const std::optional<QString> emulator = FirebaseRest::emulatorHost("FIRESTORE_EMULATOR_HOST");
@@ -161,6 +163,8 @@ QCoro::Task<FirebaseRest::Reply> FirebaseCloudDocuments::send(URLRequest request
     QPointer<FirebaseCloudDocuments> self(this);
     const TokenSource tokens = m_tokens;
     request.timeout = requestTimeout;
+    request.deadline = requestDeadline;
+    request.maximumBodySize = maximumAnswerSize;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool forceRefresh = attempt > 0;
         auto tokenTask = tokens(forceRefresh);
@@ -239,7 +243,15 @@ QCoro::Task<CloudQuerySnapshot> FirebaseCloudDocuments::readDocuments(CloudQuery
         }
     } else {
         QString pageToken;
+        // A server that sends a token it sent before, or never stops sending one, would page forever.
+        QSet<QString> pageTokens;
         do {
+            if (pageTokens.size() >= m_pageLimit)
+                throw CloudDocumentsError(
+                    Code::Decoding,
+                    QStringLiteral("The database listed %1 pages of \"%2\" and did not end; the read was stopped.")
+                        .arg(m_pageLimit)
+                        .arg(query.collectionPath()));
             QUrlQuery parameters{{QStringLiteral("pageSize"), QString::number(m_pageSize)}};
             if (!pageToken.isEmpty())
                 parameters.addQueryItem(QStringLiteral("pageToken"),
@@ -253,6 +265,12 @@ QCoro::Task<CloudQuerySnapshot> FirebaseCloudDocuments::readDocuments(CloudQuery
             for (const QJsonValue &document : reply.body.value(QLatin1String("documents")).toArray())
                 snapshot.documents.append(snapshotOf(document.toObject()));
             pageToken = reply.body.value(QLatin1String("nextPageToken")).toString();
+            if (pageTokens.contains(pageToken))
+                throw CloudDocumentsError(
+                    Code::Decoding,
+                    QStringLiteral("The database sent a page of \"%1\" again; the read was stopped.")
+                        .arg(query.collectionPath()));
+            pageTokens.insert(pageToken);
         } while (!pageToken.isEmpty());
     }
     std::stable_sort(

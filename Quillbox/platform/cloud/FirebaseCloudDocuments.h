@@ -38,12 +38,17 @@ public:
         TokenSource tokens;
         // Documents per page of a collection read.
         int pageSize = 300;
+        // Pages of one collection read; a listing that goes on beyond them fails.
+        int pageLimit = 1000;
     };
 
     static constexpr std::chrono::seconds pollInterval{10};
     static constexpr std::chrono::seconds maximumPollInterval{60};
     // The longest wait for the next data of an answer.
     static constexpr std::chrono::seconds requestTimeout{30};
+    // One answer (a document, a page of a listing, a query's documents) is whole within these.
+    static constexpr std::chrono::seconds requestDeadline{120};
+    static constexpr qint64 maximumAnswerSize = 32 * 1024 * 1024;
 
     explicit FirebaseCloudDocuments(Configuration configuration, QObject *parent = nullptr);
     ~FirebaseCloudDocuments() override;
@@ -92,6 +97,7 @@ private:
     QString m_projectId;
     TokenSource m_tokens;
     int m_pageSize;
+    int m_pageLimit;
     QString m_base;
     // Shared with the commits waiting their turn, which may outlive this client.
     std::shared_ptr<WriteQueue> m_writes;

@@ -43,6 +43,10 @@ double decodeDouble(const QJsonValue &value)
     failDecoding(QStringLiteral("a double that is no number"));
 }
 
+// 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z.
+constexpr qint64 firstSecond = -62135596800;
+constexpr qint64 lastSecond = 253402300799;
+
 } // namespace
 
 QJsonObject encode(const CloudValue &value)
@@ -157,9 +161,16 @@ CloudTimestamp decodeTimestamp(const QString &text)
     qint64 seconds = date.toSecsSinceEpoch();
     const QString zone = match.captured(3);
     if (zone != QLatin1String("Z")) {
-        const int offset = zone.mid(1, 2).toInt() * 3600 + zone.mid(4, 2).toInt() * 60;
+        const int hours = zone.mid(1, 2).toInt();
+        const int minutes = zone.mid(4, 2).toInt();
+        if (hours > 23 || minutes > 59)
+            failDecoding(QStringLiteral("the time \"%1\"").arg(text));
+        const int offset = hours * 3600 + minutes * 60;
         seconds -= zone.startsWith(u'-') ? -offset : offset;
     }
+    // Timestamps are years 0001 to 9999 in UTC; an offset must not carry one beyond them.
+    if (seconds < firstSecond || seconds > lastSecond)
+        failDecoding(QStringLiteral("the time \"%1\"").arg(text));
     const QString fraction = match.captured(2);
     const qint64 nanoseconds = fraction.isEmpty() ? 0 : (fraction + QString(9 - fraction.size(), u'0')).toLongLong();
     return CloudTimestamp(seconds, nanoseconds);

@@ -19,7 +19,7 @@ CloudValue decode(const QJsonObject &value);
 CloudFields decodeFields(const QJsonObject &fields);
 
 QString encodeTimestamp(const CloudTimestamp &timestamp);
-// Throws CloudDocumentsError (Decoding) for text that is no RFC 3339 UTC time.
+// Throws CloudDocumentsError (Decoding) for text that is no RFC 3339 time of the years 0001 to 9999 UTC.
 CloudTimestamp decodeTimestamp(const QString &text);
 
 // A field name as a field path: plain identifiers as they are, anything else in backquotes.

@@ -15,8 +15,11 @@
 
 namespace quillbox {
 
-// A stream of values from one producer to one consumer, with an unbounded buffer: nothing
-// yielded is ever dropped or coalesced before the stream ends.
+// A stream of values from one producer to one consumer. By default its buffer is unbounded:
+// nothing yielded is ever dropped or coalesced before the stream ends. A stream of values that
+// each replace the one before (a text that grows) keeps only the latest unread one instead, so a
+// burst of yields while the consumer waits for its turn holds one value, and the consumer still
+// sees the last value yielded before the end.
 //
 // - It finishes exactly once: normally, or with one error that the consumer's next() rethrows.
 //   Later finishes are ignored, and so are values yielded after the end.
@@ -28,7 +31,12 @@ namespace quillbox {
 template<typename T>
 class AsyncStream
 {
+public:
+    enum class Buffering { EveryValue, LatestValue };
+
+private:
     struct State {
+        Buffering buffering = Buffering::EveryValue;
         std::deque<T> buffer;
         bool finished = false;
         bool consumerGone = false;
@@ -75,9 +83,17 @@ public:
         {
             if (m_state->ended())
                 return;
-            m_state->buffer.push_back(std::move(value));
+            if (m_state->buffering == Buffering::LatestValue && !m_state->buffer.empty())
+                m_state->buffer.back() = std::move(value);
+            else
+                m_state->buffer.push_back(std::move(value));
             State::wake(m_state);
         }
+
+        // Drops what the consumer has not read yet. A producer about to yield a newer value of a
+        // LatestValue stream calls it first, so that the value it grows in place is no longer
+        // shared with the one it replaces.
+        void discardUnread() const { m_state->buffer.clear(); }
 
         void finish() const { finish(nullptr); }
 
@@ -142,20 +158,24 @@ public:
     };
 
     // Calls build synchronously with the producer side, as the stream's build step.
-    explicit AsyncStream(const std::function<void(Continuation)> &build)
+    explicit AsyncStream(const std::function<void(Continuation)> &build, Buffering buffering = Buffering::EveryValue)
         : m_state(std::make_shared<State>())
     {
+        m_state->buffering = buffering;
         build(Continuation(m_state));
     }
 
     // Starts an eager producer task; the stream's termination cancels its token.
-    static AsyncStream produce(std::function<QCoro::Task<>(Continuation, CancellationToken)> producer)
+    static AsyncStream produce(std::function<QCoro::Task<>(Continuation, CancellationToken)> producer,
+                               Buffering buffering = Buffering::EveryValue)
     {
-        return AsyncStream([&producer](Continuation continuation) {
-            CancellationSource source;
-            continuation.onTermination([source]() mutable { source.cancel(); });
-            runProducer(std::move(producer), continuation, source.token());
-        });
+        return AsyncStream(
+            [&producer](Continuation continuation) {
+                CancellationSource source;
+                continuation.onTermination([source]() mutable { source.cancel(); });
+                runProducer(std::move(producer), continuation, source.token());
+            },
+            buffering);
     }
 
     AsyncStream(AsyncStream &&other) noexcept = default;

@@ -1,6 +1,8 @@
 #include "Quillbox/platform/defaults/UserDefaults.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <map>
@@ -33,6 +35,20 @@ QString fileNameFor(const QString &domain)
     return configFolder() + QLatin1Char('/') + safe + QStringLiteral(".ini");
 }
 
+// The domains hold the last user's id and the analytics id, so only their user may read them.
+// QSettings replaces its file keeping the old file's mode: a file made 0600 before the first
+// write, in a folder of mode 0700, stays so.
+void makeOwnerOnly(const QString &fileName)
+{
+    const QString folder = QFileInfo(fileName).path();
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile file(fileName);
+    if (!file.exists())
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 } // namespace
 
 UserDefaults &UserDefaults::standard()
@@ -60,9 +76,9 @@ void UserDefaults::resetForTesting()
 }
 
 UserDefaults::UserDefaults(const QString &fileName)
-    : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
 {
-    QDir().mkpath(QFileInfo(fileName).path());
+    makeOwnerOnly(fileName);
+    m_settings = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
 }
 
 UserDefaults::~UserDefaults() = default;

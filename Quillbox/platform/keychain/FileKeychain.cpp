@@ -44,7 +44,10 @@ std::optional<QJsonArray> loadItems(const QString &path)
 
 bool saveItems(const QString &path, const QJsonArray &items)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    // The folder is its owner's alone too, so no other user can so much as list it.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)
+        || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

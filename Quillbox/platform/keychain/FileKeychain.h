@@ -4,7 +4,8 @@
 
 namespace quillbox {
 
-// The keychain of last resort: every item in one JSON file readable by its owner only (mode 0600).
+// The keychain of last resort: every item in one JSON file readable by its owner only (mode 0600,
+// in a folder of mode 0700).
 // A file that exists but cannot be read or parsed makes the keychain unusable rather than replaced,
 // so no stored secret is overwritten by accident.
 class FileKeychain : public Keychain

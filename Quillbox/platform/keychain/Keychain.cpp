@@ -1,5 +1,7 @@
 #include "Quillbox/platform/keychain/Keychain.h"
 
+#include "Quillbox/platform/keychain/CachedKeychain.h"
+#include "Quillbox/platform/keychain/FallbackKeychain.h"
 #include "Quillbox/platform/keychain/FileKeychain.h"
 #include "Quillbox/platform/keychain/SecretServiceKeychain.h"
 
@@ -19,7 +21,7 @@ std::unique_ptr<Keychain> s_system;
 std::unique_ptr<Keychain> chooseSystemKeychain()
 {
     if (auto secretService = SecretServiceKeychain::connect())
-        return secretService;
+        return std::make_unique<FallbackKeychain>(std::move(secretService), std::make_unique<FileKeychain>());
     auto file = std::make_unique<FileKeychain>();
     qCInfo(lcKeychain) << "No Secret Service answered; secrets are kept in" << file->path();
     return file;
@@ -34,7 +36,7 @@ Keychain &Keychain::shared()
     if (s_installed)
         return *s_installed;
     if (!s_system)
-        s_system = chooseSystemKeychain();
+        s_system = std::make_unique<CachedKeychain>(chooseSystemKeychain());
     return *s_system;
 }
 

@@ -34,8 +34,9 @@ public:
     // True when no such item remains.
     virtual bool remove(const ItemKey &key) = 0;
 
-    // The process-wide keychain: the Secret Service when one answers, else the fallback file under
-    // $XDG_DATA_HOME/quillbox/, chosen on first use.
+    // The process-wide keychain: the Secret Service when one answers, with the fallback file under
+    // $XDG_DATA_HOME/quillbox/ for what it refuses to store; else that file alone. Chosen on first
+    // use; what it answers is kept in memory once read.
     static Keychain &shared();
     // Installs a keychain the caller keeps alive; nullptr chooses again on the next use.
     static void setShared(Keychain *keychain);

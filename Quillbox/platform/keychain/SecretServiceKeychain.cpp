@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include <functional>
+#include <optional>
 
 // GLib names struct members "signals"; Qt's keyword macro must not reach its headers.
 #undef signals
@@ -127,29 +128,34 @@ struct SecretServiceKeychain::Private {
         return result;
     }
 
-    // Only an unlocked default collection can take items without a prompt or vouch for a miss.
-    bool defaultCollectionUnlocked()
+    // Only an unlocked default collection can take items without a prompt or vouch for a miss:
+    // nothing when it can, else why not.
+    std::optional<QString> defaultCollectionProblem()
     {
         GAsyncResult *result = run([this](GCancellable *cancellable, GAsyncReadyCallback callback, gpointer data) {
             secret_collection_for_alias(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable,
                                         callback, data);
         });
         if (!result)
-            return false;
+            return QStringLiteral("it did not answer in time");
         ErrorHolder error;
         SecretCollection *collection = secret_collection_for_alias_finish(result, &error.error);
         g_object_unref(result);
         if (!collection)
-            return false;
-        const bool unlocked = !secret_collection_get_locked(collection);
+            return error.error ? QString::fromUtf8(error.error->message)
+                               : QStringLiteral("it has no default collection");
+        const bool locked = secret_collection_get_locked(collection);
         g_object_unref(collection);
-        return unlocked;
+        if (locked)
+            return QStringLiteral("its default collection is locked");
+        return std::nullopt;
     }
 
     GMainContext *context;
     std::chrono::milliseconds deadline;
     SecretService *service = nullptr;
     bool unresponsive = false;
+    QString refusal;
 };
 
 SecretServiceKeychain::SecretServiceKeychain(std::unique_ptr<Private> d)
@@ -209,15 +215,17 @@ Keychain::ReadResult SecretServiceKeychain::read(const ItemKey &key)
     }
     g_list_free_full(items, g_object_unref);
     // The service returns nothing, without an error, from a collection it cannot open.
-    if (found.status == Status::NotFound && !d->defaultCollectionUnlocked())
+    if (found.status == Status::NotFound && d->defaultCollectionProblem())
         found.status = Status::Unusable;
     return found;
 }
 
 bool SecretServiceKeychain::write(const ItemKey &key, const QByteArray &value)
 {
-    if (!d->defaultCollectionUnlocked())
+    if (const std::optional<QString> problem = d->defaultCollectionProblem()) {
+        d->refusal = *problem;
         return false;
+    }
     const Attributes attributes(key);
     const QByteArray label = QStringLiteral("Quillbox %1 (%2)").arg(key.account, key.service).toUtf8();
     SecretValue *secret = secret_value_new(value.constData(), value.size(), "application/octet-stream");
@@ -226,17 +234,26 @@ bool SecretServiceKeychain::write(const ItemKey &key, const QByteArray &value)
                              secret, cancellable, callback, data);
     });
     secret_value_unref(secret);
-    if (!result)
+    if (!result) {
+        d->refusal = QStringLiteral("it did not answer in time");
         return false;
+    }
     ErrorHolder error;
     const bool stored = secret_service_store_finish(d->service, result, &error.error);
     g_object_unref(result);
+    if (!stored)
+        d->refusal = error.error ? QString::fromUtf8(error.error->message) : QStringLiteral("it refused the item");
     return stored;
+}
+
+QString SecretServiceKeychain::refusal() const
+{
+    return d->refusal;
 }
 
 bool SecretServiceKeychain::remove(const ItemKey &key)
 {
-    if (!d->defaultCollectionUnlocked())
+    if (d->defaultCollectionProblem())
         return false;
     const Attributes attributes(key);
     GAsyncResult *result = d->run([&](GCancellable *cancellable, GAsyncReadyCallback callback, gpointer data) {

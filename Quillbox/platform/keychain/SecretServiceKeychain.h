@@ -2,6 +2,8 @@
 
 #include "Quillbox/platform/keychain/Keychain.h"
 
+#include <QString>
+
 #include <chrono>
 #include <memory>
 
@@ -25,6 +27,10 @@ public:
     ReadResult read(const ItemKey &key) override;
     bool write(const ItemKey &key, const QByteArray &value) override;
     bool remove(const ItemKey &key) override;
+
+    // Why the last refused write was refused, in words for the log: "its default collection is
+    // locked", say. Empty while none was.
+    QString refusal() const;
 
 private:
     struct Private;

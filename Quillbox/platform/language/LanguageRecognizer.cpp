@@ -24,15 +24,38 @@ QString systemCode(CLD2::Language language)
     return code;
 }
 
+// CLD2 refuses a text holding a control character other than a tab or a line break, or a
+// noncharacter, anywhere: such characters are read as spaces.
+QString interchangeValid(const QString &text)
+{
+    QString valid = text;
+    for (qsizetype i = 0; i < valid.size(); ++i) {
+        const QChar unit = valid.at(i);
+        const bool pair = unit.isHighSurrogate() && i + 1 < valid.size() && valid.at(i + 1).isLowSurrogate();
+        const char32_t point = pair ? QChar::surrogateToUcs4(unit, valid.at(i + 1)) : unit.unicode();
+        const bool control = unit.category() == QChar::Other_Control && unit != u'\t' && unit != u'\n' && unit != u'\f'
+            && unit != u'\r';
+        if (control || QChar::isNonCharacter(point)) {
+            valid[i] = u' ';
+            if (pair)
+                valid[i + 1] = u' ';
+        }
+        if (pair)
+            ++i;
+    }
+    return valid;
+}
+
 } // namespace
 
 QList<LanguageHypothesis> LanguageRecognizer::hypotheses(const QString &text, int maximum)
 {
     QList<LanguageHypothesis> result;
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = interchangeValid(text).toUtf8();
     if (utf8.isEmpty() || maximum <= 0)
         return result;
-    CLD2::Language languages[3];
+    // A text CLD2 refuses all the same leaves these untouched.
+    CLD2::Language languages[3] = {CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE};
     int percents[3] = {};
     double scores[3] = {};
     int textBytes = 0;
@@ -43,6 +66,8 @@ QList<LanguageHypothesis> LanguageRecognizer::hypotheses(const QString &text, in
     CLD2::ExtDetectLanguageSummaryCheckUTF8(utf8.constData(), static_cast<int>(utf8.size()), true, &hints,
                                             CLD2::kCLDFlagBestEffort, languages, percents, scores, nullptr, &textBytes,
                                             &reliable, &validPrefix);
+    if (validPrefix < utf8.size())
+        return result;
     const double weight = reliable ? 1.0 : 0.5;
     for (int i = 0; i < 3 && result.size() < maximum; ++i) {
         if (languages[i] == CLD2::UNKNOWN_LANGUAGE || languages[i] == CLD2::TG_UNKNOWN_LANGUAGE || percents[i] <= 0)

@@ -1,5 +1,6 @@
 #include "Quillbox/platform/language/SystemLanguages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -48,10 +49,15 @@ QStringList SystemLanguages::preferredLanguages()
     return languages.isEmpty() ? QStringList{locale} : languages;
 }
 
-QStringList SystemLanguages::preferredLocalizations()
+QString SystemLanguages::translationsFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+}
+
+QStringList SystemLanguages::preferredLocalizations(const QString &folder)
 {
     QStringList available{QStringLiteral("en")};
-    for (const QString &file : QDir(QStringLiteral(":/translations")).entryList({QStringLiteral("quillbox_*.qm")}))
+    for (const QString &file : QDir(folder).entryList({QStringLiteral("quillbox_*.qm")}, QDir::Files))
         available.append(file.mid(9, file.size() - 12).replace(u'_', u'-'));
     QStringList ordered;
     for (const QString &preferred : preferredLanguages()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 namespace quillbox {
@@ -13,9 +14,11 @@ public:
     // LANGUAGE's list (unless the locale is C), else LC_ALL, LC_MESSAGES or LANG. Empty for the C
     // locale.
     static QStringList preferredLanguages();
-    // The program's localizations (English, its own language, and each translation in
-    // :/translations) in the user's order of preference; "en" when none is preferred.
-    static QStringList preferredLocalizations();
+    // Where the program's translations are: translations/ beside the program.
+    static QString translationsFolder();
+    // The program's localizations (English, its own language, and each translation in the folder)
+    // in the user's order of preference; "en" when none is preferred.
+    static QStringList preferredLocalizations(const QString &folder = translationsFolder());
 };
 
 } // namespace quillbox

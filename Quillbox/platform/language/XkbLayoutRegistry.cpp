@@ -1,11 +1,16 @@
 #include "Quillbox/platform/language/XkbLayoutRegistry.h"
 
+#include "Quillbox/platform/loader/SharedLibrary.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMutex>
 
+// For the declarations only: the library is opened on the first look-up.
 #include <xkbcommon/xkbregistry.h>
+
+#include <memory>
 
 namespace quillbox {
 
@@ -30,26 +35,62 @@ QString twoLetterCode(const QString &code)
     return shortCode.isEmpty() ? code : shortCode;
 }
 
+// The entry points of the layout registry's library (it and the XML parser it reads with are
+// loaded only by the checker's language detection).
+struct RegistryLibrary {
+    decltype(&rxkb_context_new) contextNew = nullptr;
+    decltype(&rxkb_context_parse) parse = nullptr;
+    decltype(&rxkb_context_unref) contextUnref = nullptr;
+    decltype(&rxkb_layout_first) layoutFirst = nullptr;
+    decltype(&rxkb_layout_next) layoutNext = nullptr;
+    decltype(&rxkb_layout_get_name) layoutName = nullptr;
+    decltype(&rxkb_layout_get_variant) layoutVariant = nullptr;
+    decltype(&rxkb_layout_get_iso639_first) codeFirst = nullptr;
+    decltype(&rxkb_iso639_code_next) codeNext = nullptr;
+    decltype(&rxkb_iso639_code_get_code) code = nullptr;
+
+    // Loaded on the first call; nullptr when the library or an entry point is missing (logged once).
+    static const RegistryLibrary *shared()
+    {
+        return SharedLibrary::entryPoints<RegistryLibrary>(
+            "libxkbregistry.so.0", "Keyboard layout languages", [](SharedLibrary &library, RegistryLibrary &api) {
+                library.resolve(api.contextNew, "rxkb_context_new");
+                library.resolve(api.parse, "rxkb_context_parse");
+                library.resolve(api.contextUnref, "rxkb_context_unref");
+                library.resolve(api.layoutFirst, "rxkb_layout_first");
+                library.resolve(api.layoutNext, "rxkb_layout_next");
+                library.resolve(api.layoutName, "rxkb_layout_get_name");
+                library.resolve(api.layoutVariant, "rxkb_layout_get_variant");
+                library.resolve(api.codeFirst, "rxkb_layout_get_iso639_first");
+                library.resolve(api.codeNext, "rxkb_iso639_code_next");
+                library.resolve(api.code, "rxkb_iso639_code_get_code");
+            });
+    }
+};
+
 LayoutLanguages readRegistry(const QString &rules)
 {
     LayoutLanguages languages;
-    rxkb_context *context = rxkb_context_new(RXKB_CONTEXT_NO_FLAGS);
+    const RegistryLibrary *xkb = RegistryLibrary::shared();
+    if (!xkb)
+        return languages;
+    rxkb_context *context = xkb->contextNew(RXKB_CONTEXT_NO_FLAGS);
     if (!context)
         return languages;
-    if (!rxkb_context_parse(context, rules.toUtf8().constData())) {
+    if (!xkb->parse(context, rules.toUtf8().constData())) {
         qCDebug(registryLog) << "No keyboard layout registry for the rules" << rules;
-        rxkb_context_unref(context);
+        xkb->contextUnref(context);
         return languages;
     }
-    for (rxkb_layout *layout = rxkb_layout_first(context); layout; layout = rxkb_layout_next(layout)) {
+    for (rxkb_layout *layout = xkb->layoutFirst(context); layout; layout = xkb->layoutNext(layout)) {
         QStringList codes;
-        for (rxkb_iso639_code *code = rxkb_layout_get_iso639_first(layout); code; code = rxkb_iso639_code_next(code))
-            codes.append(twoLetterCode(QString::fromUtf8(rxkb_iso639_code_get_code(code))));
-        const char *variant = rxkb_layout_get_variant(layout);
-        languages.insert(
-            key(QString::fromUtf8(rxkb_layout_get_name(layout)), QString::fromUtf8(variant ? variant : "")), codes);
+        for (rxkb_iso639_code *code = xkb->codeFirst(layout); code; code = xkb->codeNext(code))
+            codes.append(twoLetterCode(QString::fromUtf8(xkb->code(code))));
+        const char *variant = xkb->layoutVariant(layout);
+        languages.insert(key(QString::fromUtf8(xkb->layoutName(layout)), QString::fromUtf8(variant ? variant : "")),
+                         codes);
     }
-    rxkb_context_unref(context);
+    xkb->contextUnref(context);
     return languages;
 }
 

@@ -25,6 +25,8 @@ constexpr CodeText codeTexts[] = {
     {URLError::NotConnectedToInternet, "notConnectedToInternet", "The Internet connection appears to be offline."},
     {URLError::BadServerResponse, "badServerResponse", "The server returned a response that could not be read."},
     {URLError::UserAuthenticationRequired, "userAuthenticationRequired", "The request requires authentication."},
+    {URLError::DataLengthExceedsMaximum, "dataLengthExceedsMaximum",
+     "The server sent more data than the request allows."},
     {URLError::SecureConnectionFailed, "secureConnectionFailed",
      "A TLS error occurred and a secure connection to the server cannot be made."},
 };

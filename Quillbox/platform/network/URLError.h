@@ -29,6 +29,7 @@ public:
         NotConnectedToInternet = -1009,
         BadServerResponse = -1011,
         UserAuthenticationRequired = -1013,
+        DataLengthExceedsMaximum = -1103,
         SecureConnectionFailed = -1200,
     };
 

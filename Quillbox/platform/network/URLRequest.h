@@ -10,8 +10,10 @@
 
 namespace quillbox {
 
-// One HTTP request as the program builds it: headers keep the order in which they were set.
-// The time-out is an idle time-out: the longest wait for the next data, not a limit on the whole answer.
+// One HTTP request as the program builds it: headers keep the order in which they were set. Every
+// answer is bounded three ways: the time-out is the longest wait for the next data, the deadline
+// the longest the whole answer may take from the request on, and the size the most body bytes
+// taken. Each kind of request sets the bounds that suit it.
 struct URLRequest {
     using Header = std::pair<QByteArray, QByteArray>;
 
@@ -20,6 +22,9 @@ struct URLRequest {
     QList<Header> headers;
     QByteArray body;
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    // Zero for none. A streamed answer restarts it as it sees fit (URLSession::Bytes).
+    std::chrono::milliseconds deadline = std::chrono::seconds(120);
+    qint64 maximumBodySize = 8 * 1024 * 1024;
 
     // Replaces a header of the same name (compared without case) in place, or appends it.
     void setHeader(const QByteArray &name, const QByteArray &value);

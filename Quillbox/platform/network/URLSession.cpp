@@ -13,9 +13,10 @@
 
 namespace quillbox {
 
-// One running request: its reply, the idle timer and the cancellation hook. Waiting resumes the
-// awaiting coroutine on the reply's next signal; a time-out or a cancellation ends the reply and
-// resumes it from a clean stack at the next event-loop turn.
+// One running request: its reply, the idle timer, the deadline, the body's count and the
+// cancellation hook. Waiting resumes the awaiting coroutine on the reply's next signal; a time-out,
+// the deadline or a cancellation ends the reply and resumes it from a clean stack at the next
+// event-loop turn.
 //
 // Qt reports an error status (400 and above) as the reply's error when the answer has been read, just
 // before the reply finishes; an abort() in between would set a second error, which Qt refuses with
@@ -28,16 +29,43 @@ public:
         : m_reply(reply)
         , m_url(request.url)
         , m_timeout(request.timeout)
+        , m_deadline(request.deadline)
+        , m_maximumBodySize(request.maximumBodySize)
         , m_token(std::move(token))
     {
         m_cancelCallback = m_token.onCancelled([this]() { stop(&m_cancelled); });
+        restartDeadline();
     }
 
     ~Transfer()
     {
         m_token.removeCallback(m_cancelCallback);
+        Scheduler::shared().cancel(m_deadlineTimer);
         disarm();
         release();
+    }
+
+    void restartDeadline()
+    {
+        Scheduler::shared().cancel(m_deadlineTimer);
+        m_deadlineTimer = 0;
+        if (m_deadline.count() > 0 && !isStopped())
+            m_deadlineTimer = Scheduler::shared().schedule(m_deadline, [this]() {
+                m_deadlineTimer = 0;
+                stop(&m_timedOut);
+            });
+    }
+
+    // Takes the bytes that arrived; throws once the body grew beyond the request's size.
+    QByteArray take()
+    {
+        QByteArray bytes = m_reply->readAll();
+        m_received += bytes.size();
+        if (m_received > m_maximumBodySize) {
+            stop(&m_tooLarge);
+            throwIfStopped();
+        }
+        return bytes;
     }
 
     Transfer(const Transfer &) = delete;
@@ -66,6 +94,8 @@ public:
             throw URLError(URLError::Cancelled, m_url);
         if (m_timedOut)
             throw URLError(URLError::TimedOut, m_url);
+        if (m_tooLarge)
+            throw URLError(URLError::DataLengthExceedsMaximum, m_url);
     }
 
     // Throws when the finished transfer failed in transport; called once its bytes are taken.
@@ -91,7 +121,7 @@ public:
     Activity activity() { return Activity{this}; }
 
 private:
-    bool isStopped() const { return m_cancelled || m_timedOut; }
+    bool isStopped() const { return m_cancelled || m_timedOut || m_tooLarge; }
 
     void suspend(std::coroutine_handle<> handle)
     {
@@ -150,13 +180,18 @@ private:
     QPointer<QNetworkReply> m_reply;
     QUrl m_url;
     std::chrono::milliseconds m_timeout;
+    std::chrono::milliseconds m_deadline;
+    qint64 m_maximumBodySize;
+    qint64 m_received = 0;
     CancellationToken m_token;
     CancellationToken::CallbackId m_cancelCallback = 0;
     std::coroutine_handle<> m_waiter;
     QMetaObject::Connection m_connections[3];
     Scheduler::TimerId m_timer = 0;
+    Scheduler::TimerId m_deadlineTimer = 0;
     bool m_cancelled = false;
     bool m_timedOut = false;
+    bool m_tooLarge = false;
 };
 
 URLSession::Bytes::Bytes(std::unique_ptr<Transfer> transfer)
@@ -180,13 +215,18 @@ QCoro::Task<std::optional<QByteArray>> URLSession::Bytes::next()
         transfer.throwIfStopped();
         QNetworkReply *reply = transfer.reply();
         if (reply->bytesAvailable() > 0)
-            co_return reply->readAll();
+            co_return transfer.take();
         if (reply->isFinished()) {
             transfer.throwIfFailed();
             co_return std::nullopt;
         }
         co_await transfer.activity();
     }
+}
+
+void URLSession::Bytes::restartDeadline()
+{
+    m_transfer->restartDeadline();
 }
 
 URLSession &URLSession::shared()
@@ -222,7 +262,7 @@ QCoro::Task<URLSession::Response> URLSession::data(URLRequest request, Cancellat
         transfer->throwIfStopped();
         QNetworkReply *reply = transfer->reply();
         if (reply->bytesAvailable() > 0)
-            body += reply->readAll();
+            body += transfer->take();
         else if (reply->isFinished())
             break;
         else

@@ -13,9 +13,10 @@ class QNetworkAccessManager;
 namespace quillbox {
 
 // The shared HTTP client on the GUI thread. Transport failures throw URLError: a cancelled token
-// ends the transfer at once and gives URLError::Cancelled; the request's idle time-out, kept by
-// Scheduler::shared(), ends it and gives URLError::TimedOut. An HTTP answer of any status is a
-// result, not a failure.
+// ends the transfer at once and gives URLError::Cancelled; the request's idle time-out or its
+// deadline, kept by Scheduler::shared(), ends it and gives URLError::TimedOut; a body beyond the
+// request's size ends it and gives URLError::DataLengthExceedsMaximum. An HTTP answer of any status
+// is a result, not a failure.
 class URLSession
 {
 public:
@@ -41,6 +42,9 @@ public:
         // The bytes that arrived since the last call, as soon as there are any; nothing at the end
         // of the body. Throws URLError when the transfer fails, times out or is cancelled.
         QCoro::Task<std::optional<QByteArray>> next();
+        // Gives the answer the request's deadline again from now: a stream that has shown a sign
+        // of life (a whole event, say) may take that long again for the next one.
+        void restartDeadline();
 
     private:
         std::unique_ptr<Transfer> m_transfer;

@@ -29,6 +29,19 @@ public:
     // loaded) or no engine can start (logged once per process); an image without text gives an
     // empty list.
     static std::optional<QList<RecognizedLine>> recognize(const QImage &image, const QStringList &languages);
+
+    // The same, read with the installed languages of the script that the engine's orientation and
+    // script detection finds in the image (scriptLanguages(), in the order of the fallback). When
+    // the detection is unsure, has no data or finds a script with no installed language, the
+    // fallback is read with instead, which is logged once per reason.
+    static std::optional<QList<RecognizedLine>> recognizeInDetectedScript(const QImage &image,
+                                                                          const QStringList &fallback);
+
+    // The installed languages of a script as the detection names it ("Latin", "Cyrillic", "Han",
+    // "Japanese", "Hiragana"): those among the preferred first, in their order, then the others as
+    // available lists them, at most four; English last for Latin. Empty when none is installed.
+    static QStringList scriptLanguages(const QString &script, const QStringList &available,
+                                       const QStringList &preferred);
 };
 
 } // namespace quillbox

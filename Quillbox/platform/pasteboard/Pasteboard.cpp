@@ -1,11 +1,14 @@
 #include "Quillbox/platform/pasteboard/Pasteboard.h"
 
+#include "Quillbox/platform/pasteboard/X11ClipboardReader.h"
 #include "Quillbox/platform/pasteboard/X11SelectionRequests.h"
 
 #include <QClipboard>
+#include <QFuture>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSet>
+#include <QtConcurrent>
 
 namespace quillbox {
 
@@ -128,14 +131,28 @@ QList<PasteboardItem> Pasteboard::items() const
     const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data)
         return {};
-    PasteboardItem item;
-    for (const QString &type : data->formats()) {
-        if (!isProtocolTarget(type))
-            item.entries.append({type, data->data(type)});
-    }
-    if (item.entries.isEmpty())
+    QStringList types = data->formats();
+    types.removeIf(isProtocolTarget);
+    const std::optional<PasteboardItem> item
+        = PasteboardItem::readUnlessSecret(types, [data](const QString &type) { return data->data(type); });
+    if (!item)
         return {};
-    return {item};
+    return {*item};
+}
+
+void Pasteboard::readItems(std::function<void(QList<PasteboardItem>)> done) const
+{
+    if (!m_requests || QGuiApplication::clipboard()->ownsClipboard()) {
+        done(items());
+        return;
+    }
+    // Pasteboard::general() lives as long as the process.
+    QtConcurrent::run([] { return X11ClipboardReader::read(); })
+        .then(const_cast<Pasteboard *>(this),
+              [this, done = std::move(done)](const std::optional<QList<PasteboardItem>> &read) {
+                  // A display this thread could not reach is read as the toolkit reads it.
+                  done(read ? *read : items());
+              });
 }
 
 void Pasteboard::writeItems(const QList<PasteboardItem> &items)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,8 +34,13 @@ public:
     quint64 changeCount() const { return m_changeCount; }
     // The data of one type; nothing when the pasteboard does not offer it.
     std::optional<QByteArray> data(const QString &type) const;
-    // Every type with its bytes as they read now; empty when the pasteboard is empty.
+    // Every type with its bytes as they read now; empty when the pasteboard is empty or holds an
+    // item a password manager marked secret, of which only the mark is read (PasteboardItem).
     QList<PasteboardItem> items() const;
+    // The same, without holding the GUI thread: another program's item, a large image say, is read
+    // on a connection and thread of its own, and done gets it on the GUI thread later. Our own
+    // item, or any on a display that is no X11 one, is read in memory and done gets it at once.
+    void readItems(std::function<void(QList<PasteboardItem>)> done) const;
     // Replaces the contents with the items. X11 offers one item: a second one is dropped.
     void writeItems(const QList<PasteboardItem> &items);
 

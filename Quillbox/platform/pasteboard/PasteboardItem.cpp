@@ -22,10 +22,26 @@ void PasteboardItem::setData(const QString &type, const QByteArray &bytes)
     entries.append({type, bytes});
 }
 
-bool PasteboardItem::isSecret() const
+std::optional<PasteboardItem>
+PasteboardItem::readUnlessSecret(const QStringList &types,
+                                 const std::function<std::optional<QByteArray>(const QString &type)> &read)
 {
-    const std::optional<QByteArray> hint = data(QStringLiteral("x-kde-passwordManagerHint"));
-    return hint && hint->trimmed() == "secret";
+    const QString markType = QString::fromLatin1(secretMarkType);
+    std::optional<QByteArray> mark;
+    if (types.contains(markType)) {
+        mark = read(markType);
+        if (mark && mark->trimmed() == "secret")
+            return std::nullopt;
+    }
+    PasteboardItem item;
+    for (const QString &type : types) {
+        std::optional<QByteArray> bytes = type == markType ? mark : read(type);
+        if (bytes)
+            item.entries.append({type, std::move(*bytes)});
+    }
+    if (item.entries.isEmpty())
+        return std::nullopt;
+    return item;
 }
 
 } // namespace quillbox

@@ -28,7 +28,7 @@ void SpeechSynthesizer::speak(const QString &text, const QString &languageCode)
 {
     if (text.isEmpty())
         return;
-    m_queue.append({text, voiceLanguage(languageCode, m_engine->voiceLanguages())});
+    m_queue.append({text, speechVoice(languageCode, m_engine->voiceLanguages())});
     if (m_isSpeaking)
         return;
     setSpeaking(true);
@@ -49,8 +49,7 @@ bool SpeechSynthesizer::isSpeaking() const
     return m_isSpeaking;
 }
 
-std::optional<QString> SpeechSynthesizer::voiceLanguage(const QString &languageCode,
-                                                        const QList<QString> &voiceLanguages)
+std::optional<QString> SpeechSynthesizer::speechVoice(const QString &languageCode, const QList<QString> &voiceLanguages)
 {
     const QString key = languageCode.trimmed().toLower();
     if (key.isEmpty())

@@ -36,7 +36,7 @@ public:
 
     // The installed voice language for a code: the code trimmed and lower-cased, matched exactly
     // first, then the first language that begins with it and a hyphen; none for the default voice.
-    static std::optional<QString> voiceLanguage(const QString &languageCode, const QList<QString> &voiceLanguages);
+    static std::optional<QString> speechVoice(const QString &languageCode, const QList<QString> &voiceLanguages);
 
 Q_SIGNALS:
     void speakingChanged(bool speaking);

@@ -1,13 +1,15 @@
 #include "Quillbox/platform/spelling/SpellChecker.h"
 
 #include "Quillbox/platform/language/WordIterator.h"
+#include "Quillbox/platform/loader/SharedLibrary.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 
-#include <hunspell/hunspell.hxx>
+// For the C interface's declarations only: the library is opened on the first check.
+#include <hunspell/hunspell.h>
 #include <unicode/ucnv.h>
 
 #include <algorithm>
@@ -41,15 +43,41 @@ QHash<QString, QString> installedDictionaries()
     return found;
 }
 
+// The entry points of Hunspell's C interface, from the library opened on the first check.
+struct HunspellLibrary {
+    decltype(&Hunspell_create) create = nullptr;
+    decltype(&Hunspell_destroy) destroy = nullptr;
+    decltype(&Hunspell_get_dic_encoding) encoding = nullptr;
+    decltype(&Hunspell_spell) spell = nullptr;
+    decltype(&Hunspell_suggest) suggest = nullptr;
+    decltype(&Hunspell_free_list) freeList = nullptr;
+
+    // Loaded on the first call; nullptr when the library or an entry point is missing (logged once).
+    static const HunspellLibrary *shared()
+    {
+        return SharedLibrary::entryPoints<HunspellLibrary>(
+            "libhunspell-1.7.so.0", "Spell checking", [](SharedLibrary &library, HunspellLibrary &api) {
+                library.resolve(api.create, "Hunspell_create");
+                library.resolve(api.destroy, "Hunspell_destroy");
+                library.resolve(api.encoding, "Hunspell_get_dic_encoding");
+                library.resolve(api.spell, "Hunspell_spell");
+                library.resolve(api.suggest, "Hunspell_suggest");
+                library.resolve(api.freeList, "Hunspell_free_list");
+            });
+    }
+};
+
 // A dictionary with the encoding of its words; Hunspell takes and gives bytes in that encoding.
 class Dictionary
 {
 public:
-    explicit Dictionary(const QString &path)
-        : m_hunspell((path + QStringLiteral(".aff")).toLocal8Bit().constData(),
-                     (path + QStringLiteral(".dic")).toLocal8Bit().constData())
+    Dictionary(const HunspellLibrary &hunspell, const QString &path)
+        : m_api(hunspell)
+        , m_hunspell(hunspell.create((path + QStringLiteral(".aff")).toLocal8Bit().constData(),
+                                     (path + QStringLiteral(".dic")).toLocal8Bit().constData()))
     {
-        const std::string encoding = m_hunspell.get_dict_encoding();
+        const char *named = m_api.encoding(m_hunspell);
+        const std::string encoding = named ? named : "";
         m_utf8 = encoding.empty() || QByteArray::fromStdString(encoding).toUpper() == "UTF-8";
         if (!m_utf8) {
             UErrorCode status = U_ZERO_ERROR;
@@ -62,6 +90,7 @@ public:
     {
         if (m_converter)
             ucnv_close(m_converter);
+        m_api.destroy(m_hunspell);
     }
     Dictionary(const Dictionary &) = delete;
     Dictionary &operator=(const Dictionary &) = delete;
@@ -70,7 +99,7 @@ public:
     {
         const std::optional<std::string> bytes = encode(word);
         // A word the dictionary's encoding cannot hold is not one of its words.
-        return bytes && m_hunspell.spell(*bytes);
+        return bytes && m_api.spell(m_hunspell, bytes->c_str()) != 0;
     }
 
     QStringList suggest(QStringView word)
@@ -85,8 +114,12 @@ public:
         const std::optional<std::string> bytes = encode(word);
         if (!bytes)
             return result;
-        for (const std::string &suggestion : m_hunspell.suggest(*bytes))
-            result.append(decode(suggestion));
+        char **suggestions = nullptr;
+        const int count = m_api.suggest(m_hunspell, &suggestions, bytes->c_str());
+        for (int i = 0; i < count; ++i)
+            result.append(decode(suggestions[i]));
+        if (suggestions)
+            m_api.freeList(m_hunspell, &suggestions, count);
         if (m_guesses.size() >= maximumKeptGuesses)
             m_guesses.clear();
         m_guesses.insert(key, result);
@@ -129,7 +162,8 @@ private:
 
     static constexpr qsizetype maximumKeptGuesses = 2000;
 
-    Hunspell m_hunspell;
+    const HunspellLibrary &m_api;
+    Hunhandle *m_hunspell;
     QHash<QString, QStringList> m_guesses;
     bool m_utf8 = true;
     UConverter *m_converter = nullptr;
@@ -145,7 +179,10 @@ Dictionary *dictionaryFor(const QString &language)
     const QString path = installedDictionaries().value(language);
     if (path.isEmpty())
         return nullptr;
-    auto dictionary = std::make_shared<Dictionary>(path);
+    const HunspellLibrary *hunspell = HunspellLibrary::shared();
+    if (!hunspell)
+        return nullptr;
+    auto dictionary = std::make_shared<Dictionary>(*hunspell, path);
     loaded.insert(language, dictionary);
     return dictionary.get();
 }

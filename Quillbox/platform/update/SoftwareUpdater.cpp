@@ -19,6 +19,9 @@ QString tr(const char *text)
 }
 
 constexpr auto feedTimeout = std::chrono::seconds(30);
+// An appcast lists releases with their notes: a few hundred kilobytes at most.
+constexpr auto feedDeadline = std::chrono::seconds(60);
+constexpr qint64 maximumFeedSize = 2 * 1024 * 1024;
 
 } // namespace
 
@@ -57,7 +60,8 @@ QCoro::Task<SoftwareUpdater::Result> SoftwareUpdater::checkForUpdates(Cancellati
 
     URLSession::Response response;
     try {
-        URLRequest request{.url = feed, .timeout = feedTimeout};
+        URLRequest request{
+            .url = feed, .timeout = feedTimeout, .deadline = feedDeadline, .maximumBodySize = maximumFeedSize};
         request.setHeader("Accept", "application/rss+xml, application/xml, text/xml");
         response = co_await URLSession::shared().data(std::move(request), token);
     } catch (const URLError &error) {

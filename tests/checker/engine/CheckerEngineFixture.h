@@ -14,7 +14,7 @@
 
 namespace quillbox::test {
 
-// The engine's stores over the embedded cloud, with "alice" signed in and default settings.
+// The engine's stores over the embedded cloud, with an account signed in and default settings.
 class CheckerEngineFixture : public CheckerStoreCloud
 {
 protected:
@@ -38,9 +38,22 @@ protected:
     // engine wired after this hears only the changes a test makes.
     bool awaitSettledStores()
     {
-        return spinUntil(
-            [&] { return settings->isSignedIn() && words->isSignedIn() && rules->userRules().size() == 2; },
-            std::chrono::seconds(20));
+        const bool settled
+            = spinUntil([&] { return settings->isSignedIn() && words->isSignedIn() && rules->userRules().size() == 2; },
+                        std::chrono::seconds(20));
+        if (!settled) {
+            // What the stores and the database say of the signed-in account, to tell a lost answer from a
+            // lost write.
+            const QString uid = auth.currentUser() ? auth.currentUser()->uid() : QString();
+            const CloudDocumentSnapshot user = awaitCloud(documents.getDocument(CloudUserArea::userDocument(uid)));
+            const QList<CloudDocumentSnapshot> stored
+                = awaitCloud(documents.getDocuments(Mac_CheckerCustomRulesStore::rulesCollection(uid))).documents;
+            ADD_FAILURE() << "not settled: settings signed in " << settings->isSignedIn() << ", words signed in "
+                          << words->isSignedIn() << ", rules listed " << rules->userRules().size() << ", stored "
+                          << stored.size() << ", seeded flag "
+                          << user.fields().contains(QString::fromLatin1(Mac_CheckerCustomRulesStore::seededField));
+        }
+        return settled;
     }
 
     Mac_CheckerSessionDismissStore dismissals;

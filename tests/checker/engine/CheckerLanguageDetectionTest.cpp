@@ -94,6 +94,11 @@ TEST_F(CheckerLanguageDetection, KeepsTheGuessWithinTheUsersLanguages)
          QString::fromUtf8("我们明天下午三点在公司门口见面，然后一起去吃饭。"),
          "zh-Hans"},
         {"digits alone have no language: the keyboard's", {ru}, "en_US.UTF-8", "12345 67890", "ru"},
+        {"control characters and noncharacters in the text",
+         {us},
+         "en_US.UTF-8",
+         QStringLiteral("Das ist ein kleiner\u0001 Test f\u00FCr die\u007F Erkennung\uFFFF der Sprache."),
+         "de"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +137,9 @@ TEST_F(CheckerLanguageDetection, ReadsTheUsersLanguages)
         EXPECT_EQ(preferredLanguageCode(), c.preferred);
     }
     // The program ships English only, so it speaks English whatever the user prefers.
+    qputenv("LANGUAGE", "de_DE:fr");
+    qputenv("LANG", "de_DE.UTF-8");
+    ASSERT_EQ(preferredLanguageCode(), QStringLiteral("de"));
     EXPECT_EQ(appLanguageCode(), QStringLiteral("en"));
 }
 

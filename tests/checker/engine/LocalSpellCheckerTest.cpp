@@ -1,4 +1,5 @@
 #include "Quillbox/checker/engine/Mac_LocalSpellChecker.h"
+#include "support/NeededLibraries.h"
 
 #include <QCoro/QCoroTask>
 #include <QLoggingCategory>
@@ -40,6 +41,15 @@ QStringList debugMessages;
 void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     debugMessages.append(message);
+}
+
+// Hunspell is loaded by the first check, not with the program.
+TEST(LocalSpellChecker, HunspellIsNotLoadedWithTheProgram)
+{
+    const QStringList needed = test::neededLibraries();
+    EXPECT_FALSE(needed.isEmpty());
+    for (const QString &library : needed)
+        EXPECT_FALSE(library.startsWith(QLatin1String("libhunspell"))) << library.toStdString();
 }
 
 TEST(LocalSpellChecker, FlagsMisspelledWordsWithTheFirstGuess)
@@ -110,7 +120,7 @@ TEST(LocalSpellChecker, ScansOnItsWorkerAndAnswersOnTheCallersThread)
 
 TEST(LocalSpellChecker, LogsAMissingDictionaryOnce)
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("checker.Checker.debug=true"));
+    QLoggingCategory::setFilterRules(QStringLiteral("QuillboxMac.Checker.debug=true"));
     debugMessages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
     for (int i = 0; i < 3; ++i) {

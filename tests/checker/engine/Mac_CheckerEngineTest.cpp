@@ -2,10 +2,17 @@
 #include "CheckerEngineFixture.h"
 
 #include "Quillbox/platform/language/InputSources.h"
+#include "support/LoopbackGateway.h"
 #include "support/ManualClock.h"
+#include "support/MemoryKeychain.h"
 #include "support/MessageRecorder.h"
+#include "support/RecordingErrorReporter.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
+
+#include <algorithm>
 
 using namespace quillbox;
 using namespace std::chrono_literals;
@@ -83,6 +90,9 @@ class CheckerEngineTest : public test::CheckerEngineFixture
 protected:
     CheckerEngineTest()
     {
+        // The embedded cloud outlives a test within its process: each test has an account of its own.
+        static int accounts = 0;
+        signIn(QStringLiteral("alice-%1").arg(++accounts));
         InputSources::setShared(&keyboard);
         qputenv("LANG", "en_US.UTF-8");
         qunsetenv("LANGUAGE");
@@ -302,6 +312,34 @@ TEST_F(CheckerEngineTest, TwelveSentencesSendTheFiveNearestTheCaretFirstAndNever
     EXPECT_EQ(sent, all);
 }
 
+TEST_F(CheckerEngineTest, AKeystrokeInALongFieldSendsOnlyTheSentenceItChanged)
+{
+    gateway.autoAnswer = answering({});
+    QString text;
+    QList<qsizetype> starts;
+    for (int i = 1; i <= 300; ++i) {
+        starts.append(text.size());
+        text += QStringLiteral("Sentence number %1 is here. ").arg(i);
+    }
+    startWith(QString());
+    typeAndCheck(text);
+    ASSERT_TRUE(awaitCalls(Endpoint::Grammar, 300));
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::clean()));
+
+    // One letter typed into the 200th sentence, the caret after it.
+    gateway.calls.clear();
+    const qsizetype at = starts.at(199) + 8;
+    QString edited = text;
+    edited.insert(at, u's');
+    typeAndCheck(edited, at + 1);
+    ASSERT_TRUE(awaitCalls(Endpoint::Grammar, 1));
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::clean()));
+    runOn();
+    const QStringList sent = textsOf(gateway.callsTo(Endpoint::Grammar));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first(), QStringLiteral("Sentences number 200 is here. "));
+}
+
 TEST_F(CheckerEngineTest, ADismissedFindingGoesFromTheCachedResultWithoutAskingAgain)
 {
     gateway.autoAnswer = answering({error("Grammar", "were", "was"), error("Grammar", "an cat", "a cat")});
@@ -316,6 +354,85 @@ TEST_F(CheckerEngineTest, ADismissedFindingGoesFromTheCachedResultWithoutAskingA
     EXPECT_EQ(shownOf(engine->findings()->spans), (QList<Shown>{{"an cat", "Grammar", {15, 6}}}));
     runOn();
     EXPECT_EQ(gateway.calls.size(), calls);
+}
+
+TEST_F(CheckerEngineTest, TheDeepPassOutlivesChangesThatLeaveItsTextAndFieldAlone)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QList<GrammarErrorSpan> firstPass;
+        std::function<void()> change;
+        // What shows once the deep pass is due; nothing when it must not have asked.
+        QList<Shown> shown;
+    };
+    const Case cases[] = {
+        {"a dismissal",
+         "They was near an cat.",
+         {error("Grammar", "was", "were"), error("Grammar", "an cat", "a cat")},
+         [&] { dismissals.dismiss(engine->findings()->spans.first()); },
+         {{"an cat", "Grammar", {14, 6}}, {"near", "Style", {9, 4}}}},
+        {"a word added to the library",
+         "We goes near an dog.",
+         {error("Grammar", "goes", "go"), error("Grammar", "an dog", "a dog")},
+         [&] {
+             words->add(QStringLiteral("goes"));
+             ASSERT_TRUE(test::spinUntil([&] { return words->words().contains(u"goes"); }));
+             // The server's time of the write comes in a second answer.
+             runOn();
+         },
+         {{"an dog", "Grammar", {13, 6}}, {"near", "Style", {8, 4}}}},
+        {"a setting for another application",
+         "You has near an owl.",
+         {error("Grammar", "has", "have"), error("Grammar", "an owl", "a owl")},
+         [&] { settings->addBundleID(QStringLiteral("org.example.Other")); },
+         {{"has", "Grammar", {4, 3}}, {"an owl", "Grammar", {13, 6}}, {"near", "Style", {8, 4}}}},
+        {"excluding the field's application",
+         "She have near an elk.",
+         {error("Grammar", "have", "has"), error("Grammar", "an elk", "a elk")},
+         [&] { settings->addBundleID(QStringLiteral("org.example.Editor")); },
+         {}},
+    };
+    startWith(QString());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway.autoAnswer = answering(c.firstPass);
+        typeAndCheck(c.text);
+        ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(2)));
+        gateway.autoAnswer = answering(c.firstPass + QList{error("Style", "near", "close to")});
+
+        // The change reschedules the check, which the cache serves while the deep pass waits.
+        c.change();
+        clock.advance(Mac_CheckDebouncer::interval);
+        clock.advance(Mac_CheckerEngine::deepPassDelay - Mac_CheckDebouncer::interval);
+        if (c.shown.isEmpty()) {
+            runOn();
+            EXPECT_FALSE(textsOf(gateway.callsTo(Endpoint::Deep)).contains(c.text));
+            EXPECT_FALSE(engine->findings());
+            continue;
+        }
+        ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(int(c.shown.size()))));
+        EXPECT_TRUE(textsOf(gateway.callsTo(Endpoint::Deep)).contains(c.text));
+        EXPECT_EQ(shownOf(engine->findings()->spans), c.shown);
+    }
+}
+
+TEST_F(CheckerEngineTest, ACaretMoveRedrawsTheCachedResultOnlyWhileTheGlyphIsHidden)
+{
+    bool glyphShown = true;
+    engine->setStatusVisibility([&] { return glyphShown; });
+    gateway.autoAnswer = answering({error("Grammar", "was", "were")});
+    startWith(QString());
+    typeAndCheck(QStringLiteral("They was here."));
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(1)));
+
+    shown.clear();
+    desktop.report(ChangeKind::Selection);
+    EXPECT_TRUE(shown.isEmpty()) << "the squiggles were laid out again under a visible glyph";
+    glyphShown = false;
+    desktop.report(ChangeKind::Selection);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shownOf(shown.first().spans), (QList<Shown>{{"was", "Grammar", {5, 3}}}));
 }
 
 TEST_F(CheckerEngineTest, AStaleCheckNeverOverwritesANewerOne)
@@ -414,41 +531,6 @@ TEST_F(CheckerEngineTest, TheGlyphOfACleanFieldIsClearedToo)
     EXPECT_FALSE(engine->status());
 }
 
-TEST_F(CheckerEngineTest, FieldsItMustNotCheckAreNeverSentAndNothingIsShownOverThem)
-{
-    struct Case {
-        const char *name;
-        std::function<void(Mac_FocusedFieldSnapshot &)> make;
-    };
-    const Case cases[] = {
-        {"this program's own field", [](auto &field) { field.appId = QStringLiteral("quillbox"); }},
-        {"a password manager", [](auto &field) { field.appId = QStringLiteral("org.keepassxc.KeePassXC"); }},
-        {"an application the rules exclude", [](auto &field) { field.appId = QStringLiteral("org.example.Blocked"); }},
-        {"a password field",
-         [](auto &field) {
-             field.isPassword = true;
-             field.refusedUnread = true;
-         }},
-        {"only spaces and line breaks", [](auto &field) { field.value = QStringLiteral("  \n \t "); }},
-        {"an address", [](auto &field) { field.value = QStringLiteral("https://example.com/some/page"); }},
-    };
-    settings->addBundleID(QStringLiteral("org.example.Blocked"));
-    gateway.autoAnswer = answering({error("Grammar", "were", "was")});
-    startWith(QString());
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        gateway.calls.clear();
-        Mac_FocusedFieldSnapshot field = test::FakeCheckerDesktop::textField(QStringLiteral("We was teh best."));
-        c.make(field);
-        desktop.field = field;
-        desktop.report(ChangeKind::Focus);
-        clock.advance(Mac_CheckDebouncer::interval);
-        runOn();
-        EXPECT_TRUE(gateway.calls.isEmpty());
-        EXPECT_FALSE(engine->findings());
-    }
-}
-
 TEST_F(CheckerEngineTest, TheLogCarriesCountsAndRangesButNoTypedText)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("checker.*.debug=true"));
@@ -502,6 +584,111 @@ TEST_F(CheckerEngineTest, TranslatedMessagesReplaceTheShownOnes)
     EXPECT_TRUE(test::spinUntil(
         [&] { return engine->findings() && engine->findings()->spans.first().message == u"A comma is missing."; },
         20s));
+}
+
+// The same engine over the real gateway client, aimed at the loopback gateway: what the engine holds
+// back never leaves the process, and what it sends goes out as it would to the real one.
+class CheckerEngineLoopbackTest : public CheckerEngineTest
+{
+protected:
+    CheckerEngineLoopbackTest()
+    {
+        loopback.installAsGateway();
+        engine = std::make_unique<Mac_CheckerEngine>(services(desktop, CheckerGateway::standard()));
+        QObject::connect(engine.get(), &Mac_CheckerEngine::findingsShown,
+                         [this](const Mac_CheckerEngine::Findings &findings) { shown.append(findings); });
+    }
+    ~CheckerEngineLoopbackTest() override
+    {
+        // The engine's going cancels its requests; they unwind on the next turns, before the server goes.
+        engine.reset();
+        loopback.release();
+        runOn();
+    }
+
+    // Whether a request that arrived carries the text.
+    bool reached(const QString &text) const
+    {
+        const QList<test::LoopbackGateway::RecordedRequest> requests = loopback.requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [&](const auto &request) { return request.body.contains(text.toUtf8()); });
+    }
+
+    test::RecordingErrorReporter reporter;
+    test::MemoryKeychain keychain;
+    test::LoopbackGateway loopback;
+};
+
+TEST_F(CheckerEngineLoopbackTest, FieldsItMustNotCheckAreNeverSentAndNothingIsShownOverThem)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Mac_FocusedFieldSnapshot &)> make;
+    };
+    const Case cases[] = {
+        {"this program's own field", [](auto &field) { field.appId = QStringLiteral("quillbox"); }},
+        {"a password manager", [](auto &field) { field.appId = QStringLiteral("org.keepassxc.KeePassXC"); }},
+        {"an application the rules exclude", [](auto &field) { field.appId = QStringLiteral("org.example.Blocked"); }},
+        {"a password field",
+         [](auto &field) {
+             field.isPassword = true;
+             field.refusedUnread = true;
+         }},
+        {"only spaces and line breaks", [](auto &field) { field.value = QStringLiteral("  \n \t "); }},
+        {"an address", [](auto &field) { field.value = QStringLiteral("https://example.com/some/page"); }},
+        // Nothing in them to check: a one-time code, a fragment of a card number.
+        {"digits only", [](auto &field) { field.value = QStringLiteral("482913"); }},
+        {"digits with spaces", [](auto &field) { field.value = QStringLiteral("4111 1111"); }},
+        {"a card number", [](auto &field) { field.value = QStringLiteral("4111 1111 1111 1111"); }},
+    };
+    settings->addBundleID(QStringLiteral("org.example.Blocked"));
+    loopback.on("/v3/grammar")
+        .respond(
+            200,
+            R"({"text":"","errors":[{"type":"Grammar","message":"Verb.","original":"was","occurrence":1,"suggestion":"were"}]})");
+    loopback.on("/v3/grammar/deep").respond(200, R"({"text":"","errors":[]})");
+    startWith(QString());
+    // The road is open: a field it may check reaches the gateway.
+    const QString sentence = QStringLiteral("We was teh best.");
+    typeAndCheck(sentence);
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return engine->status() && engine->status()->kind == Mac_CheckerStatus::Kind::Issues; }, 20s));
+    ASSERT_TRUE(reached(sentence));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = loopback.requests().size();
+        Mac_FocusedFieldSnapshot field = test::FakeCheckerDesktop::textField(sentence);
+        c.make(field);
+        desktop.field = field;
+        desktop.report(ChangeKind::Focus);
+        // Nothing stays shown over it, and no check starts once the typing pause is over.
+        EXPECT_FALSE(engine->status());
+        clock.advance(Mac_CheckDebouncer::interval);
+        EXPECT_FALSE(engine->status());
+        runOn();
+        EXPECT_EQ(loopback.requests().size(), before);
+        EXPECT_FALSE(engine->findings());
+    }
+}
+
+// The sentences nearest the caret are asked for together: none waits for another's answer.
+TEST_F(CheckerEngineLoopbackTest, TheFirstFiveSentencesAreAllInFlightBeforeAnyAnswer)
+{
+    loopback.on("/v3/grammar").respondOnRelease(200, R"({"text":"","errors":[]})");
+    startWith(QString());
+    QStringList sentences;
+    for (int i = 1; i <= Mac_CheckerEngine::sentenceChecksInFlight; ++i)
+        sentences.append(QStringLiteral("Sentence number %1 is here.").arg(i));
+    typeAndCheck(sentences.join(u' '));
+    EXPECT_TRUE(loopback.waitForRequests(Mac_CheckerEngine::sentenceChecksInFlight, 20s))
+        << loopback.requests().size() << " arrived while the first answer was held back";
+    loopback.release();
+    EXPECT_TRUE(awaitStatus(Mac_CheckerStatus::clean()));
+    QStringList sent;
+    for (const test::LoopbackGateway::RecordedRequest &request : loopback.requests())
+        sent.append(QJsonDocument::fromJson(request.body).object().value(u"text").toString().trimmed());
+    sent.sort();
+    EXPECT_EQ(sent, sentences);
 }
 
 } // namespace

@@ -73,18 +73,18 @@ TEST(SpanCaches, EvictTheLeastRecentlyUsedBeyondTheirCapacity)
     cache.insert({span(8, 1)}, QStringLiteral("8"));
     EXPECT_TRUE(cache.lookup(QStringLiteral("0")));
     EXPECT_FALSE(cache.lookup(QStringLiteral("1")));
-    EXPECT_EQ(cache.entries.size(), 8);
+    EXPECT_EQ(cache.entries().size(), 8);
 
     // A second insert of a key replaces its spans and makes it the most recent.
     cache.insert({span(5, 2)}, QStringLiteral("3"));
-    EXPECT_EQ(cache.entries.first().text, QStringLiteral("3"));
+    EXPECT_EQ(cache.entries().front().text, QStringLiteral("3"));
     EXPECT_EQ(cache.lookup(QStringLiteral("3")), QList<ResolvedGrammarSpan>{span(5, 2)});
-    EXPECT_EQ(cache.entries.size(), 8);
+    EXPECT_EQ(cache.entries().size(), 8);
     // Keys are exact: no trimming, no case folding.
     EXPECT_FALSE(cache.lookup(QStringLiteral("3 ")));
 
     Mac_SentenceSpanCache sentences;
-    EXPECT_EQ(sentences.capacity(), 128);
+    EXPECT_EQ(sentences.capacity(), 16384);
 }
 
 TEST(SentenceHelpers, CompletedWordCountCountsWordsClosedByATerminator)
@@ -154,7 +154,7 @@ TEST(SentenceHelpers, CachedSpansMoveHitsToFieldCoordinates)
     const QList<ResolvedGrammarSpan> spans = Mac_CheckerEngine::cachedSpans(segments, cache);
     EXPECT_EQ(spans, (QList<ResolvedGrammarSpan>{span(0, 3, "first"), span(14, 2, "third")}));
     // Both hits became recent, the later one most.
-    EXPECT_EQ(cache.entries.first().text, QStringLiteral("Three."));
+    EXPECT_EQ(cache.entries().front().text, QStringLiteral("Three."));
 }
 
 } // namespace

@@ -43,7 +43,6 @@ public:
     void startPointerMonitor(PointerHandlers handlers) override { monitor = std::move(handlers); }
     void stopPointerMonitor() override { monitor.reset(); }
     QPointF toDevicePixels(QPointF point) override { return point * devicePixelRatio; }
-    void setSelectedRange(const Mac_AXElement &, TextRange range) override { selections.append(range); }
     void replaceSpan(AXTextWriter::Request request) override { writes.append(std::move(request)); }
 
     // Moves the pointer there, as the monitor would report it.
@@ -70,7 +69,6 @@ public:
     std::optional<PointerHandlers> monitor;
     qreal devicePixelRatio = 1;
     int reads = 0;
-    QList<TextRange> selections;
     QList<AXTextWriter::Request> writes;
 };
 

@@ -401,7 +401,7 @@ TEST_F(OverlayControllerTest, AClickElsewhereClosesTheCardButNotOneCloseToIt)
     EXPECT_FALSE(controller->hoveredSpan());
 }
 
-TEST_F(OverlayControllerTest, ApplySelectsTheRangeAndHandsTheWriterTheFindingWithThePointsBesideItsSquiggle)
+TEST_F(OverlayControllerTest, ApplyHandsTheWriterTheFindingWithThePointsBesideItsSquiggle)
 {
     desktop.devicePixelRatio = 2;
     showBoth();
@@ -412,7 +412,6 @@ TEST_F(OverlayControllerTest, ApplySelectsTheRangeAndHandsTheWriterTheFindingWit
     EXPECT_FALSE(controller->window().isVisible());
     EXPECT_FALSE(card());
     ASSERT_EQ(desktop.writes.size(), 1);
-    EXPECT_EQ(desktop.selections, (QList<TextRange>{{15, 3}}));
     const AXTextWriter::Request &request = desktop.writes.first();
     EXPECT_EQ(request.expectedText, QStringLiteral("teh"));
     EXPECT_EQ(request.replacement, QStringLiteral("the"));

@@ -43,6 +43,20 @@ TEST(StatusLineViewTest, EachStatusHasItsColourAndOnlyCheckingPulses)
     }
 }
 
+// Some pixel inside the rectangle has the colour, to within antialiasing's rounding.
+bool showsColor(const QImage &image, const QRect &rect, const QColor &color)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) <= 6 && std::abs(pixel.green() - color.green()) <= 6
+                && std::abs(pixel.blue() - color.blue()) <= 6)
+                return true;
+        }
+    }
+    return false;
+}
+
 TEST(StatusLineViewTest, Screenshots)
 {
     const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/checker");
@@ -80,6 +94,16 @@ TEST(StatusLineViewTest, Screenshots)
                                      .arg(folder, QString::fromUtf8(shot.name),
                                           dark ? QStringLiteral("dark") : QStringLiteral("light"));
             EXPECT_TRUE(image.save(name));
+            // The bar shows in the status's colour of the scheme beside the field's text.
+            const QRect glyph(QPoint(16, 11) * 2, Mac_StatusLineView::size * 2);
+            // The checking bar pulses: it starts dimmed over the field.
+            const QColor bar = Mac_StatusLineView::color(shot.status, scheme);
+            const QColor field = dark ? QColor(44, 44, 50) : QColor(Qt::white);
+            const qreal opacity = view.opacity();
+            const QColor expected = QColor::fromRgbF(bar.redF() * opacity + field.redF() * (1 - opacity),
+                                                     bar.greenF() * opacity + field.greenF() * (1 - opacity),
+                                                     bar.blueF() * opacity + field.blueF() * (1 - opacity));
+            EXPECT_TRUE(showsColor(image, glyph, expected)) << expected.name().toStdString();
         }
     }
     Appearance::setForcedColorScheme(std::nullopt);

@@ -4,6 +4,8 @@
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/StyledButton.h"
+#include "support/BackdropShowThrough.h"
+#include "support/DrawnText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +13,8 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace quillbox {
 namespace {
@@ -218,10 +222,12 @@ TEST(SuggestionCardTest, Screenshots)
     };
     const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/checker");
     ASSERT_TRUE(QDir().mkpath(folder));
+    std::map<std::string, QImage> light;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         Appearance::setForcedColorScheme(scheme);
         for (const Shot &shot : shots) {
             SCOPED_TRACE(shot.name);
+            SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
             Mac_SuggestionPopoverView::Actions actions;
             if (shot.library)
                 actions.onIgnore = [] {};
@@ -239,6 +245,16 @@ TEST(SuggestionCardTest, Screenshots)
                       .arg(folder, QString::fromUtf8(shot.name),
                            scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
             EXPECT_TRUE(image.save(name));
+            // The kind's heading, the message and both texts of the difference, whole on the card.
+            EXPECT_TRUE(test::textsDrawnWhole(view, image, QPoint(20, 20),
+                                              Mac_SuggestionPopoverView::title(shot.span.type).toUpper()));
+            // The card is drawn in the scheme's colours, not the other's.
+            const QRect card(QPoint(20, 20), view.size());
+            if (scheme == ColorScheme::light)
+                light[shot.name] = image;
+            else
+                EXPECT_GT(test::differingShare(light[shot.name], image, card), 0.5);
+            EXPECT_EQ(test::backdropShowThrough(&view, int(Mac_SuggestionPopoverView::cornerRadius)), 0.0);
         }
     }
     Appearance::setForcedColorScheme(std::nullopt);

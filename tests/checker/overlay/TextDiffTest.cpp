@@ -62,6 +62,10 @@ TEST(TextDiff, ReplacesWholeTextsBeyondItsBounds)
     const QString longOld(Mac_TextDiff::maximumLength + 1, u'a');
     const QString longNew = longOld + u'b';
     EXPECT_EQ(Mac_TextDiff::diff(longOld, longNew), (Segments{{Kind::removed, longOld}, {Kind::added, longNew}}));
+    // The bound counts UTF-16 units: two characters, one of them a letter under that many marks.
+    const QString marked = u'x' + (u'a' + QString(Mac_TextDiff::maximumLength, QChar(0x0301)));
+    EXPECT_EQ(Mac_TextDiff::diff(marked, QStringLiteral("xb")),
+              (Segments{{Kind::removed, marked}, {Kind::added, "xb"}}));
 
     // Within the length bound, but every character differs: more edits than allowed.
     const QString letters(Mac_TextDiff::maximumEdits, u'x');

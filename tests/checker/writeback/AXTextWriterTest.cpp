@@ -62,6 +62,35 @@ TEST_F(AXTextWriterTest, AFieldThatTakesTheAccessibilityWriteGetsItWithTheCaretA
     EXPECT_EQ(Pasteboard::general().changeCount(), count);
 }
 
+// Apply's write: by the span's offsets where the field can, so nothing is selected but the caret after
+// it; otherwise the span is selected for the ways that write over a selection.
+TEST_F(AXTextWriterTest, ApplysWriteGoesByOffsetsAndSelectsTheSpanOnlyForTheOtherWays)
+{
+    struct Case {
+        const char *name;
+        bool writesByOffsets;
+        QList<TextRange> selections;
+    };
+    const Case cases[] = {
+        {"a field that writes by offsets", true, {{11, 0}}},
+        {"a field that does not", false, {{6, 4}, {11, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        m_field->selection = {0, 0};
+        m_field->selections.clear();
+        m_field->writesByOffsets = c.writesByOffsets;
+        AXTextWriter::Request write = request();
+        write.writeByOffsets = true;
+        AXTextWriter::replaceSpan(write);
+        finish();
+        EXPECT_EQ(m_field->text, QStringLiteral("Hello world"));
+        EXPECT_EQ(m_field->selections, c.selections);
+        EXPECT_TRUE(m_app.events.isEmpty());
+    }
+}
+
 TEST_F(AXTextWriterTest, TheAttemptsComeInTheirOrderAtTheirTimes)
 {
     struct Case {

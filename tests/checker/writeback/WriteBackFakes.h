@@ -23,10 +23,14 @@ public:
     TextRange selection;
     // Whether the accessibility write changes the text (many Electron fields ignore it).
     bool acceptsNativeWrite = true;
+    // Whether the field offers a write by offsets; it then leaves the selection alone.
+    bool writesByOffsets = false;
     bool focused = true;
     std::optional<QString> appId;
     // The application runs in the test's process: its reads of the clipboard are this process's.
     std::optional<qint64> process = QCoreApplication::applicationPid();
+    // Every selection the writer made.
+    QList<TextRange> selections;
 
     std::optional<QString> selectedText() override { return text.mid(selection.location, selection.length); }
     std::optional<QString> value() override { return text; }
@@ -35,7 +39,18 @@ public:
         if (acceptsNativeWrite)
             replaceSelection(replacement);
     }
-    void setSelectedRange(TextRange range) override { selection = range; }
+    void setSelectedRange(TextRange range) override
+    {
+        selection = range;
+        selections.append(range);
+    }
+    bool replaceRange(TextRange range, const QString &replacement) override
+    {
+        if (!writesByOffsets)
+            return false;
+        text.replace(range.location, range.length, replacement);
+        return true;
+    }
     bool holdsFocus() override { return focused; }
     std::optional<qint64> processId() override { return process; }
     std::optional<QString> applicationId() override { return appId; }

@@ -1,23 +1,45 @@
+#include "Quillbox/design/AdaptiveColor.h"
+#include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/Palette.h"
 #include "Quillbox/design/StyledButton.h"
 #include "Quillbox/insight/Mac_AlternativesView.h"
 #include "Quillbox/insight/Mac_UsageExamplesView.h"
+#include "Quillbox/library/LibraryAddTagMenu.h"
 #include "Quillbox/library/Mac_LibraryViewModel.h"
 #include "Quillbox/library/ui/LibraryDetailTextBlock.h"
 #include "Quillbox/library/ui/LibraryEntryListView.h"
 #include "Quillbox/library/ui/Mac_DismissableOverlay.h"
 #include "Quillbox/library/ui/Mac_LibraryAddTagDropdown.h"
+#include "Quillbox/library/ui/Mac_LibraryChip.h"
+#include "Quillbox/library/ui/Mac_LibraryChipStyle.h"
 #include "Quillbox/library/ui/Mac_LibraryDetailPane.h"
 #include "Quillbox/library/ui/Mac_LibraryDetailTagsEditor.h"
+#include "Quillbox/library/ui/Mac_LibraryDropdownRow.h"
 #include "Quillbox/library/ui/Mac_LibraryListColumn.h"
 #include "Quillbox/library/ui/Mac_LibraryRow.h"
+#include "Quillbox/library/ui/Mac_LibrarySidebar.h"
+#include "Quillbox/library/ui/Mac_LibrarySidebarButton.h"
 #include "Quillbox/library/ui/Mac_LibrarySyncFooter.h"
+#include "Quillbox/library/ui/Mac_LibraryTagFilterDropdown.h"
 #include "Quillbox/store/WordCloudSyncStatus.h"
 #include "library/ui/LibraryViewFixture.h"
+#include "support/DrawnText.h"
+#include "support/SpinUntil.h"
 
+#include <QClipboard>
+#include <QEnterEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
+
+#include <functional>
 
 using namespace quillbox;
 using namespace std::chrono_literals;
@@ -72,6 +94,11 @@ TEST_F(LibraryViewTest, ATagTypedInTheAddTagDropdownIsAddedAndAClickBesideItDism
     };
     Mac_LibraryAddTagDropdown *dropdown = open();
     ASSERT_TRUE(dropdown);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    EXPECT_FALSE(dropdown->isSearchFocused());
+    clock.advance(std::chrono::milliseconds(20));
+    EXPECT_TRUE(dropdown->isSearchFocused()) << "typing goes straight into the field";
     QTest::keyClicks(dropdown->searchField(), QStringLiteral("  Trip "));
     EXPECT_EQ(vm.addTagQuery(), QStringLiteral("  Trip "));
     QTest::keyClick(dropdown->searchField(), Qt::Key_Return);
@@ -173,6 +200,31 @@ TEST_F(LibraryViewTest, TheSyncFooterFollowsTheSharedStatus)
         EXPECT_EQ(footer.text(), step.text);
         EXPECT_EQ(footer.isSpinnerShown(), step.spinner);
         EXPECT_EQ(Mac_LibrarySyncFooter::syncStatusHelp(status.state()), step.help);
+    }
+}
+
+TEST_F(LibraryViewTest, DatesAndCountsAreInTheUsersLocale)
+{
+    addSampleLibrary();
+    const auto restore = qScopeGuard([userLocale = QLocale()] { QLocale::setDefault(userLocale); });
+    struct Case {
+        const char *locale;
+        const char *count;
+        const char *lastSynced;
+    };
+    for (const Case c : {Case{"de_DE", "2", "Last synced vor 1 Minute."},
+                         Case{"ar_EG", "\u0662",
+                              "Last synced \u0642\u0628\u0644 \u062f\u0642\u064a\u0642\u0629 "
+                              "\u0648\u0627\u062d\u062f\u0629."}}) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        const std::unique_ptr<Mac_LibraryView> view = makeView();
+        EXPECT_EQ(view->listColumn()->countLabel()->text(), QString::fromUtf8(c.count));
+        const QList<Mac_LibrarySidebarButton *> rows = view->sidebar()->rows();
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows.first()->accessibleDescription(), QString::fromUtf8(c.count)) << "the row's count as heard";
+        EXPECT_EQ(Mac_LibrarySyncFooter::syncStatusHelp(WordCloudSyncState::synced(clock.now().addSecs(-60))),
+                  QString::fromUtf8(c.lastSynced));
     }
 }
 
@@ -288,6 +340,425 @@ TEST_F(LibraryWindowTest, APickedAlternativeFadesInAndNeverLandsOnTheNextSelecti
     settle(*view);
     EXPECT_FALSE(vm.detailTargetTextOverride());
     EXPECT_EQ(view->detailPane()->targetBlock()->textLabel()->text(), QStringLiteral("Baum"));
+}
+
+TEST_F(LibraryWindowTest, TheContentIsClippedToTheRoundedShapeAndOutlinedOverTheColumns)
+{
+    addSampleLibrary();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        Appearance::setForcedColorScheme(scheme);
+        const std::unique_ptr<Mac_LibraryView> view = makeView();
+        const QImage image = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const int right = image.width() - 1;
+        const int bottom = image.height() - 1;
+        // The title bar, the sidebar and the detail pane end inside the rounded corners.
+        for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)}) {
+            SCOPED_TRACE(testing::Message() << corner.x() << "," << corner.y());
+            EXPECT_EQ(qAlpha(image.pixel(corner)), 0);
+        }
+        // The outline lies over the title bar (top), the sidebar (left) and the detail pane (right, bottom):
+        // each edge pixel differs from the one just inside it.
+        const int midX = image.width() / 2;
+        const int midY = image.height() / 2;
+        const struct {
+            QPoint edge;
+            QPoint inside;
+        } edges[] = {{{midX, 0}, {midX, 3}},
+                     {{0, midY}, {3, midY}},
+                     {{right, midY}, {right - 3, midY}},
+                     {{midX, bottom}, {midX, bottom - 3}}};
+        for (const auto &edge : edges) {
+            SCOPED_TRACE(testing::Message() << edge.edge.x() << "," << edge.edge.y());
+            EXPECT_NE(image.pixel(edge.edge), image.pixel(edge.inside));
+        }
+    }
+    Appearance::setForcedColorScheme(std::nullopt);
+}
+
+TEST_F(LibraryWindowTest, TheAddTagDropdownIsAsTallAsItsPlacementExpects)
+{
+    const QList<QString> four
+        = {QStringLiteral("Green"), QStringLiteral("Home"), QStringLiteral("Travel"), QStringLiteral("Verbs")};
+    const struct Case {
+        const char *name;
+        QList<QString> tags;
+        QString query;
+        int height;
+    } cases[] = {
+        {"no tags, empty query", {}, {}, 74},
+        {"create only", {}, QStringLiteral("Trip"), 74},
+        {"four listed and create", four, QStringLiteral("e"), 217},
+        {"four listed", four, {}, 170},
+        {"exact match", four, QStringLiteral("home"), 74},
+    };
+    QWidget host;
+    host.resize(600, 600);
+    host.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LibraryAddTagMenu::estimatedHeight(c.tags, {}, c.query), c.height);
+        Mac_LibraryAddTagDropdown dropdown(
+            {.tags = c.tags, .selectedTags = {}, .query = c.query, .onSelect = {}, .onCreate = {}}, &host);
+        dropdown.show();
+        QApplication::processEvents();
+        EXPECT_EQ(dropdown.height(), c.height);
+    }
+}
+
+TEST_F(LibraryWindowTest, TheAddTagDropdownOpensSixPointsFromItsButton)
+{
+    addSaved({QStringLiteral("house"), QStringLiteral("Haus")}, 1, QStringLiteral("[\"Home\"]"));
+    const std::unique_ptr<Mac_LibraryView> view = makeView(QSize(920, 900));
+    Mac_LibraryViewModel &vm = view->viewModel();
+    Mac_LibraryDetailPane *pane = view->detailPane();
+    for (const QString &query : {QString(), QStringLiteral("Trip")}) {
+        SCOPED_TRACE(query.toStdString());
+        vm.setAddTagQuery(query);
+        vm.setAddTagDropdownOpen(true);
+        settle(*view);
+        Mac_LibraryAddTagDropdown *dropdown = pane->addTagDropdown();
+        ASSERT_TRUE(dropdown);
+        QWidget *button = pane->tagsEditor()->addTagButton();
+        const QRect anchor(button->mapTo(pane, QPoint(0, 0)), button->size());
+        const QRect panel(dropdown->mapTo(pane, QPoint(0, 0)), dropdown->size());
+        if (panel.top() > anchor.top())
+            EXPECT_EQ(panel.top() - (anchor.top() + anchor.height()), 6);
+        else
+            EXPECT_EQ(anchor.top() - (panel.top() + panel.height()), 6);
+        vm.setAddTagDropdownOpen(false);
+        settle(*view);
+    }
+}
+
+// The row of that id in the sidebar.
+Mac_LibrarySidebarButton *sidebarRow(Mac_LibraryView &view, const QString &id)
+{
+    for (Mac_LibrarySidebarButton *row : view.sidebar()->rows()) {
+        if (row->row().id == id)
+            return row;
+    }
+    return nullptr;
+}
+
+void enter(QWidget *widget)
+{
+    QEnterEvent event(QPointF(4, 4), widget->mapTo(widget->window(), QPointF(4, 4)),
+                      widget->mapToGlobal(QPointF(4, 4)));
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+TEST_F(LibraryWindowTest, ARowsMenuAsksBeforeDeletingWhatTheRowStandsForAndCancelKeepsIt)
+{
+    addSampleLibrary();
+    const std::unique_ptr<Mac_LibraryView> view = makeView();
+    ASSERT_EQ(view->listColumn()->countLabel()->text(), QStringLiteral("2"));
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "Delete" : "Cancel");
+        Mac_LibrarySidebarButton *row = sidebarRow(*view, QStringLiteral("tag-Greetings"));
+        ASSERT_TRUE(row);
+        // The count gives way to the more-button under the pointer.
+        EXPECT_FALSE(row->isMoreButtonShown());
+        enter(row);
+        ASSERT_TRUE(row->isMoreButtonShown());
+        QTest::mouseClick(row->moreButton(), Qt::LeftButton);
+        auto *menu = row->findChild<QMenu *>();
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_EQ(menu->actions().size(), 1);
+        QAction *remove = menu->actions().first();
+        EXPECT_EQ(remove->text(), QStringLiteral("Delete"));
+        QTest::mouseMove(menu, menu->actionGeometry(remove).center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(remove).center());
+        settle(*view);
+
+        QMessageBox *dialog = view->sidebarDeleteDialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->text(), QStringLiteral("Delete Greetings translations?"));
+        QAbstractButton *answer = nullptr;
+        for (QAbstractButton *button : dialog->buttons()) {
+            if ((dialog->buttonRole(button) == QMessageBox::DestructiveRole) == confirm)
+                answer = button;
+        }
+        ASSERT_TRUE(answer);
+        answer->click();
+        settle(*view);
+        EXPECT_FALSE(view->sidebarDeleteDialog());
+        EXPECT_FALSE(view->viewModel().sidebarTargetPendingDelete());
+        // Only the saved good-morning carries the tag: Delete takes it and its row, Cancel keeps both.
+        EXPECT_EQ(view->listColumn()->countLabel()->text(), confirm ? QStringLiteral("1") : QStringLiteral("2"));
+        EXPECT_EQ(sidebarRow(*view, QStringLiteral("tag-Greetings")) != nullptr, !confirm);
+        EXPECT_TRUE(sidebarRow(*view, QStringLiteral("tag-Home"))) << "other tags stay";
+        EXPECT_EQ(LibraryRecords::fetch(context()).savedWords.size(), confirm ? 1 : 2);
+        if (!confirm) {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(row, &leave);
+        }
+    }
+}
+
+TEST_F(LibraryWindowTest, TheTagFiltersAllTagsRowEmptiesTheFilterAndLeavesTheDropdownOpen)
+{
+    Appearance::setForcedColorScheme(ColorScheme::light);
+    addSampleLibrary();
+    const std::unique_ptr<Mac_LibraryView> view = makeView();
+    Mac_LibraryViewModel &vm = view->viewModel();
+    Mac_LibraryListColumn *column = view->listColumn();
+    QTest::mouseClick(sidebarRow(*view, QStringLiteral("tag-Greetings")), Qt::LeftButton);
+    settle(*view);
+    ASSERT_EQ(vm.selectedTags(), QSet<QString>{QStringLiteral("Greetings")});
+    ASSERT_EQ(column->countLabel()->text(), QStringLiteral("1"));
+    QTest::mouseClick(column->tagFilterChip(), Qt::LeftButton);
+    settle(*view);
+    const auto allTagsRow = [&]() -> Mac_LibraryDropdownRow * {
+        Mac_LibraryTagFilterDropdown *dropdown = column->tagFilterDropdown();
+        if (!dropdown)
+            return nullptr;
+        for (Mac_LibraryDropdownRow *row : dropdown->findChildren<Mac_LibraryDropdownRow *>()) {
+            if (row->key() == QStringLiteral("all"))
+                return row;
+        }
+        return nullptr;
+    };
+    const QColor accent = Palette::accent().resolve(ColorScheme::light);
+    ASSERT_TRUE(allTagsRow());
+    EXPECT_FALSE(test::showsColor(allTagsRow()->grab().toImage(), accent)) << "a tag is chosen: not all";
+
+    // Twice: with nothing chosen the row still acts, and changes nothing.
+    for (int click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click);
+        QTest::mouseClick(allTagsRow(), Qt::LeftButton);
+        settle(*view);
+        EXPECT_TRUE(vm.selectedTags().isEmpty());
+        EXPECT_TRUE(vm.isTagFilterOpen());
+        ASSERT_TRUE(allTagsRow()) << "the dropdown stays open";
+        EXPECT_TRUE(test::showsColor(allTagsRow()->grab().toImage(), accent)) << "All tags is shown chosen";
+        EXPECT_TRUE(column->tagFilterChip()->buttonStyle().isOn()) << "the chip stays active while open";
+        EXPECT_TRUE(column->clearButton()->isHidden());
+        EXPECT_EQ(column->countLabel()->text(), QStringLiteral("2"));
+    }
+}
+
+TEST_F(LibraryWindowTest, OneClickOnATagChipRemovesThatTagWithoutAskingAndTheLanguageChipStays)
+{
+    const Word saved
+        = addSaved({QStringLiteral("house"), QStringLiteral("Haus")}, 1, QStringLiteral("[\"Home\",\"German\"]"));
+    const std::unique_ptr<Mac_LibraryView> view = makeView();
+    Mac_LibraryDetailTagsEditor *editor = view->detailPane()->tagsEditor();
+    // The language chip, which no click removes, is no button.
+    const auto languageChipShown = [&] {
+        for (const QWidget *widget : view->detailPane()->tagsEditor()->findChildren<QWidget *>()) {
+            if (!qobject_cast<const QAbstractButton *>(widget) && widget->accessibleName() == QStringLiteral("German")
+                && widget->isVisibleTo(view.get()))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_EQ(editor->tagButtons().size(), 2);
+    for (const StyledButton *button : editor->tagButtons())
+        EXPECT_EQ(button->toolTip(), QStringLiteral("Remove tag"));
+    EXPECT_TRUE(languageChipShown());
+    const std::optional<QString> selected = view->viewModel().selectedEntryId();
+
+    const struct {
+        QString remove;
+        QList<QString> left;
+    } steps[] = {{QStringLiteral("Home"), {QStringLiteral("German")}}, {QStringLiteral("German"), {}}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.remove.toStdString());
+        const QList<StyledButton *> buttons = view->detailPane()->tagsEditor()->tagButtons();
+        const auto chip = std::find_if(buttons.begin(), buttons.end(), [&](const StyledButton *button) {
+            return button->label().spokenText() == step.remove;
+        });
+        ASSERT_NE(chip, buttons.end());
+        QTest::mouseClick(*chip, Qt::LeftButton);
+        settle(*view);
+        EXPECT_FALSE(view->entryDeleteDialog());
+        EXPECT_TRUE(view->findChildren<QMessageBox *>().isEmpty()) << "nothing asks";
+        EXPECT_EQ(view->viewModel().selectedEntryId(), selected);
+        ASSERT_TRUE(view->actions().selectedEntry());
+        EXPECT_EQ(view->actions().selectedEntry()->userTags, step.left);
+        QList<QString> shown;
+        for (const StyledButton *button : view->detailPane()->tagsEditor()->tagButtons())
+            shown.append(button->label().spokenText());
+        EXPECT_EQ(shown, step.left);
+        EXPECT_TRUE(languageChipShown()) << "the language stays beside a tag of the same name";
+    }
+    EXPECT_FALSE(LibraryRecords::fetch(context())
+                     .savedWord(saved.objectId)
+                     ->userTagsJSON.value_or(QString())
+                     .contains(QStringLiteral("Home")));
+}
+
+TEST_F(LibraryWindowTest, TheSaveToggleSavesAHistoryEntryAndTakesASavedOneOutOfSaved)
+{
+    Appearance::setForcedColorScheme(ColorScheme::light);
+    addRecent({QStringLiteral("cat"), QStringLiteral("Katze")}, 1, QStringLiteral("[\"Pets\"]"));
+    const std::unique_ptr<Mac_LibraryView> view = makeView();
+    view->viewModel().setSelectedScope(Mac_LibraryScope::all);
+    settle(*view);
+    const QColor amber = Palette::amber();
+    const struct {
+        const char *name;
+        bool savedAfter;
+        QString spoken;
+    } steps[] = {{"save", true, QStringLiteral("Remove from Saved")}, {"unsave", false, QStringLiteral("Save")}};
+    StyledButton *toggle = view->detailPane()->saveToggle();
+    ASSERT_TRUE(toggle);
+    EXPECT_EQ(toggle->accessibleName(), QStringLiteral("Save"));
+    EXPECT_FALSE(test::showsColor(toggle->grab().toImage(), amber));
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        QTest::mouseClick(view->detailPane()->saveToggle(), Qt::LeftButton);
+        ASSERT_TRUE(test::spinUntil([&] {
+            settle(*view);
+            const std::optional<Mac_LibraryEntry> entry = view->actions().selectedEntry();
+            return entry && entry->savedWordId.has_value() == step.savedAfter;
+        }));
+        EXPECT_EQ(LibraryRecords::fetch(context()).savedWords.size(), step.savedAfter ? 1 : 0);
+        toggle = view->detailPane()->saveToggle();
+        EXPECT_EQ(toggle->accessibleName(), step.spoken);
+        EXPECT_EQ(test::showsColor(toggle->grab().toImage(), amber), step.savedAfter) << "the filled amber bookmark";
+        EXPECT_EQ(view->actions().selectedEntry()->userTags, QList<QString>{QStringLiteral("Pets")});
+    }
+}
+
+TEST_F(LibraryWindowTest, CopyPutsTheBlocksShownTextOnTheClipboardOnlyWhileThePointerIsOverIt)
+{
+    addSaved({QStringLiteral("house"), QStringLiteral("Haus")}, 1);
+    const std::unique_ptr<Mac_LibraryView> view = makeView();
+    Mac_LibraryDetailPane *pane = view->detailPane();
+    // A click as the pointer gives it, to whatever the window holds at that place.
+    const auto clickAt = [&](const QWidget *widget) {
+        QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {}, widget->mapTo(view.get(), widget->rect().center()));
+    };
+    QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+    for (const auto &[block, text] : {std::pair(pane->sourceBlock(), QStringLiteral("house")),
+                                      std::pair(pane->targetBlock(), QStringLiteral("Haus"))}) {
+        SCOPED_TRACE(text.toStdString());
+        // Away from the pointer the button is not there: nothing at its place takes a click for it.
+        EXPECT_FALSE(block->copyButton()->isVisible());
+        const QWidget *copy = block->copyButton();
+        EXPECT_NE(block->childAt(copy->mapTo(block, copy->rect().center())), copy);
+        enter(block);
+        ASSERT_TRUE(block->copyButton()->isVisible());
+        clickAt(block->copyButton());
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(block, &leave);
+        EXPECT_FALSE(block->copyButton()->isVisible());
+        QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+    }
+}
+
+// The colour that paint of that colour leaves over an opaque one.
+QColor over(const QColor &color, const QColor &under)
+{
+    const qreal a = color.alphaF();
+    return QColor::fromRgbF(color.redF() * a + under.redF() * (1 - a), color.greenF() * a + under.greenF() * (1 - a),
+                            color.blueF() * a + under.blueF() * (1 - a));
+}
+
+struct ChipCase {
+    const char *name;
+    Mac_LibraryChip chip;
+    // The title's colour, the fill as it comes out over an opaque backdrop, and whether a hairline
+    // outlines the chip.
+    std::function<QColor(ColorScheme)> title;
+    std::function<QColor(ColorScheme, const QColor &backdrop)> fill;
+    bool outlined;
+};
+
+TEST(LibraryChipTest, EachChipDrawsItsTitleFillAndOutlineInThePalettesColours)
+{
+    const auto textAt = [](qreal opacity) {
+        return [opacity](ColorScheme scheme) { return withOpacity(Palette::textPrimary().resolve(scheme), opacity); };
+    };
+    const auto accentAt = [](qreal opacity) {
+        return [opacity](ColorScheme scheme, const QColor &backdrop) {
+            return over(withOpacity(Palette::accent().resolve(scheme), opacity), backdrop);
+        };
+    };
+    const auto glass = [](ColorScheme scheme, const QColor &backdrop) {
+        return over(Palette::glassFillAlt().resolve(scheme), backdrop);
+    };
+    const auto solid = [](ColorScheme scheme, const QColor &backdrop) {
+        return over(scheme == ColorScheme::dark ? withOpacity(Palette::textPrimary().resolve(scheme), 0.08)
+                                                : withOpacity(Qt::white, 0.94),
+                    backdrop);
+    };
+    using Size = Mac_LibraryChipSize;
+    using Variant = Mac_LibraryChipVariant;
+    const ChipCase cases[] = {
+        {"a row's chip", {.title = "German", .size = Size::small}, textAt(0.7), glass, true},
+        {"an active chip ignores its opacity and keeps its outline",
+         {.icon = "number",
+          .title = "2 tags",
+          .size = Size::filter,
+          .isActive = true,
+          .weight = FontWeight::semibold,
+          .foregroundOpacity = 0.6},
+         [](ColorScheme scheme) { return Palette::accent().resolve(scheme); },
+         accentAt(0.1),
+         true},
+        {"a solid tag",
+         {.icon = "xmark", .title = "Home", .size = Size::detailTag, .variant = Variant::solid},
+         textAt(0.8),
+         solid,
+         false},
+        {"the add-tag chip at its own opacity",
+         {.icon = "plus", .title = "Add tag", .size = Size::detailTag, .foregroundOpacity = 0.6},
+         textAt(0.6),
+         glass,
+         true},
+        {"hover shows on a filter chip",
+         {.icon = "number", .title = "No tag", .size = Size::filter, .isHovered = true},
+         textAt(0.8),
+         [&](ColorScheme scheme, const QColor &backdrop) {
+             return over(Palette::hoverHighlight().resolve(scheme), glass(scheme, backdrop));
+         },
+         true},
+        {"and nowhere else",
+         {.title = "Home", .size = Size::detailTag, .variant = Variant::solid, .isHovered = true},
+         textAt(0.8),
+         solid,
+         false},
+    };
+    for (const ChipCase &c : cases) {
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            SCOPED_TRACE(testing::Message() << c.name << (scheme == ColorScheme::dark ? " dark" : " light"));
+            const QSizeF size = c.chip.sizeThatFits();
+            const QColor backdrop = scheme == ColorScheme::dark ? QColor(30, 30, 34) : QColor(240, 240, 240);
+            QImage image((size + QSizeF(8, 8)).toSize() * 2, QImage::Format_ARGB32);
+            image.setDevicePixelRatio(2);
+            image.fill(backdrop);
+            {
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                c.chip.paint(painter, QRectF(QPointF(4, 4), size), scheme);
+            }
+            const QColor fill = c.fill(scheme, backdrop);
+            const int middle = int((4 + size.height() / 2) * 2);
+            // Inside the leading padding, clear of the outline and the title.
+            const QPoint inFill(int((4 + 3) * 2), middle);
+            EXPECT_TRUE(test::showsColor(image, fill, QRect(inFill, QSize(1, 1)), 3))
+                << image.pixelColor(inFill).name().toStdString() << " for " << fill.name().toStdString();
+            const QPoint onEdge(int((4 + size.width() / 2) * 2), 4 * 2);
+            const QColor outline = over(Palette::hairlineStroke().resolve(scheme), fill);
+            EXPECT_EQ(test::showsColor(image, outline, QRect(onEdge, QSize(1, 1)), 3), c.outlined)
+                << image.pixelColor(onEdge).name().toStdString();
+            const QRect title(
+                QPointF(4 + Mac_LibraryChipStyle::metrics(c.chip.size).horizontalPadding, 4).toPoint() * 2,
+                (size - QSizeF(2 * Mac_LibraryChipStyle::metrics(c.chip.size).horizontalPadding, 0)).toSize() * 2);
+            EXPECT_TRUE(test::showsColor(image, over(c.title(scheme), fill), title, 6)) << "the title's colour";
+        }
+    }
+    // A long title widens the chip at its height, rather than being cut.
+    Mac_LibraryChip longer{.title = "German", .size = Size::small};
+    const QSizeF shortSize = longer.sizeThatFits();
+    longer.title = QStringLiteral("German, Austrian and Swiss German");
+    EXPECT_GT(longer.sizeThatFits().width(), shortSize.width() * 3);
+    EXPECT_EQ(longer.sizeThatFits().height(), Mac_LibraryChipStyle::metrics(Size::small).height);
 }
 
 } // namespace

@@ -89,12 +89,14 @@ TEST_F(LibraryWindowOverAtspi, TagFilterSearchDeleteAndTheSyncFooterThroughTheAc
     view.show();
     ASSERT_TRUE(test::spinUntil([&] { return view.windowHandle() && view.windowHandle()->isExposed(); }));
 
+    // The window is found as a screen reader says it: "Library".
+    const QString library = QStringLiteral("Library");
     const QString house = QStringLiteral("house, Haus");
     const QString tree = QStringLiteral("tree, Baum");
     QList<AtspiObject> seen = readUntil([&](const QList<AtspiObject> &objects) {
-        return has(objects, QStringLiteral("library.window")) && has(objects, house) && has(objects, tree);
+        return has(objects, library) && has(objects, house) && has(objects, tree);
     });
-    ASSERT_TRUE(has(seen, QStringLiteral("library.window")));
+    ASSERT_TRUE(has(seen, library));
     ASSERT_TRUE(has(seen, house));
     ASSERT_TRUE(has(seen, tree));
     EXPECT_TRUE(footerShows(seen, QStringLiteral("Synced")));
@@ -138,8 +140,7 @@ TEST_F(LibraryWindowOverAtspi, TagFilterSearchDeleteAndTheSyncFooterThroughTheAc
     seen = readUntil([&](const QList<AtspiObject> &objects) { return has(objects, house) && has(objects, tree); });
 
     // The selected entry deleted through its dialog; the cloud delete succeeds and sync recovers.
-    act(*find(seen, QStringLiteral("Delete"),
-              [](const AtspiObject &object) { return object.window == QStringLiteral("library.window"); }));
+    act(*find(seen, QStringLiteral("Delete"), [&](const AtspiObject &object) { return object.window == library; }));
     const QString title = QStringLiteral("Delete translation?");
     const auto inDialog = [&](const AtspiObject &object) { return object.window == title; };
     seen = readUntil([&](const QList<AtspiObject> &objects) {

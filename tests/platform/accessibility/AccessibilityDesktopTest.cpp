@@ -158,7 +158,7 @@ TEST_P(AccessibilityDesktopTest, ARangeOfTheFieldMeasuresAsOneLineInsideTheField
 
     const std::optional<QRect> word = Mac_AXGeometry::rect({8, 4}, snapshot->element, text);
     ASSERT_TRUE(word);
-    EXPECT_TRUE(Mac_AXGeometry::isLineSized(*word));
+    EXPECT_TRUE(Mac_AXGeometry::isLineSized(*word, Mac_AXGeometry::devicePixelRatio()));
     EXPECT_TRUE(field->adjusted(-2, -2, 2, 2).contains(*word)) << "word outside its field";
     const std::optional<QRect> start = Mac_AXGeometry::textStartRect(snapshot->element);
     ASSERT_TRUE(start);

@@ -103,6 +103,30 @@ TEST_F(AccessibilityPermissionMonitorTest, AMonitorStartedWhileOnNeverPollsOrRep
     EXPECT_EQ(changes, 0);
 }
 
+TEST_F(AccessibilityPermissionMonitorTest, AGrantAfterALossIsHeard)
+{
+    using Status = Mac_AccessibilityPermissionMonitor::Status;
+    m_status.setEnabled(true);
+    Mac_AccessibilityPermissionMonitor monitor(*m_client);
+    ASSERT_TRUE(test::spinUntil([&] { return monitor.status() == Status::Trusted; }));
+    QList<Status> changes;
+    monitor.onChange = [&](Status status) { changes.append(status); };
+
+    // Started while the status it last saw is trusted: only the answer tells it to poll.
+    m_status.setEnabled(false);
+    monitor.startPolling();
+    ASSERT_TRUE(test::spinUntil([&] { return monitor.status() == Status::NotTrusted; }));
+    EXPECT_TRUE(monitor.isPolling());
+    EXPECT_EQ(m_clock.pendingCount(), 1);
+
+    m_status.setEnabled(true);
+    m_clock.advance(1000ms);
+    ASSERT_TRUE(test::spinUntil([&] { return monitor.status() == Status::Trusted; }));
+    EXPECT_EQ(changes, (QList{Status::NotTrusted, Status::Trusted}));
+    EXPECT_FALSE(monitor.isPolling());
+    EXPECT_EQ(m_clock.pendingCount(), 0);
+}
+
 TEST_F(AccessibilityPermissionMonitorTest, TurningAccessibilityOnSetsTheBusFlag)
 {
     Mac_AccessibilityPermissionMonitor::openAccessibilitySettings(*m_client);

@@ -54,6 +54,12 @@ int FixtureApplication::passwordReads()
     return m_passwordReads;
 }
 
+int FixtureApplication::selectionsMade()
+{
+    drain();
+    return m_selections;
+}
+
 QString FixtureApplication::clipboard()
 {
     drain();
@@ -70,6 +76,8 @@ void FixtureApplication::drain()
             ++m_oks;
         else if (line == "password-read")
             ++m_passwordReads;
+        else if (line == "selected")
+            ++m_selections;
         else if (line.startsWith("clipboard "))
             m_clipboard = QString::fromUtf8(line.mid(10));
     }

@@ -18,6 +18,8 @@ public:
     bool send(const QString &command);
     qint64 pid() const { return m_process.processId(); }
     int passwordReads();
+    // How many times a focused field of the fixture was given a selection.
+    int selectionsMade();
     // What the last "clipboard-dump" reported: its types with their bytes.
     QString clipboard();
 
@@ -28,6 +30,7 @@ private:
     QString m_program;
     int m_oks = 0;
     int m_passwordReads = 0;
+    int m_selections = 0;
     QString m_clipboard;
     bool m_ready = false;
 };

@@ -1,7 +1,9 @@
-// A GTK 3 window with a single-line entry, a multi-line view and a password field, read by the
-// desktop tests over AT-SPI. Same protocol as the Qt fixture: commands on stdin ("focus <field>",
-// "set <field> <text>"), each answered "ok"; "ready" once shown; "password-read" on every read of
-// the password field's text.
+// A GTK 3 window with a single-line entry, a multi-line view and a password field, and a window with
+// a field that shows less than its text, read by the desktop tests over AT-SPI. Same protocol as the
+// Qt fixture: commands on stdin ("focus <field>", "set <field> <text>", "caret multi <offset>",
+// "scroll scrolled top|bottom|left|right"), each answered "ok"; "ready" once shown; "selected"
+// whenever a focused field is given a selection; "password-read" on every read of the password
+// field's text.
 
 #include <gtk/gtk.h>
 
@@ -17,6 +19,8 @@ GtkWidget *single = nullptr;
 GtkWidget *multi = nullptr;
 GtkWidget *password = nullptr;
 GtkWidget *second = nullptr;
+GtkWidget *scrolled = nullptr;
+GtkWidget *scroller = nullptr;
 
 AtkTextIface original;
 
@@ -74,6 +78,8 @@ GtkWidget *field(const std::string &name)
         return multi;
     if (name == "password")
         return password;
+    if (name == "scrolled")
+        return scrolled;
     return second;
 }
 
@@ -93,7 +99,14 @@ gboolean onInput(GIOChannel *channel, GIOCondition, gpointer)
     const std::string rest = line.find(' ') == std::string::npos ? std::string() : line.substr(line.find(' ') + 1);
     const std::string name = rest.substr(0, rest.find(' '));
     const std::string text = rest.find(' ') == std::string::npos ? std::string() : rest.substr(rest.find(' ') + 1);
-    if (command == "focus") {
+    if (command == "scroll" && name == "scrolled") {
+        const bool horizontal = text == "left" || text == "right";
+        GtkAdjustment *adjustment = horizontal ? gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(scroller))
+                                               : gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
+        gtk_adjustment_set_value(adjustment,
+                                 text == "top" || text == "left" ? gtk_adjustment_get_lower(adjustment)
+                                                                 : gtk_adjustment_get_upper(adjustment));
+    } else if (command == "focus") {
         GtkWidget *target = field(name);
         GtkWidget *window = gtk_widget_get_toplevel(target);
         gtk_widget_show_all(window);
@@ -101,12 +114,18 @@ gboolean onInput(GIOChannel *channel, GIOCondition, gpointer)
         gtk_widget_grab_focus(target);
     } else if (command == "set") {
         GtkWidget *target = field(name);
-        if (target == multi) {
-            GtkTextBuffer *buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(multi));
-            gtk_text_buffer_set_text(buffer, text.c_str(), -1);
+        if (target == multi || target == scrolled) {
+            // "\n" stands for a line break.
+            std::string lines = text;
+            for (std::size_t at = lines.find("\\n"); at != std::string::npos; at = lines.find("\\n", at + 1))
+                lines.replace(at, 2, "\n");
+            GtkTextBuffer *buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(target));
+            gtk_text_buffer_set_text(buffer, lines.c_str(), -1);
+            // The scrolled field keeps its caret at the start, so only "scroll" moves its view.
             GtkTextIter end;
             gtk_text_buffer_get_end_iter(buffer, &end);
-            gtk_text_buffer_place_cursor(buffer, &end);
+            if (target == multi)
+                gtk_text_buffer_place_cursor(buffer, &end);
         } else {
             gtk_entry_set_text(GTK_ENTRY(target), text.c_str());
             gtk_editable_set_position(GTK_EDITABLE(target), -1);
@@ -120,6 +139,22 @@ gboolean onInput(GIOChannel *channel, GIOCondition, gpointer)
     }
     say("ok");
     return TRUE;
+}
+
+void tellSelection(GtkWidget *widget, bool hasSelection)
+{
+    if (hasSelection && gtk_widget_has_focus(widget))
+        say("selected");
+}
+
+void onEntrySelection(GObject *entry, GParamSpec *, gpointer)
+{
+    tellSelection(GTK_WIDGET(entry), gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), nullptr, nullptr));
+}
+
+void onBufferSelection(GObject *buffer, GParamSpec *, gpointer)
+{
+    tellSelection(scrolled, gtk_text_buffer_get_has_selection(GTK_TEXT_BUFFER(buffer)));
 }
 
 GtkWidget *labelled(GtkWidget *grid, int row, const char *label, GtkWidget *widget)
@@ -160,6 +195,21 @@ int main(int argc, char **argv)
     gtk_window_move(GTK_WINDOW(secondWindow), 600, 400);
     second = gtk_entry_new();
     gtk_container_add(GTK_CONTAINER(secondWindow), second);
+
+    GtkWidget *third = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(third), "GTK scrolled window");
+    gtk_window_move(GTK_WINDOW(third), 40, 420);
+    scroller = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_widget_set_size_request(scroller, 300, 120);
+    scrolled = gtk_text_view_new();
+    atk_object_set_name(gtk_widget_get_accessible(scrolled), "Draft");
+    gtk_container_add(GTK_CONTAINER(scroller), scrolled);
+    gtk_container_add(GTK_CONTAINER(third), scroller);
+
+    // Every selection a field is given is told, so a test sees what a write selected.
+    g_signal_connect(single, "notify::selection-bound", G_CALLBACK(onEntrySelection), nullptr);
+    g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(scrolled)), "notify::has-selection",
+                     G_CALLBACK(onBufferSelection), nullptr);
 
     GIOChannel *input = g_io_channel_unix_new(0);
     g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP), onInput, nullptr);

@@ -1,8 +1,11 @@
-// A Qt window with a single-line entry, a multi-line view and a password field, read by the desktop
-// tests over AT-SPI. It takes commands on stdin ("focus <field>", "set <field> <text>", "caret multi <offset>", and for
-// the clipboard "clipboard-set <text>", which offers three types, and "clipboard-dump", answered by a
-// "clipboard <type>=<hex> ..." line) and writes "ready" once shown. (The GTK fixture is the one that counts reads of
-// its password field.)
+// A Qt window with a single-line entry, a multi-line view and a password field, and a window with a
+// field that shows less than its text, read by the desktop tests over AT-SPI. It takes commands on
+// stdin ("focus <field>", "unfocus <field>", "set <field> <text>" where "\n" in the text of a
+// multi-line field is a line break, "caret multi <offset>", "scroll scrolled top|bottom|left|right",
+// and for the clipboard "clipboard-set <text>", which offers three types, and "clipboard-dump",
+// answered by a "clipboard <type>=<hex> ..." line), each answered "ok"; it writes "ready" once shown
+// and "selected" whenever a focused field is given a selection. (The GTK fixture is the one that
+// counts reads of its password field.)
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,7 +13,9 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSocketNotifier>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <cstdio>
@@ -47,11 +52,37 @@ int main(int argc, char **argv)
     second.resize(300, 80);
     second.move(600, 400);
 
+    // A field in a window of its own that shows less than its text, scrolled by "scroll scrolled
+    // top|bottom|left|right".
+    QWidget third;
+    third.setWindowTitle(QStringLiteral("Qt scrolled window"));
+    // A rich text view: a plain one reports every line's characters at the first line's height.
+    auto *scrolled = new QTextEdit(&third);
+    scrolled->setAccessibleName(QStringLiteral("Draft"));
+    scrolled->setAcceptRichText(false);
+    scrolled->setLineWrapMode(QTextEdit::NoWrap);
+    scrolled->setGeometry(10, 10, 300, 120);
+    third.resize(320, 140);
+    third.move(40, 420);
+
+    // Every selection a field is given is told, so a test sees what a write selected.
+    const auto tellSelections = [](QWidget *edit, bool hasSelection) {
+        if (hasSelection && edit->hasFocus()) {
+            std::fputs("selected\n", stdout);
+            std::fflush(stdout);
+        }
+    };
+    QObject::connect(single, &QLineEdit::selectionChanged, [&] { tellSelections(single, single->hasSelectedText()); });
+    QObject::connect(scrolled, &QTextEdit::selectionChanged,
+                     [&] { tellSelections(scrolled, scrolled->textCursor().hasSelection()); });
+
     auto field = [&](const QString &name) -> QWidget * {
         if (name == u"single")
             return single;
         if (name == u"multi")
             return multi;
+        if (name == u"scrolled")
+            return scrolled;
         if (name == u"password")
             return password;
         return secondEdit;
@@ -68,12 +99,24 @@ int main(int argc, char **argv)
             target->window()->raise();
             target->setFocus();
         } else if (command == u"set") {
+            // "\n" stands for a line break.
+            const QString lines = QString(text).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
             if (name == u"multi") {
-                multi->setPlainText(text);
+                multi->setPlainText(lines);
                 multi->moveCursor(QTextCursor::End);
+            } else if (name == u"scrolled") {
+                // Its caret stays at the start, so only "scroll" moves its view.
+                scrolled->setPlainText(lines);
             } else if (auto *edit = qobject_cast<QLineEdit *>(field(name))) {
                 edit->setText(text);
             }
+        } else if (command == u"scroll" && name == u"scrolled") {
+            QScrollBar *bar
+                = text == u"left" || text == u"right" ? scrolled->horizontalScrollBar() : scrolled->verticalScrollBar();
+            bar->setValue(text == u"top" || text == u"left" ? bar->minimum() : bar->maximum());
+        } else if (command == u"unfocus") {
+            // The field stops being focused while no other element takes the focus.
+            field(name)->clearFocus();
         } else if (command == u"caret" && name == u"multi") {
             QTextCursor cursor = multi->textCursor();
             cursor.setPosition(text.toInt());

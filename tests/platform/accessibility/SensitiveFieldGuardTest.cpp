@@ -82,4 +82,39 @@ TEST(AXElementOffsets, CodePointsAndUtf16UnitsConvertBothWaysAroundSurrogatePair
     EXPECT_EQ(Mac_AXElement::codePointOffset(text, 99), 4);
 }
 
+// A web page's inputs often carry no label: their id, name and input type name them instead.
+TEST(SensitiveFieldGuard, AttributesNamingACodeOrACardAreSensitiveLabels)
+{
+    struct Case {
+        const char *key;
+        const char *value;
+        bool sensitive;
+    };
+    const Case cases[] = {
+        {"id", "one-time-code", true},     {"id", "otp", true},
+        {"name", "cardnumber", true},      {"autocomplete", "cc-number", true},
+        {"id", "user_pass_phrase", false}, {"id", "comment", false},
+        {"class", "one-time-code", false}, {"text-input-type", "password", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << "=" << c.value);
+        const QStringList labels
+            = Mac_SensitiveFieldGuard::attributeLabels({{QString::fromUtf8(c.key), QString::fromUtf8(c.value)},
+                                                        {QStringLiteral("display"), QStringLiteral("block")}});
+        EXPECT_EQ(Mac_SensitiveFieldGuard::isSensitiveLabel(labels), c.sensitive);
+    }
+}
+
+TEST(SensitiveFieldGuard, OnlyTextWithALetterHasSomethingToCheck)
+{
+    const TextCase cases[] = {
+        {"482913", false}, {"4111 1111", false}, {"12/31 - 04:00", false}, {"", false},
+        {"A7K9Q2", true},  {"Grüße", true},      {"東京", true},
+    };
+    for (const TextCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Mac_SensitiveFieldGuard::hasLetter(QString::fromUtf8(c.text)), c.expected);
+    }
+}
+
 } // namespace

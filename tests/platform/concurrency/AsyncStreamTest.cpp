@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace quillbox;
 using namespace std::chrono_literals;
@@ -142,6 +145,56 @@ TEST(AsyncStream, SuspendedConsumerResumesOnTheNextTurnNotInsideYield)
     EXPECT_EQ(out.values, QList<int>{7});
     producer->finish();
     ASSERT_TRUE(spinUntil([&] { return out.done; }));
+}
+
+TEST(AsyncStream, ALatestValueStreamHoldsOnlyItsNewestUnreadValue)
+{
+    using Latest = AsyncStream<std::shared_ptr<int>>;
+    std::optional<Latest::Continuation> producer;
+    Latest stream([&](Latest::Continuation continuation) { producer = continuation; }, Latest::Buffering::LatestValue);
+    QList<int> seen;
+    bool done = false;
+    [](Latest &stream, QList<int> &seen, bool &done) -> QCoro::Task<> {
+        while (const auto value = co_await stream.next())
+            seen.append(**value);
+        done = true;
+    }(stream, seen, done);
+
+    // A burst while the consumer waits for its turn.
+    std::vector<std::weak_ptr<int>> yielded;
+    for (int i = 0; i < 1000; ++i) {
+        auto value = std::make_shared<int>(i);
+        yielded.push_back(value);
+        producer->yield(std::move(value));
+    }
+    const auto alive = [&yielded] {
+        return std::count_if(yielded.begin(), yielded.end(), [](const auto &value) { return !value.expired(); });
+    };
+    EXPECT_EQ(alive(), 1) << "only the newest unread value is held";
+    EXPECT_FALSE(yielded.back().expired());
+    spinOnce();
+    EXPECT_EQ(seen, QList<int>{999});
+
+    // A consumer that keeps up sees every value, and the last one before the end.
+    producer->yield(std::make_shared<int>(1000));
+    spinOnce();
+    producer->yield(std::make_shared<int>(1001));
+    producer->yield(std::make_shared<int>(1002));
+    producer->finish();
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    EXPECT_EQ(seen, (QList<int>{999, 1000, 1002}));
+}
+
+TEST(AsyncStream, DiscardingUnreadValuesLetsGoOfThem)
+{
+    using Latest = AsyncStream<std::shared_ptr<int>>;
+    std::optional<Latest::Continuation> producer;
+    Latest stream([&](Latest::Continuation continuation) { producer = continuation; }, Latest::Buffering::LatestValue);
+    auto value = std::make_shared<int>(1);
+    producer->yield(value);
+    EXPECT_EQ(value.use_count(), 2);
+    producer->discardUnread();
+    EXPECT_EQ(value.use_count(), 1) << "a value grown after this is no longer shared";
 }
 
 TEST(AsyncStream, ConsumerThatStopsEarlyStopsTheProducerWithinOneTurn)

@@ -1,9 +1,12 @@
 #include "Quillbox/platform/defaults/UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace quillbox;
 
@@ -70,4 +73,33 @@ TEST_F(Defaults, SuiteAndStandardAreSeparateFilesAndChangesAreSignalled)
     EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("session.lastActiveUid"));
     EXPECT_FALSE(standard.contains(QStringLiteral("session.lastActiveUid")));
     EXPECT_TRUE(QFile::exists(suite.fileName()));
+}
+
+TEST_F(Defaults, OnlyTheirUserMayReadTheFilesAndTheirFolder)
+{
+    // An older version left the group file readable by everyone.
+    const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillbox");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::Permissions(0x7755));
+    QFile older(folder + QStringLiteral("/group.com.halvorenco.Brindlex.ini"));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("[General]\nkept=yes\n");
+    older.close();
+    ASSERT_TRUE(older.setPermissions(QFile::Permissions(0x6644)));
+
+    UserDefaults::standard().setValue(QStringLiteral("analyticsId"), QStringLiteral("A1"));
+    UserDefaults::appGroup().setValue(QStringLiteral("session.lastActiveUid"), QStringLiteral("U1"));
+
+    for (const QString &path : {UserDefaults::standard().fileName(), UserDefaults::appGroup().fileName()}) {
+        SCOPED_TRACE(path.toStdString());
+        struct stat status {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+    }
+    struct stat status {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_EQ(UserDefaults::appGroup().stringValue(QStringLiteral("kept")), QStringLiteral("yes"));
 }

@@ -1,3 +1,4 @@
+#include "Quillbox/platform/keychain/CachedKeychain.h"
 #include "Quillbox/platform/keychain/FileKeychain.h"
 #include "Quillbox/platform/keychain/SecretServiceKeychain.h"
 
@@ -5,6 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QLocalServer>
 
 #include <gtest/gtest.h>
@@ -32,6 +35,9 @@ unsigned modeOf(const QString &path)
 class FileKeychainTest : public testing::Test
 {
 protected:
+    // Each case starts without the file another case may have left, damaged or not.
+    void SetUp() override { QFile::remove(path); }
+
     const QString path = test::TestEnvironment::root() + QStringLiteral("/data/keychain.json");
     FileKeychain keychain{path};
 };
@@ -69,6 +75,7 @@ TEST_F(FileKeychainTest, FileIsReadableByItsOwnerOnlyEvenAfterItsModeWasWidened)
 {
     ASSERT_TRUE(keychain.write(item, "secret"));
     EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(modeOf(QFileInfo(path).path()), 0700u) << "nor can others list its folder";
 
     ASSERT_TRUE(
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
@@ -91,12 +98,85 @@ TEST_F(FileKeychainTest, DamagedFileIsUnusableAndNotOverwritten)
     EXPECT_EQ(file.readAll(), "{\"items\": [trunc");
 }
 
+// Counts what reaches it; each item is held in memory.
+class CountingKeychain final : public Keychain
+{
+public:
+    ReadResult read(const ItemKey &key) override
+    {
+        ++reads;
+        if (unusable)
+            return {Status::Unusable, {}};
+        return items.contains(key.account) ? ReadResult{Status::Found, items.value(key.account)}
+                                           : ReadResult{Status::NotFound, {}};
+    }
+    bool write(const ItemKey &key, const QByteArray &value) override
+    {
+        if (refuses)
+            return false;
+        items.insert(key.account, value);
+        return true;
+    }
+    bool remove(const ItemKey &key) override
+    {
+        items.remove(key.account);
+        return true;
+    }
+
+    int reads = 0;
+    bool unusable = false;
+    bool refuses = false;
+    QHash<QString, QByteArray> items;
+};
+
+TEST(CachedKeychainTest, EachItemIsReadFromTheKeychainOncePerSession)
+{
+    auto owned = std::make_unique<CountingKeychain>();
+    CountingKeychain &counting = *owned;
+    counting.items.insert(item.account, "secret");
+    CachedKeychain keychain(std::move(owned));
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(keychain.read(item), (Keychain::ReadResult{Status::Found, "secret"}));
+    const Keychain::ItemKey missing{item.service, item.accessGroup, QStringLiteral("missing")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(keychain.read(missing).status, Status::NotFound);
+    EXPECT_EQ(counting.reads, 2);
+
+    // What it stores or removes is known without reading it back.
+    ASSERT_TRUE(keychain.write(missing, "new"));
+    EXPECT_EQ(keychain.read(missing).value, "new");
+    ASSERT_TRUE(keychain.remove(item));
+    EXPECT_EQ(keychain.read(item).status, Status::NotFound);
+    EXPECT_EQ(counting.reads, 2);
+}
+
+TEST(CachedKeychainTest, WhatTheKeychainCouldNotAnswerIsAskedAgain)
+{
+    auto owned = std::make_unique<CountingKeychain>();
+    CountingKeychain &counting = *owned;
+    CachedKeychain keychain(std::move(owned));
+
+    counting.unusable = true;
+    EXPECT_EQ(keychain.read(item).status, Status::Unusable);
+    counting.unusable = false;
+    EXPECT_EQ(keychain.read(item).status, Status::NotFound);
+    EXPECT_EQ(counting.reads, 2);
+
+    // A write the keychain refused leaves the remembered answer in doubt.
+    counting.items.insert(item.account, "elsewhere");
+    counting.refuses = true;
+    EXPECT_FALSE(keychain.write(item, "refused"));
+    EXPECT_EQ(keychain.read(item).value, "elsewhere");
+    EXPECT_EQ(counting.reads, 3);
+}
+
 TEST(KeychainChoiceTest, WithoutASessionBusTheFallbackFileServes)
 {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(test::TestEnvironment::root()) + "/no-bus");
 
     EXPECT_EQ(SecretServiceKeychain::connect(), nullptr);
-    auto *file = dynamic_cast<FileKeychain *>(&Keychain::shared());
+    auto *file = dynamic_cast<FileKeychain *>(&dynamic_cast<CachedKeychain &>(Keychain::shared()).keychain());
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->path(), FileKeychain::defaultPath());
     EXPECT_TRUE(

@@ -1,5 +1,9 @@
 #include "Quillbox/platform/keychain/SecretServiceKeychain.h"
+#include "Quillbox/platform/keychain/CachedKeychain.h"
 
+#include "Quillbox/platform/keychain/FallbackKeychain.h"
+#include "Quillbox/platform/keychain/FileKeychain.h"
+#include "support/MessageRecorder.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -10,10 +14,14 @@
 #include <QDBusReply>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace quillbox;
 
@@ -48,14 +56,20 @@ TEST(SecretServiceKeychainTest, StoresReplacesAndRemovesItemsKeyedByServiceGroup
 
 TEST(SecretServiceKeychainTest, SharedKeychainIsTheSecretService)
 {
-    EXPECT_NE(dynamic_cast<SecretServiceKeychain *>(&Keychain::shared()), nullptr);
+    auto *cached = dynamic_cast<CachedKeychain *>(&Keychain::shared());
+    ASSERT_NE(cached, nullptr);
+    EXPECT_NE(dynamic_cast<FallbackKeychain *>(&cached->keychain()), nullptr);
 }
 
-// A keyring daemon on a private bus of this test, so locking it disturbs no other test.
+// A keyring daemon on a private bus of this test, so locking it disturbs no other test; or in its
+// place a Secret Service that answers and will not store anything.
 class PrivateKeyring
 {
 public:
-    PrivateKeyring()
+    enum class Start { Unlocked, RefusingWithALockedDefaultCollection, RefusingWithoutADefaultCollection };
+
+    explicit PrivateKeyring(Start start = Start::Unlocked)
+        : m_previousBus(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
     {
         m_bus.start(QStringLiteral("dbus-daemon"),
                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
@@ -75,14 +89,21 @@ public:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
         m_keyring.setProcessEnvironment(environment);
         m_keyring.setProcessChannelMode(QProcess::MergedChannels);
-        m_keyring.start(
-            QStringLiteral("gnome-keyring-daemon"),
-            {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-        m_keyring.waitForStarted();
-        // Without an event loop running, only waiting pushes the password down the pipe.
-        m_keyring.write("password");
-        m_keyring.waitForBytesWritten(2000);
-        m_keyring.closeWriteChannel();
+        const bool unlocked = start == Start::Unlocked;
+        if (unlocked) {
+            m_keyring.start(
+                QStringLiteral("gnome-keyring-daemon"),
+                {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+            m_keyring.waitForStarted();
+            // Without an event loop running, only waiting pushes the password down the pipe.
+            m_keyring.write("password");
+            m_keyring.waitForBytesWritten(2000);
+            m_keyring.closeWriteChannel();
+        } else {
+            const bool locked = start == Start::RefusingWithALockedDefaultCollection;
+            m_keyring.start(QStringLiteral(QUILLBOX_REFUSING_SECRET_SERVICE),
+                            {locked ? QStringLiteral("locked") : QStringLiteral("none")});
+        }
         m_connection = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(m_address, QStringLiteral("keyring-test")));
         // Calling the service before the daemon owns its name would have the bus activate a second,
@@ -91,12 +112,14 @@ public:
         while (!m_connection->interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value()
                && !deadline.hasExpired())
             QThread::msleep(50);
-        while (defaultCollection().isEmpty() && !deadline.hasExpired())
+        while (unlocked && defaultCollection().isEmpty() && !deadline.hasExpired())
             QThread::msleep(50);
     }
 
+    // The test's bus comes back, whatever the case pointed the process at.
     ~PrivateKeyring()
     {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_previousBus);
         m_connection.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("keyring-test"));
         for (QProcess *process : {&m_keyring, &m_bus}) {
@@ -139,6 +162,7 @@ private:
         return m_connection->call(message(method, arguments), QDBus::Block, 2000);
     }
 
+    QByteArray m_previousBus;
     QProcess m_bus;
     QProcess m_keyring;
     QString m_address;
@@ -162,6 +186,62 @@ TEST(SecretServiceKeychainTest, LockedKeyringIsUnusableNotEmpty)
         << "a miss in a locked keyring proves nothing";
     EXPECT_FALSE(keychain->write(item, "other"));
     EXPECT_FALSE(keychain->remove(item));
+}
+
+unsigned modeOf(const QString &path)
+{
+    struct stat status {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 0777 : 0;
+}
+
+// A service that answers but will not store: its default collection stays locked (its user did
+// not unlock it), or it has none. What it refuses goes to the private file, as with no service.
+TEST(SecretServiceKeychainTest, WhatARefusingServiceWillNotStoreIsKeptInThePrivateFile)
+{
+    struct Case {
+        const char *name;
+        PrivateKeyring::Start service;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"a locked default collection", PrivateKeyring::Start::RefusingWithALockedDefaultCollection,
+         "its default collection is locked"},
+        {"no default collection", PrivateKeyring::Start::RefusingWithoutADefaultCollection,
+         "it has no default collection"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivateKeyring keyring(c.service);
+        ASSERT_FALSE(keyring.address().isEmpty());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", keyring.address().toUtf8());
+        const QString path = FileKeychain::defaultPath();
+        QFile::remove(path);
+        Keychain::setShared(nullptr);
+
+        test::MessageRecorder log("platform.keychain");
+        Keychain &keychain = Keychain::shared();
+        auto *cached = dynamic_cast<CachedKeychain *>(&keychain);
+        ASSERT_NE(cached, nullptr);
+        ASSERT_NE(dynamic_cast<FallbackKeychain *>(&cached->keychain()), nullptr);
+        const Keychain::ItemKey session{QStringLiteral("app.quillbox.auth"), QString(), QStringLiteral("session.p")};
+        EXPECT_TRUE(keychain.write(session, "first session"));
+        EXPECT_TRUE(keychain.write(session, "second session"));
+        EXPECT_EQ(keychain.read(session), (Keychain::ReadResult{Status::Found, "second session"}));
+        EXPECT_EQ(modeOf(path), 0600u);
+        EXPECT_EQ(modeOf(QFileInfo(path).path()), 0700u);
+        EXPECT_EQ(FileKeychain(path).read(session).value, "second session");
+        const QStringList said = log.texts();
+        ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said.first().contains(QLatin1String(c.why))) << said.first().toStdString();
+        EXPECT_TRUE(said.first().contains(path)) << said.first().toStdString();
+        EXPECT_FALSE(said.first().contains(QLatin1String("session"))) << "no secret in the log";
+
+        EXPECT_EQ(keychain.read({session.service, session.accessGroup, QStringLiteral("missing")}).status,
+                  Status::Unusable)
+            << "the service still cannot vouch for a miss";
+        Keychain::setShared(nullptr);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Quillbox/platform/language/XkbLayoutRegistry.h"
 #include "Quillbox/platform/language/XkbRulesNames.h"
+#include "support/NeededLibraries.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,15 @@ TEST(XkbRulesNames, ReadsTheLayoutsAndVariantsOfTheRootProperty)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(XkbRulesNames::parse(c.property), c.names);
     }
+}
+
+// The registry and its XML parser are loaded by the first look-up, not with the program.
+TEST(XkbLayoutRegistry, IsNotLoadedWithTheProgram)
+{
+    const QStringList needed = test::neededLibraries();
+    EXPECT_FALSE(needed.isEmpty());
+    for (const QString &library : needed)
+        EXPECT_FALSE(library.startsWith(QLatin1String("libxkbregistry"))) << library.toStdString();
 }
 
 TEST(XkbLayoutRegistry, GivesTheLanguagesOfALayoutAsTwoLetterCodes)

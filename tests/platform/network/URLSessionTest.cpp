@@ -164,6 +164,86 @@ TEST_F(URLSessionTest, AStreamedBodyArrivesInPiecesThenTheDropFails)
     EXPECT_EQ(failure->code(), URLError::NetworkConnectionLost);
 }
 
+TEST_F(URLSessionTest, AnEndlessBodyIsCutOffAtTheRequestsSize)
+{
+    // More than the size, and then never an end.
+    QList<Gateway::Step> endless;
+    for (int piece = 0; piece < 40; ++piece)
+        endless.append(Gateway::Chunk(QByteArray(16 * 1024, 'x')));
+    endless.append(Gateway::Stall{});
+    m_gateway.on("/endless").stream(endless);
+    URLRequest bounded = request("/endless");
+    bounded.maximumBodySize = 256 * 1024;
+    // Without the size, the idle time-out would end it: soon, so a missing cut fails fast.
+    bounded.timeout = 2s;
+
+    const std::optional<URLError> whole = failureOf(URLSession::shared().data(bounded));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->code(), URLError::DataLengthExceedsMaximum);
+
+    qint64 received = 0;
+    const std::optional<URLError> streamed = test::awaitError<URLError>([&]() -> QCoro::Task<> {
+        URLSession::Bytes bytes = co_await URLSession::shared().bytes(bounded);
+        while (const auto piece = co_await bytes.next())
+            received += piece->size();
+    }());
+    ASSERT_TRUE(streamed);
+    EXPECT_EQ(streamed->code(), URLError::DataLengthExceedsMaximum);
+    EXPECT_LE(received, bounded.maximumBodySize);
+    EXPECT_TRUE(test::spinUntil([&] { return m_gateway.disconnects() >= 2; }));
+}
+
+TEST_F(URLSessionTest, TheDeadlineCountsTheWholeAnswerUnlessTheReaderRestartsIt)
+{
+    struct Case {
+        const char *name;
+        bool restartOnEachPiece;
+    };
+    const Case cases[] = {{"the whole answer", false}, {"restarted on each piece", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ManualClock clock;
+        m_gateway.on("/trickle") = Gateway::Route().stream({Gateway::Chunk("a"), Gateway::Hold{}, Gateway::Chunk("b"),
+                                                            Gateway::Hold{}, Gateway::Chunk("c"), Gateway::Stall{}});
+        URLRequest trickle = request("/trickle");
+        // Data keeps coming, so only the deadline can end it.
+        trickle.timeout = 1h;
+        trickle.deadline = 60s;
+        QByteArray received;
+        std::optional<URLError> failure;
+        const auto read = [&]() -> QCoro::Task<> {
+            try {
+                URLSession::Bytes bytes = co_await URLSession::shared().bytes(trickle);
+                while (const auto piece = co_await bytes.next()) {
+                    received += *piece;
+                    if (c.restartOnEachPiece)
+                        bytes.restartDeadline();
+                }
+            } catch (const URLError &error) {
+                failure = error;
+            }
+        };
+        QCoro::Task<> reading = read();
+        ASSERT_TRUE(test::spinUntil([&] { return received == "a"; }));
+        clock.advance(40s);
+        m_gateway.release();
+        ASSERT_TRUE(test::spinUntil([&] { return received == "ab"; }));
+        clock.advance(40s);
+        test::spinOnce();
+        if (!c.restartOnEachPiece) {
+            ASSERT_TRUE(test::spinUntil([&] { return failure.has_value(); }, 2s)) << "80 s after the request";
+            EXPECT_EQ(failure->code(), URLError::TimedOut);
+            continue;
+        }
+        EXPECT_FALSE(failure) << "40 s after the last piece";
+        m_gateway.release();
+        ASSERT_TRUE(test::spinUntil([&] { return received == "abc"; }));
+        clock.advance(60s);
+        ASSERT_TRUE(test::spinUntil([&] { return failure.has_value(); }, 2s));
+        EXPECT_EQ(failure->code(), URLError::TimedOut);
+    }
+}
+
 TEST_F(URLSessionTest, ARefusedConnectionGivesCannotConnect)
 {
     quint16 closedPort = 0;

@@ -1,5 +1,6 @@
 #include "Quillbox/platform/ocr/TextRecognizer.h"
 #include "support/MessageRecorder.h"
+#include "support/NeededLibraries.h"
 #include "support/RenderedText.h"
 
 #include <QDir>
@@ -48,6 +49,17 @@ TEST(TextRecognizer, CodesMapToTheEngineNamesOfTheirData)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(TextRecognizer::engineLanguage(QString::fromUtf8(c.code)), c.name);
+    }
+}
+
+// The engine and all it depends on are loaded by the first recognition, not with the program.
+TEST(TextRecognizer, TheEngineIsNotLoadedWithTheProgram)
+{
+    const QStringList needed = test::neededLibraries();
+    EXPECT_FALSE(needed.isEmpty());
+    for (const QString &library : needed) {
+        EXPECT_FALSE(library.startsWith(QLatin1String("libtesseract")) || library.startsWith(QLatin1String("liblept")))
+            << library.toStdString();
     }
 }
 
@@ -118,6 +130,117 @@ TEST(TextRecognizer, ReadsTwoLanguagesInOneImage)
     EXPECT_EQ(lines[1].text, QStringLiteral("Доброе утро всем друзьям"));
 }
 
+TEST(TextRecognizer, TheLanguagesOfAScriptComeInTheUsersOrderWithEnglishLastForLatin)
+{
+    struct Case {
+        const char *script;
+        QStringList available;
+        QStringList preferred;
+        QStringList expected;
+    };
+    const QStringList installed{"chi_sim", "deu", "eng", "fra", "jpn", "osd", "rus", "spa"};
+    const Case cases[] = {
+        {"Latin", installed, {"eng"}, {"deu", "fra", "spa", "eng"}},
+        {"Latin", installed, {"spa", "rus", "eng"}, {"spa", "deu", "fra", "eng"}},
+        {"Latin", {"deu", "eng", "fra", "ita", "nld", "pol", "spa"}, {"pol", "eng"}, {"pol", "deu", "fra", "eng"}},
+        {"Fraktur", installed, {}, {"deu", "fra", "spa", "eng"}},
+        {"Latin", {"deu"}, {"deu"}, {"deu"}},
+        {"Cyrillic", installed, {"eng"}, {"rus"}},
+        {"Cyrillic", {"bul", "eng", "rus", "ukr"}, {"ukr", "eng"}, {"ukr", "bul", "rus"}},
+        {"Han", installed, {"eng"}, {"chi_sim"}},
+        {"Japanese", installed, {"eng"}, {"jpn"}},
+        {"Hiragana", installed, {"eng"}, {"jpn"}},
+        {"Katakana", installed, {"eng"}, {"jpn"}},
+        {"Greek", installed, {"eng"}, {}},
+        {"Arabic", {"ara", "eng", "fas"}, {"fas"}, {"fas", "ara"}},
+        {"Common", installed, {"eng"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 from %2").arg(c.script, c.available.join(u' ')).toStdString());
+        EXPECT_EQ(TextRecognizer::scriptLanguages(QString::fromUtf8(c.script), c.available, c.preferred), c.expected);
+    }
+}
+
+// The engine's data folder holds only the named files of the installed data while it lives.
+class DataFolder
+{
+public:
+    explicit DataFolder(const QStringList &names)
+        : m_previous(qgetenv("TESSDATA_PREFIX"))
+    {
+        EXPECT_TRUE(m_folder.isValid());
+        const QDir installed(QStringLiteral("/usr/share/tesseract-ocr/5/tessdata"));
+        for (const QString &name : names) {
+            const QString file = name + QStringLiteral(".traineddata");
+            EXPECT_TRUE(QFile::link(installed.filePath(file), QDir(m_folder.path()).filePath(file)))
+                << file.toStdString();
+        }
+        qputenv("TESSDATA_PREFIX", QFile::encodeName(m_folder.path()));
+    }
+    ~DataFolder()
+    {
+        if (m_previous.isEmpty())
+            qunsetenv("TESSDATA_PREFIX");
+        else
+            qputenv("TESSDATA_PREFIX", m_previous);
+    }
+    DataFolder(const DataFolder &) = delete;
+    DataFolder &operator=(const DataFolder &) = delete;
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_previous;
+};
+
+TEST(TextRecognizer, ACaptureWhoseScriptIsUnsureOrHasNoDataIsReadWithTheFallbackLoggedOnce)
+{
+    const QImage russian = test::renderedText({760, 200},
+                                              {{QStringLiteral("Откройте настройки программы"), {40, 75}},
+                                               {QStringLiteral("Нажмите кнопку в правом углу"), {40, 150}}});
+    struct Case {
+        const char *name;
+        QStringList data;
+        QImage image;
+        QStringList expected;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"too little text to tell",
+         {"eng", "osd", "rus"},
+         test::renderedText({320, 120}, {{QStringLiteral("Save"), {40, 75}}}),
+         {QStringLiteral("Save")},
+         QStringLiteral("Text recognition is not sure of a capture's script; reading with eng")},
+        {"a script with no data",
+         {"eng", "osd"},
+         russian,
+         {},
+         QStringLiteral("Text recognition has no installed data for Cyrillic text; reading with eng")},
+        {"no detection data",
+         {"eng", "rus"},
+         russian,
+         {},
+         QStringLiteral("Text recognition cannot tell scripts apart without the osd data; reading with eng")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataFolder folder(c.data);
+        test::MessageRecorder recorder("platform.ocr");
+        for (int run = 0; run < 2; ++run) {
+            const std::optional<QList<RecognizedLine>> lines
+                = TextRecognizer::recognizeInDetectedScript(c.image, {QStringLiteral("eng")});
+            ASSERT_TRUE(lines.has_value());
+            EXPECT_FALSE(lines->isEmpty());
+            if (!c.expected.isEmpty()) {
+                QStringList texts;
+                for (const RecognizedLine &line : *lines)
+                    texts.append(line.text);
+                EXPECT_EQ(texts, c.expected);
+            }
+        }
+        EXPECT_EQ(recorder.texts(), QStringList{c.logged});
+    }
+}
+
 TEST(TextRecognizer, AnImageWithoutTextGivesNoLines)
 {
     EXPECT_EQ(recognized(test::renderedText({640, 360}, {}), {QStringLiteral("eng")}), QList<RecognizedLine>());
@@ -140,19 +263,14 @@ TEST(TextRecognizer, RefusesALanguageTheEngineDoesNotList)
 
 TEST(TextRecognizer, AnEngineThatCannotStartIsLoggedOnceAndGivesNothing)
 {
-    QTemporaryDir empty;
-    ASSERT_TRUE(empty.isValid());
-    const QByteArray previous = qgetenv("TESSDATA_PREFIX");
-    qputenv("TESSDATA_PREFIX", QFile::encodeName(empty.path()));
     test::MessageRecorder recorder("platform.ocr");
     const QImage image = test::renderedText({900, 160}, {{QStringLiteral("The quick brown fox"), {60, 90}}});
-    EXPECT_EQ(TextRecognizer::recognize(image, {QStringLiteral("eng")}), std::nullopt);
-    EXPECT_EQ(TextRecognizer::recognize(image, {QStringLiteral("eng")}), std::nullopt);
-    EXPECT_TRUE(TextRecognizer::availableLanguages().isEmpty());
-    if (previous.isEmpty())
-        qunsetenv("TESSDATA_PREFIX");
-    else
-        qputenv("TESSDATA_PREFIX", previous);
+    {
+        const DataFolder empty({});
+        EXPECT_EQ(TextRecognizer::recognize(image, {QStringLiteral("eng")}), std::nullopt);
+        EXPECT_EQ(TextRecognizer::recognize(image, {QStringLiteral("eng")}), std::nullopt);
+        EXPECT_TRUE(TextRecognizer::availableLanguages().isEmpty());
+    }
     ASSERT_EQ(recorder.texts().size(), 1);
     EXPECT_TRUE(recorder.texts().constFirst().startsWith(QStringLiteral("The text recognition engine cannot start")));
 }

@@ -87,7 +87,7 @@ TEST(SpeechVoiceTest, TheTextsLanguageChoosesAnInstalledVoiceElseTheDefault)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(SpeechSynthesizer::voiceLanguage(QString::fromUtf8(c.code), installed), c.voice);
+        EXPECT_EQ(SpeechSynthesizer::speechVoice(QString::fromUtf8(c.code), installed), c.voice);
     }
 }
 

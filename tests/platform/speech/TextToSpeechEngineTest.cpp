@@ -76,7 +76,7 @@ TEST_F(TextToSpeechEngineTest, TheSystemServiceSpeaksTwoTextsOneAfterTheOther)
 
     const QList<QString> languages = engine->voiceLanguages();
     ASSERT_FALSE(languages.isEmpty()) << "no voices: is speech-dispatcher-espeak-ng installed?";
-    EXPECT_TRUE(SpeechSynthesizer::voiceLanguage(QStringLiteral("de"), languages));
+    EXPECT_TRUE(SpeechSynthesizer::speechVoice(QStringLiteral("de"), languages));
 
     synthesizer.speak(QStringLiteral("one"), QStringLiteral("en"));
     synthesizer.speak(QStringLiteral("zwei"), QStringLiteral("de"));

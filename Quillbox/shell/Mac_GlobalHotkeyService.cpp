@@ -1,0 +1,112 @@
+#include "Quillbox/shell/Mac_GlobalHotkeyService.h"
+
+#include "Quillbox/platform/concurrency/MainQueue.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace quillbox {
+
+namespace {
+Q_LOGGING_CATEGORY(lcGlobalHotkey, "QuillboxMac.GlobalHotkey")
+}
+
+Mac_GlobalHotkeyService::Mac_GlobalHotkeyService(GlobalHotKeys *hotKeys, QObject *parent)
+    : QObject(parent)
+    , m_hotKeys(hotKeys ? hotKeys : &GlobalHotKeys::shared())
+{
+}
+
+Mac_GlobalHotkeyService::~Mac_GlobalHotkeyService()
+{
+    unregister();
+    if (m_eventHandler)
+        disconnect(*m_eventHandler);
+    m_handler = nullptr;
+}
+
+Mac_GlobalHotkeyService &Mac_GlobalHotkeyService::shared()
+{
+    static auto *const service = new Mac_GlobalHotkeyService(nullptr, QCoreApplication::instance());
+    return *service;
+}
+
+const std::function<void()> &Mac_GlobalHotkeyService::handler() const
+{
+    return m_handler;
+}
+
+void Mac_GlobalHotkeyService::setHandler(std::function<void()> handler)
+{
+    m_handler = std::move(handler);
+}
+
+bool Mac_GlobalHotkeyService::hasEventHandler() const
+{
+    return m_eventHandler.has_value();
+}
+
+std::optional<GlobalHotKeys::HotKeyRef> Mac_GlobalHotkeyService::hotKeyRef() const
+{
+    return m_hotKeyRef;
+}
+
+void Mac_GlobalHotkeyService::installHandlerIfNeeded()
+{
+    if (m_eventHandler)
+        return;
+    m_eventHandler = connect(m_hotKeys, &GlobalHotKeys::hotKeyPressed, this, &Mac_GlobalHotkeyService::pressed);
+}
+
+void Mac_GlobalHotkeyService::unregister()
+{
+    if (!m_hotKeyRef)
+        return;
+    m_hotKeys->unregisterHotKey(*m_hotKeyRef);
+    m_hotKeyRef.reset();
+}
+
+void Mac_GlobalHotkeyService::registerHotkey(const HotkeyCombo &combo)
+{
+    unregister();
+    const QString display = combo.displayText();
+    if (!(combo.modifiers & (HotkeyCombo::commandKey | HotkeyCombo::optionKey | HotkeyCombo::controlKey))) {
+        qCCritical(lcGlobalHotkey,
+                   "Refusing global hotkey %s: without command, option or control it would take "
+                   "that key from every application",
+                   qUtf8Printable(display));
+        return;
+    }
+    if (!m_hotKeys->isAvailable()) {
+        qCCritical(lcGlobalHotkey,
+                   "No global hotkey: %s needs an X11 display, and this session has none "
+                   "(a Wayland session without X11 offers no global keys)",
+                   qUtf8Printable(display));
+        return;
+    }
+    const GlobalHotKeys::Registration registration
+        = m_hotKeys->registerHotKey({.keyCode = combo.keyCode, .modifiers = combo.modifiers}, hotKeyID);
+    if (registration.status != 0) {
+        qCCritical(lcGlobalHotkey, "RegisterEventHotKey failed for %s: OSStatus %d", qUtf8Printable(display),
+                   registration.status);
+        return;
+    }
+    m_hotKeyRef = registration.ref;
+    qCDebug(lcGlobalHotkey, "Registered global hotkey %s", qUtf8Printable(display));
+}
+
+void Mac_GlobalHotkeyService::pressed(quint32 id)
+{
+    if (id != hotKeyID)
+        return;
+    qCDebug(lcGlobalHotkey, "kEventHotKeyPressed received — dispatching handler (handler set: %s)",
+            m_handler ? "true" : "false");
+    // After the press has been handled, never inside the display's event handling.
+    MainQueue::post([self = QPointer<Mac_GlobalHotkeyService>(this)]() {
+        if (self && self->m_handler)
+            self->m_handler();
+    });
+}
+
+} // namespace quillbox

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Quillbox/platform/hotkey/GlobalHotKeys.h"
+#include "Quillbox/shell/HotkeyCombo.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace quillbox {
+
+// The owner of the program's one global hot key: it listens for presses, registers the current
+// combination and runs the handler on the GUI thread one event-loop turn after each press.
+// GUI thread only.
+class Mac_GlobalHotkeyService : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(Mac_GlobalHotkeyService)
+
+public:
+    // The identifier every press of the program's hot key carries.
+    static constexpr quint32 hotKeyID = 1;
+
+    // Uses the process-wide hot keys unless given others.
+    explicit Mac_GlobalHotkeyService(GlobalHotKeys *hotKeys = nullptr, QObject *parent = nullptr);
+    // Unregisters the hot key, stops listening and drops the handler.
+    ~Mac_GlobalHotkeyService() override;
+
+    static Mac_GlobalHotkeyService &shared();
+
+    // What a press runs; none until the owner sets it.
+    const std::function<void()> &handler() const;
+    void setHandler(std::function<void()> handler);
+
+    // Starts listening for presses, once.
+    void installHandlerIfNeeded();
+    // Replaces the registered combination. A failure is logged and leaves no hot key. A combination
+    // without command, option or control would take that key from every application, so it is
+    // refused the same way.
+    void registerHotkey(const HotkeyCombo &combo);
+    // Removes the current registration, if any.
+    void unregister();
+
+    // The current registration; none while nothing is registered.
+    std::optional<GlobalHotKeys::HotKeyRef> hotKeyRef() const;
+    bool hasEventHandler() const;
+
+private:
+    void pressed(quint32 id);
+
+    GlobalHotKeys *m_hotKeys;
+    std::optional<GlobalHotKeys::HotKeyRef> m_hotKeyRef;
+    std::optional<QMetaObject::Connection> m_eventHandler;
+    std::function<void()> m_handler;
+};
+
+} // namespace quillbox

@@ -1,0 +1,125 @@
+// Run inside scripts/headless-desktop: what the overlay asks of the other application while nobody
+// types. The Qt fixture's multi-line field shows three findings for 10 s; then the field loses the
+// focus without another element taking it (as an office paragraph scrolled away by the wheel does)
+// and the count runs 10 s more. Every method call the fixture receives on the accessibility bus is
+// counted with dbus-monitor, and those that walk a tree (children asked for) are counted apart.
+
+#include "FixtureProcess.h"
+
+#include "Quillbox/checker/engine/Mac_CheckerIgnoreWordsStore.h"
+#include "Quillbox/checker/engine/Mac_CheckerSessionDismissStore.h"
+#include "Quillbox/checker/overlay/Mac_OverlayController.h"
+#include "Quillbox/platform/accessibility/AtspiBus.h"
+#include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace quillbox;
+using bench::awaitLine;
+
+namespace {
+
+void runFor(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+}
+
+// The calls the service received while the event loop ran for 10 s, by member.
+QMap<QString, int> callsDuring10s(const QString &busAddress, const QString &service)
+{
+    QProcess monitor;
+    monitor.start(QStringLiteral("dbus-monitor"),
+                  {QStringLiteral("--address"), busAddress, QStringLiteral("--profile")});
+    if (!monitor.waitForStarted(5000))
+        return {};
+    // Its first line tells it is listening.
+    monitor.waitForReadyRead(5000);
+    runFor(10000);
+    monitor.terminate();
+    monitor.waitForFinished(5000);
+    QMap<QString, int> calls;
+    for (const QByteArray &line : monitor.readAll().split('\n')) {
+        // mc <time> <serial> <sender> <destination> <path> <interface> <member>
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() >= 8 && fields.at(0) == "mc" && QString::fromUtf8(fields.at(4)) == service)
+            ++calls[QString::fromUtf8(fields.at(7))];
+    }
+    return calls;
+}
+
+void report(const char *what, const QMap<QString, int> &calls)
+{
+    int total = 0;
+    int walking = 0;
+    for (auto it = calls.begin(); it != calls.end(); ++it) {
+        total += it.value();
+        if (it.key() == u"GetChildAtIndex" || it.key() == u"GetChildren" || it.key() == u"ChildCount")
+            walking += it.value();
+    }
+    std::printf("%s: %d calls in 10 s, %d of them asking for children\n", what, total, walking);
+    for (auto it = calls.begin(); it != calls.end(); ++it)
+        std::printf("    %-24s %d\n", qPrintable(it.key()), it.value());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(variable, home.path().toUtf8());
+    QApplication app(argc, argv);
+    QDBusInterface launcher(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                            QStringLiteral("org.a11y.Bus"), QDBusConnection::sessionBus());
+    const QDBusReply<QString> busAddress = launcher.call(QStringLiteral("GetAddress"));
+    if (!busAddress.isValid()) {
+        std::fprintf(stderr, "no accessibility bus\n");
+        return 1;
+    }
+    QProcess fixture;
+    const QString value
+        = QStringLiteral("Teh first line\nthe second line has wrld in it\nand evry third one too").replace(u'\n', u' ');
+    const std::optional<Mac_FocusedFieldSnapshot> snapshot
+        = bench::startFixtureWithField(fixture, QStringLiteral(QUILLBOX_QT_FIXTURE), "multi", value);
+    const std::optional<AtspiBus::Address> address
+        = snapshot ? AtspiBus::addressOf(snapshot->element.object()) : std::nullopt;
+    if (!address)
+        return 1;
+    QList<ResolvedGrammarSpan> spans;
+    for (const QString &word : {QStringLiteral("Teh"), QStringLiteral("wrld"), QStringLiteral("evry")}) {
+        spans.append({.range = {value.indexOf(word), word.size()},
+                      .type = QStringLiteral("Spelling"),
+                      .message = {},
+                      .original = word,
+                      .suggestion = word});
+    }
+    Mac_OverlayController controller(OverlayDesktop::standard(),
+                                     {Mac_CheckerIgnoreWordsStore::shared(), Mac_CheckerSessionDismissStore::shared()});
+    controller.show(spans, snapshot->element, value, false);
+    if (controller.hitTargets().size() != spans.size()) {
+        std::fprintf(stderr, "only %lld of %lld findings were placed\n", qlonglong(controller.hitTargets().size()),
+                     qlonglong(spans.size()));
+        return 1;
+    }
+    runFor(1500);
+    report("idle, the field focused", callsDuring10s(busAddress.value(), address->service));
+    fixture.write("unfocus multi\n");
+    awaitLine(fixture, "ok");
+    runFor(1500);
+    report("idle, the field no longer focused", callsDuring10s(busAddress.value(), address->service));
+    fixture.closeWriteChannel();
+    fixture.waitForFinished(5000);
+    return 0;
+}

@@ -1,0 +1,214 @@
+// A long translation streamed in 6-byte deltas over loopback, shown by the tray popup and, as the
+// floor, by a bare reply reader that sets a label per delta. Each run is a process of its own, so
+// its peak memory is its own; the two alternate, and the medians of time and peak are compared at
+// 1 KB, 10 KB and 100 KB (or at the sizes given as arguments).
+//   bench_long_answer [bytes ...]
+#include "EventServer.h"
+#include "FixtureProcess.h"
+#include "SignedInAuth.h"
+
+#include "Quillbox/app/Mac_MenuBarPopupWindow.h"
+#include "Quillbox/platform/bundle/InfoDictionary.h"
+#include "Quillbox/platform/speech/SpeechSynthesizer.h"
+#include "Quillbox/shell/AppState.h"
+#include "Quillbox/store/RecentLanguageStore.h"
+#include "Quillbox/translator/Mac_MainView.h"
+#include "Quillbox/translator/model/Mac_MainViewModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+using namespace quillbox;
+
+namespace {
+
+constexpr char delta[] = "word. ";
+
+QByteArray events(qsizetype bytes)
+{
+    QByteArray body;
+    for (qsizetype sent = 0; sent < bytes; sent += sizeof(delta) - 1)
+        body += QByteArrayLiteral("event: chunk\ndata: {\"delta\":\"") + delta + "\"}\n\n";
+    return body + "event: done\ndata: {}\n\n";
+}
+
+qint64 peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The bare reader: the reply's lines, each chunk's delta appended and the label set.
+qint64 readIntoLabel(const QString &baseAddress)
+{
+    QLabel label;
+    label.setWordWrap(true);
+    label.show();
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(baseAddress + QStringLiteral("/v2/translate/stream")));
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "text/event-stream");
+    QElapsedTimer clock;
+    clock.start();
+    QNetworkReply *reply = manager.post(request, QByteArray("{}"));
+    QString accumulated;
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::readyRead, [&]() {
+        while (reply->canReadLine()) {
+            const QByteArray line = reply->readLine();
+            if (!line.startsWith("data: {\"delta\""))
+                continue;
+            accumulated += QJsonDocument::fromJson(line.mid(6)).object().value(QStringLiteral("delta")).toString();
+            label.setText(accumulated);
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const qint64 elapsed = clock.elapsed();
+    reply->deleteLater();
+    if (accumulated.isEmpty())
+        qFatal("nothing read");
+    return elapsed;
+}
+
+// The popup as the application object builds it, shown, translating until its stream has ended.
+qint64 translateInPopup(const QString &baseAddress, const QTemporaryDir &folder)
+{
+    const QString info = folder.filePath(QStringLiteral("Info.json"));
+    QFile file(info);
+    const QJsonObject deployment{{QStringLiteral("gatewayBaseAddress"), baseAddress},
+                                 {QStringLiteral("dictionaryBaseAddress"), baseAddress}};
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(QJsonDocument(QJsonObject{{QStringLiteral("deployment"), deployment}}).toJson()) < 0)
+        qFatal("cannot write Info.json");
+    file.close();
+    qputenv("QUILLBOX_INFO", QFile::encodeName(info));
+    InfoDictionary::reload();
+    bench::SignedInAuth auth;
+    CloudAuth::setShared(&auth);
+
+    RecentLanguageStore store(folder.filePath(QStringLiteral("RecentLanguages.sqlite")));
+    AppState state;
+    auto *view
+        = new Mac_MainView({.appState = &state, .modelContext = &store, .openWindow = {}, .speechSynthesizer = {}});
+    Mac_MenuBarPopupWindow window(view);
+    view->viewModel().setModelContext(&store);
+    window.show();
+    Mac_MainViewModel &viewModel = view->viewModel();
+    TranslatedText text = viewModel.translatedText();
+    text.source.setText(QStringLiteral("A long text."));
+    text.source.setLanguageCode(QStringLiteral("en"));
+    text.target.setLanguageCode(QStringLiteral("de"));
+    viewModel.setTranslatedText(text);
+
+    // The first translation loads what any translation uses (the keychain, fonts, the stores); the
+    // second is the one timed.
+    const auto translate = [&viewModel] {
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop loop;
+        const QMetaObject::Connection finished
+            = QObject::connect(&viewModel, &Mac_MainViewModel::isTranslateInProgressChanged, &loop, [&] {
+                  if (!viewModel.isTranslateInProgress())
+                      loop.quit();
+              });
+        viewModel.translate(QStringLiteral("Friendly"));
+        if (!viewModel.isTranslateInProgress())
+            qFatal("the translation did not start");
+        loop.exec();
+        QObject::disconnect(finished);
+        if (!viewModel.translateError().isEmpty() || viewModel.translatedText().target.text().isEmpty())
+            qFatal("the translation failed: %s", qPrintable(viewModel.translateError()));
+        return clock.elapsed();
+    };
+    translate();
+    const qint64 elapsed = translate();
+    CloudAuth::setShared(nullptr);
+    return elapsed;
+}
+
+// One run in this process: prints "<milliseconds> <peak kilobytes>".
+int runOnce(int argc, char **argv, const QByteArray &mode, qsizetype bytes)
+{
+    // A home of its own: the popup's stores and keychain file start empty.
+    QTemporaryDir folder;
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qputenv(name, QFile::encodeName(folder.path()));
+    QApplication app(argc, argv);
+    bench::EventServer server(events(bytes));
+    qint64 elapsed = 0;
+    if (mode == "floor") {
+        // Like the popup's, the timed read is the second: the first opens what any read needs.
+        readIntoLabel(server.baseAddress());
+        elapsed = readIntoLabel(server.baseAddress());
+    } else {
+        elapsed = translateInPopup(server.baseAddress(), folder);
+    }
+    std::printf("%lld %lld\n", static_cast<long long>(elapsed), static_cast<long long>(peakKilobytes()));
+    return 0;
+}
+
+struct Figures {
+    double milliseconds = 0;
+    double megabytes = 0;
+};
+
+Figures runChild(const QString &program, const QString &mode, qsizetype bytes)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, {mode, QString::number(bytes)});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        qFatal("the %s run failed", qPrintable(mode));
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 2)
+        qFatal("the %s run printed no figures", qPrintable(mode));
+    return {fields.at(0).toDouble(), fields.at(1).toDouble() / 1024.0};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && (QByteArray(argv[1]) == "floor" || QByteArray(argv[1]) == "popup"))
+        return runOnce(argc, argv, argv[1], QByteArray(argv[2]).toLongLong());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QList<qsizetype> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.append(QByteArray(argv[i]).toLongLong());
+    if (sizes.isEmpty())
+        sizes = {1'000, 10'000, 100'000};
+    const QString program = QString::fromLocal8Bit(argv[0]);
+    for (const qsizetype bytes : sizes) {
+        std::vector<double> floorTimes, popupTimes, floorPeaks, popupPeaks;
+        for (int run = 0; run < 5; ++run) {
+            const Figures floor = runChild(program, QStringLiteral("floor"), bytes);
+            const Figures popup = runChild(program, QStringLiteral("popup"), bytes);
+            floorTimes.push_back(floor.milliseconds);
+            floorPeaks.push_back(floor.megabytes);
+            popupTimes.push_back(popup.milliseconds);
+            popupPeaks.push_back(popup.megabytes);
+        }
+        const double floorTime = bench::median(floorTimes);
+        const double popupTime = bench::median(popupTimes);
+        std::printf("%lld bytes in %zu-byte deltas: label floor %.0f ms, %.0f MB peak; popup %.0f ms, %.0f MB peak; "
+                    "time %.2fx the floor (medians of 5)\n",
+                    static_cast<long long>(bytes), sizeof(delta) - 1, floorTime, bench::median(floorPeaks), popupTime,
+                    bench::median(popupPeaks), floorTime > 0 ? popupTime / floorTime : 0.0);
+    }
+    return 0;
+}

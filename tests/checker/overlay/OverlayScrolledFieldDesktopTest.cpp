@@ -1,0 +1,354 @@
+// The overlay over fields that show less than their text: a fixture's field taller and wider than its
+// view, scrolled each way, and a textarea in a scrolled web page. Where each wave is drawn is compared
+// with the characters' own extents and the field's frame, read over AT-SPI on a connection of the
+// test's own; a finding out of view has no wave and no card. Apply writes the fix without selecting.
+#include "../engine/CheckerEngineFixture.h"
+#include "platform/accessibility/FixtureApplication.h"
+
+#include "Quillbox/checker/overlay/Mac_OverlayController.h"
+#include "Quillbox/checker/overlay/Mac_SquiggleLayerView.h"
+#include "Quillbox/design/Appearance.h"
+#include "Quillbox/platform/accessibility/AtspiBus.h"
+#include "Quillbox/platform/accessibility/Mac_AXGeometry.h"
+#include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
+#include "Quillbox/platform/display/DesktopCompositor.h"
+#include "support/AtspiTreeReader.h"
+#include "support/ChromiumPage.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace quillbox;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Fixture {
+    const char *name;
+    const char *program;
+};
+
+void PrintTo(const Fixture &fixture, std::ostream *out)
+{
+    *out << fixture.name;
+}
+
+QImage screenArea(const QRect &area)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+bool hasSquiggleRed(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor color = image.pixelColor(x, y);
+            if (color.red() > 180 && color.green() < 140 && color.blue() < 140)
+                return true;
+        }
+    }
+    return false;
+}
+
+void saveShot(const QImage &image, const QString &name)
+{
+    const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/checker");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString compositor
+        = DesktopCompositor::isCompositing() ? QStringLiteral("compositor") : QStringLiteral("no-compositor");
+    EXPECT_TRUE(image.save(QStringLiteral("%1/%2-%3.png").arg(folder, name, compositor)));
+}
+
+ResolvedGrammarSpan spelling(const QString &text, const QString &word, const QString &suggestion)
+{
+    return {.range = {text.indexOf(word), word.size()},
+            .type = QStringLiteral("Spelling"),
+            .message = QStringLiteral("Check the word."),
+            .original = word,
+            .suggestion = suggestion};
+}
+
+// The overlay itself over a field of another application, with an AT-SPI reader of the test's own.
+class ScrolledFieldOverlay : public test::CheckerEngineFixture
+{
+protected:
+    ~ScrolledFieldOverlay() override
+    {
+        controller.reset();
+        test::spinUntil([] { return false; }, 100ms);
+    }
+
+    bool startOverlay()
+    {
+        if (!awaitSettledStores())
+            return false;
+        controller = std::make_unique<Mac_OverlayController>(OverlayDesktop::standard(),
+                                                             Mac_OverlayController::Stores{*words, dismissals});
+        return true;
+    }
+    // The focused field of that process once it holds the text.
+    std::optional<Mac_FocusedFieldSnapshot> awaitField(qint64 pid, const QString &text)
+    {
+        std::optional<Mac_FocusedFieldSnapshot> snapshot;
+        test::spinUntil(
+            [&] {
+                snapshot = Mac_FocusedFieldSnapshot::capture();
+                return snapshot && snapshot->pid == pid && snapshot->value == text;
+            },
+            30s);
+        if (!snapshot || snapshot->pid != pid || snapshot->value != text)
+            return std::nullopt;
+        return snapshot;
+    }
+    // The wave of the finding, in screen coordinates; none when it is not drawn.
+    std::optional<QRectF> drawn(const ResolvedGrammarSpan &span)
+    {
+        for (const Mac_OverlayController::HitTarget &target : controller->hitTargets()) {
+            if (target.span.id() == span.id())
+                return target.rect.translated(controller->window().geometry().topLeft());
+        }
+        return std::nullopt;
+    }
+    // Where the span's characters are, as the application tells on the test's own connection, in
+    // logical pixels.
+    std::optional<QRectF> characters(const AtspiBus::Address &field, const QString &text, TextRange range)
+    {
+        QRect united;
+        for (qsizetype at = range.location; at < range.end(); ++at) {
+            const std::optional<QRect> glyph
+                = reader.characterExtents(field.service, field.path, Mac_AXElement::codePointOffset(text, at));
+            if (!glyph)
+                return std::nullopt;
+            united = united.isNull() ? *glyph : united.united(*glyph);
+        }
+        return Mac_AXGeometry::toScreen(united, Mac_AXGeometry::devicePixelRatio());
+    }
+    // Lays the findings out until the drawn ones are exactly those expected, as the field's view
+    // settles after a scroll; false when it never does.
+    bool awaitDrawn(const QList<ResolvedGrammarSpan> &spans, const QList<bool> &visible, const Mac_AXElement &element,
+                    const QString &text)
+    {
+        return test::spinUntil(
+            [&] {
+                controller->show(spans, element, text, false);
+                for (qsizetype i = 0; i < spans.size(); ++i) {
+                    if (drawn(spans.at(i)).has_value() != visible.at(i))
+                        return false;
+                }
+                return true;
+            },
+            20s);
+    }
+    // Each drawn wave is on screen along the bottom of its rectangle, once the overlay has painted it.
+    void expectWavesOnScreen(const QList<ResolvedGrammarSpan> &spans)
+    {
+        for (const ResolvedGrammarSpan &span : spans) {
+            if (const std::optional<QRectF> wave = drawn(span)) {
+                const QRect bottom(wave->bottomLeft().toPoint() + QPoint(2, -3), QSize(6, 7));
+                EXPECT_TRUE(test::spinUntil([&] { return hasSquiggleRed(screenArea(bottom)); }, 20s))
+                    << "no wave on screen under " << span.original.toStdString();
+            }
+        }
+    }
+    // Where each finding is drawn and where its characters are, for a failure's message.
+    std::string describe(const QList<ResolvedGrammarSpan> &spans, const AtspiBus::Address &field, const QString &text)
+    {
+        QString out;
+        const auto print = [](const std::optional<QRectF> &rect) {
+            return rect
+                ? QStringLiteral("(%1,%2 %3x%4)").arg(rect->x()).arg(rect->y()).arg(rect->width()).arg(rect->height())
+                : QStringLiteral("none");
+        };
+        const std::optional<QRect> frame = reader.extents(field.service, field.path);
+        out += QStringLiteral("the field's view %1;").arg(print(frame ? std::optional(QRectF(*frame)) : std::nullopt));
+        for (const ResolvedGrammarSpan &span : spans)
+            out += QStringLiteral(" %1 drawn %2, its characters %3;")
+                       .arg(span.original, print(drawn(span)), print(characters(field, text, span.range)));
+        return out.toStdString();
+    }
+    // Each drawn wave lies under its characters, within the field's frame.
+    void expectUnderTheirCharacters(const QList<ResolvedGrammarSpan> &spans, const AtspiBus::Address &field,
+                                    const QString &text)
+    {
+        const std::optional<QRect> frame = reader.extents(field.service, field.path);
+        ASSERT_TRUE(frame);
+        const QRectF view = Mac_AXGeometry::toScreen(*frame, Mac_AXGeometry::devicePixelRatio());
+        for (const ResolvedGrammarSpan &span : spans) {
+            const std::optional<QRectF> wave = drawn(span);
+            if (!wave)
+                continue;
+            SCOPED_TRACE(span.original.toStdString());
+            const std::optional<QRectF> glyphs = characters(field, text, span.range);
+            ASSERT_TRUE(glyphs);
+            EXPECT_TRUE(view.adjusted(-1, -1, 1, 1).contains(*wave))
+                << "wave at " << wave->x() << "," << wave->y() << " " << wave->width() << "x" << wave->height()
+                << ", the field's view at " << view.x() << "," << view.y() << " " << view.width() << "x"
+                << view.height();
+            const QRectF seen = glyphs->intersected(view);
+            EXPECT_NEAR(wave->left(), seen.left(), 2);
+            EXPECT_NEAR(wave->right(), seen.right(), 2);
+            EXPECT_NEAR(wave->bottom(), seen.bottom(), 2);
+        }
+    }
+
+    test::AtspiTreeReader reader{test::AtspiTreeReader::accessibilityBusAddress()};
+    std::unique_ptr<Mac_OverlayController> controller;
+};
+
+class OverlayScrolledFieldDesktopTest : public ScrolledFieldOverlay, public testing::WithParamInterface<Fixture>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_fixture.start()) << "the fixture did not start";
+        ASSERT_TRUE(startOverlay());
+    }
+
+    test::FixtureApplication m_fixture{QString::fromUtf8(GetParam().program)};
+};
+
+// Thirty lines, the first long enough to run far past the view's right edge.
+QString longText()
+{
+    QStringList lines{QStringLiteral("Teh first line runs on and on past the right edge of the view, far enough that "
+                                     "its end shows only when the view is scrolled all the way: a wrod")};
+    for (int line = 2; line <= 30; ++line)
+        lines.append(line == 28 ? QStringLiteral("line 28 has a wrld in it") : QStringLiteral("line %1").arg(line));
+    return lines.join(u'\n');
+}
+
+TEST_P(OverlayScrolledFieldDesktopTest, OnlyTheFindingsInViewAreDrawnAndEachUnderItsCharacters)
+{
+    const QString text = longText();
+    ASSERT_TRUE(m_fixture.send(QStringLiteral("set scrolled ") + QString(text).replace(u'\n', QStringLiteral("\\n"))));
+    ASSERT_TRUE(m_fixture.send(QStringLiteral("focus scrolled")));
+    const std::optional<Mac_FocusedFieldSnapshot> snapshot = awaitField(m_fixture.pid(), text);
+    ASSERT_TRUE(snapshot) << "the scrolled field was not focused";
+    const std::optional<AtspiBus::Address> field = AtspiBus::addressOf(snapshot->element.object());
+    ASSERT_TRUE(field);
+    const QList<ResolvedGrammarSpan> spans{spelling(text, QStringLiteral("Teh"), QStringLiteral("The")),
+                                           spelling(text, QStringLiteral("wrod"), QStringLiteral("word")),
+                                           spelling(text, QStringLiteral("wrld"), QStringLiteral("world"))};
+    struct Case {
+        const char *view;
+        const char *vertical;
+        const char *horizontal;
+        QList<bool> visible;
+    };
+    const Case cases[] = {
+        {"top-left", "top", "left", {true, false, false}},
+        {"bottom-left", "bottom", "left", {false, false, true}},
+        {"top-right", "top", "right", {false, true, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.view);
+        ASSERT_TRUE(m_fixture.send(QStringLiteral("scroll scrolled %1").arg(QLatin1String(c.vertical))));
+        ASSERT_TRUE(m_fixture.send(QStringLiteral("scroll scrolled %1").arg(QLatin1String(c.horizontal))));
+        EXPECT_TRUE(awaitDrawn(spans, c.visible, snapshot->element, text)) << describe(spans, *field, text);
+        expectUnderTheirCharacters(spans, *field, text);
+
+        // What a user sees: the field with the waves of the words in view, and nothing outside it.
+        const std::optional<QRect> frame = reader.extents(field->service, field->path);
+        ASSERT_TRUE(frame);
+        const QRect area = Mac_AXGeometry::toScreen(*frame, Mac_AXGeometry::devicePixelRatio())
+                               .toAlignedRect()
+                               .adjusted(-40, -40, 40, 40);
+        expectWavesOnScreen(spans);
+        saveShot(screenArea(area),
+                 QStringLiteral("scrolled-field-%1-%2")
+                     .arg(QLatin1String(c.view), QString::fromLatin1(GetParam().name).toLower()));
+    }
+}
+
+// The fix goes in by the span's offsets: the field is given no selection, and its caret stands after
+// the fix.
+TEST_P(OverlayScrolledFieldDesktopTest, ApplyWritesTheFixWithoutSelectingIt)
+{
+    const QString text = longText();
+    ASSERT_TRUE(m_fixture.send(QStringLiteral("set scrolled ") + QString(text).replace(u'\n', QStringLiteral("\\n"))));
+    ASSERT_TRUE(m_fixture.send(QStringLiteral("focus scrolled")));
+    ASSERT_TRUE(m_fixture.send(QStringLiteral("scroll scrolled top")));
+    const std::optional<Mac_FocusedFieldSnapshot> snapshot = awaitField(m_fixture.pid(), text);
+    ASSERT_TRUE(snapshot) << "the scrolled field was not focused";
+    const ResolvedGrammarSpan span = spelling(text, QStringLiteral("Teh"), QStringLiteral("The"));
+    ASSERT_TRUE(awaitDrawn({span}, {true}, snapshot->element, text));
+    const int selectionsBefore = m_fixture.selectionsMade();
+
+    controller->apply(span);
+    const QString fixed = QString(text).replace(0, 3, QStringLiteral("The"));
+    ASSERT_TRUE(test::spinUntil([&] { return snapshot->element.text() == fixed; }, 20s))
+        << snapshot->element.text().value_or(QString()).left(40).toStdString();
+    EXPECT_TRUE(test::spinUntil([&] { return snapshot->element.selectedRange(fixed) == TextRange{3, 0}; }, 20s));
+    ASSERT_TRUE(m_fixture.send(QStringLiteral("ping")));
+    EXPECT_EQ(m_fixture.selectionsMade(), selectionsBefore) << "the fix was written over a selection";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, OverlayScrolledFieldDesktopTest,
+                         testing::Values(Fixture{"Qt", QUILLBOX_QT_FIXTURE}, Fixture{"Gtk", QUILLBOX_GTK_FIXTURE},
+                                         Fixture{"Qt5", QUILLBOX_QT5_FIXTURE}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A textarea in a page scrolled so that its first two lines are above the browser's view, itself
+// scrolled to its top: only the fourth line's finding is in view.
+class OverlayScrolledPageDesktopTest : public ScrolledFieldOverlay
+{
+protected:
+    void SetUp() override
+    {
+        if (!test::ChromiumPage::installed())
+            GTEST_SKIP() << "chromium is not installed";
+        ASSERT_TRUE(m_browser.start(R"(<!doctype html><html><body style="margin:0">
+<div style="height:300px"></div>
+<textarea id=t rows=6 cols=40 style="font:16px/20px monospace;padding:0;border:0;margin:0">Teh first line
+the secnd line
+the third line
+a fourth wrod
+the fifth line
+the sixth line
+the seventh line
+line 8 has a wrld in it</textarea>
+<div style="height:3000px"></div>
+<script>
+const t = document.getElementById('t');
+t.focus({preventScroll: true});
+t.setSelectionRange(0, 0);
+t.scrollTop = 0;
+window.scrollTo(0, t.offsetTop + 45);
+</script></body></html>)"));
+        ASSERT_TRUE(startOverlay());
+    }
+
+    test::ChromiumPage m_browser;
+};
+
+TEST_F(OverlayScrolledPageDesktopTest, OnlyTheFindingInViewIsDrawnUnderItsCharacters)
+{
+    const QString text
+        = QStringLiteral("Teh first line\nthe secnd line\nthe third line\na fourth wrod\nthe fifth line\n"
+                         "the sixth line\nthe seventh line\nline 8 has a wrld in it");
+    const std::optional<Mac_FocusedFieldSnapshot> snapshot = awaitField(m_browser.pid(), text);
+    ASSERT_TRUE(snapshot) << "Chromium's textarea was not focused";
+    const std::optional<AtspiBus::Address> field = AtspiBus::addressOf(snapshot->element.object());
+    ASSERT_TRUE(field);
+    const QList<ResolvedGrammarSpan> spans{spelling(text, QStringLiteral("Teh"), QStringLiteral("The")),
+                                           spelling(text, QStringLiteral("secnd"), QStringLiteral("second")),
+                                           spelling(text, QStringLiteral("wrod"), QStringLiteral("word")),
+                                           spelling(text, QStringLiteral("wrld"), QStringLiteral("world"))};
+    EXPECT_TRUE(awaitDrawn(spans, {false, false, true, false}, snapshot->element, text))
+        << describe(spans, *field, text);
+    expectUnderTheirCharacters(spans, *field, text);
+    // The status glyph stands by what is in view, not above the page.
+    const std::optional<Mac_StatusLine::Anchor> anchor = controller->statusAnchor();
+    ASSERT_TRUE(anchor);
+    const std::optional<QRect> frame = reader.extents(field->service, field->path);
+    ASSERT_TRUE(frame);
+    const std::optional<QRectF> wave = drawn(spans.at(2));
+    ASSERT_TRUE(wave);
+    EXPECT_GT(anchor->centerY, wave->top() - 60) << "the glyph is above the part of the field in view";
+    const QRect area = wave->toAlignedRect().adjusted(-80, -80, 200, 60);
+    expectWavesOnScreen(spans);
+    saveShot(screenArea(area), QStringLiteral("scrolled-page-chromium"));
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+#include "Quillbox/platform/cloud/CloudAuthError.h"
+#include "Quillbox/platform/cloud/CloudDocumentsError.h"
+#include "Quillbox/platform/cloud/CloudOptions.h"
+#include "Quillbox/platform/cloud/FirebaseCloudAuth.h"
+#include "Quillbox/platform/cloud/FirebaseCloudDocuments.h"
+#include "Quillbox/platform/cloud/FirestoreJson.h"
+#include "support/AwaitTask.h"
+#include "support/LoopbackGateway.h"
+#include "support/MemoryKeychain.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+// Answers of the Firebase services that no service of theirs would send: numbers beyond what
+// they stand for, listings that never end. Each is refused as an answer that cannot be read.
+
+using namespace quillbox;
+using Gateway = quillbox::test::LoopbackGateway;
+
+namespace {
+
+// The loopback server stands in for the emulator the variable names while the value lives.
+class EmulatorAt
+{
+public:
+    EmulatorAt(const char *variable, const Gateway &gateway)
+        : m_variable(variable)
+    {
+        qputenv(variable, QStringLiteral("127.0.0.1:%1").arg(gateway.baseAddress().port()).toUtf8());
+    }
+    ~EmulatorAt() { qunsetenv(m_variable); }
+    EmulatorAt(const EmulatorAt &) = delete;
+    EmulatorAt &operator=(const EmulatorAt &) = delete;
+
+private:
+    const char *m_variable;
+};
+
+QByteArray signInAnswer(const QString &expiresIn)
+{
+    const QByteArray claims = QJsonDocument(QJsonObject{{QStringLiteral("user_id"), QStringLiteral("U1")}})
+                                  .toJson(QJsonDocument::Compact)
+                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return QJsonDocument(QJsonObject{{QStringLiteral("idToken"), QString::fromLatin1("e30." + claims + ".c2ln")},
+                                     {QStringLiteral("refreshToken"), QStringLiteral("refresh")},
+                                     {QStringLiteral("expiresIn"), expiresIn}})
+        .toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+TEST(FirebaseAnswers, NumbersBeyondWhatTheyStandForAreRefused)
+{
+    struct Case {
+        const char *name;
+        QString timestamp;
+        bool readable;
+    };
+    const Case timestamps[] = {
+        {"the first second", QStringLiteral("0001-01-01T00:00:00Z"), true},
+        {"the last second", QStringLiteral("9999-12-31T23:59:59.999999999Z"), true},
+        {"the largest offset", QStringLiteral("2024-05-01T10:00:00+23:59"), true},
+        {"an offset into the year 0", QStringLiteral("0001-01-01T00:00:00+00:01"), false},
+        {"an offset into the year 10000", QStringLiteral("9999-12-31T23:59:59-00:01"), false},
+        {"an offset of 99 hours", QStringLiteral("2024-05-01T10:00:00+99:59"), false},
+        {"an offset of 60 minutes", QStringLiteral("2024-05-01T10:00:00-10:60"), false},
+    };
+    for (const Case &c : timestamps) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject value{{QStringLiteral("timestampValue"), c.timestamp}};
+        if (c.readable) {
+            const CloudTimestamp decoded = FirestoreJson::decodeTimestamp(c.timestamp);
+            EXPECT_EQ(FirestoreJson::decodeTimestamp(FirestoreJson::encodeTimestamp(decoded)), decoded);
+            continue;
+        }
+        try {
+            FirestoreJson::decode(value);
+            ADD_FAILURE() << "decoded";
+        } catch (const CloudDocumentsError &error) {
+            EXPECT_EQ(error.code(), CloudDocumentsError::Code::Decoding);
+        }
+    }
+
+    struct Lifetime {
+        const char *name;
+        QString expiresIn;
+        bool accepted;
+    };
+    const Lifetime lifetimes[] = {
+        {"an hour", QStringLiteral("3600"), true},
+        {"the largest number", QStringLiteral("9223372036854775807"), false},
+        {"more than a day", QStringLiteral("86401"), false},
+        {"none", QStringLiteral("0"), false},
+        {"less than none", QStringLiteral("-3600"), false},
+        {"no number", QStringLiteral("an hour"), false},
+    };
+    Gateway gateway;
+    const EmulatorAt emulator("FIREBASE_AUTH_EMULATOR_HOST", gateway);
+    for (const Lifetime &c : lifetimes) {
+        SCOPED_TRACE(c.name);
+        gateway.on("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=key")
+            .respond(200, signInAnswer(c.expiresIn));
+        test::MemoryKeychain keychain;
+        FirebaseCloudAuth auth(CloudOptions{QStringLiteral("key"), QStringLiteral("project"), QStringLiteral("app")},
+                               &keychain);
+        const test::TaskOutcome<CloudAuth::SignInResult> outcome
+            = test::awaitTask(auth.signInWithCustomToken(QStringLiteral("custom")));
+        const std::optional<CloudAuthError> error = test::errorAs<CloudAuthError>(outcome.error);
+        if (c.accepted) {
+            ASSERT_TRUE(outcome.value) << (error ? error->description().toStdString() : "");
+            EXPECT_EQ(outcome.value->user.uid(), QStringLiteral("U1"));
+            continue;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->description(), QStringLiteral("The sign-in service sent an answer that cannot be read."));
+        EXPECT_FALSE(auth.currentUser());
+        gateway.on("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=key") = {};
+    }
+}
+
+TEST(FirebaseAnswers, AListingStopsAtARepeatedPageTokenOrAtItsPageLimit)
+{
+    Gateway gateway;
+    const EmulatorAt emulator("FIRESTORE_EMULATOR_HOST", gateway);
+    const QByteArray listing = "/v1/projects/project/databases/(default)/documents/words?pageSize=2";
+    const auto page = [](const QString &next) {
+        return QJsonDocument(
+                   QJsonObject{{QStringLiteral("documents"), QJsonArray{}}, {QStringLiteral("nextPageToken"), next}})
+            .toJson(QJsonDocument::Compact);
+    };
+    FirebaseCloudDocuments documents(
+        {.projectId = QStringLiteral("project"),
+         .tokens = [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+         .pageSize = 2,
+         .pageLimit = 4});
+    const CloudQuery words(QStringList{QStringLiteral("words")}, std::nullopt);
+
+    // The same token again, and again.
+    gateway.on(listing).respond(200, page(QStringLiteral("again")));
+    gateway.on(listing + "&pageToken=again").respond(200, page(QStringLiteral("again")));
+    std::optional<CloudDocumentsError> error = test::awaitError<CloudDocumentsError>(documents.getDocuments(words));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), CloudDocumentsError::Code::Decoding);
+    EXPECT_EQ(error->description(),
+              QStringLiteral("The database sent a page of \"words\" again; the read was stopped."));
+    EXPECT_EQ(gateway.requests().size(), 2);
+
+    // A new token each time, for ever.
+    gateway.on(listing).respond(200, page(QStringLiteral("t1")));
+    for (int token = 1; token <= 8; ++token)
+        gateway.on(listing + "&pageToken=t" + QByteArray::number(token))
+            .respond(200, page(QStringLiteral("t%1").arg(token + 1)));
+    const int before = gateway.requests().size();
+    error = test::awaitError<CloudDocumentsError>(documents.getDocuments(words));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), CloudDocumentsError::Code::Decoding);
+    EXPECT_EQ(error->description(),
+              QStringLiteral("The database listed 4 pages of \"words\" and did not end; the read was stopped."));
+    EXPECT_EQ(gateway.requests().size() - before, 4);
+}
