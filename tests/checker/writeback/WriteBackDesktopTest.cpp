@@ -41,6 +41,7 @@ class IgnoresNativeWrite : public AXWriteBackField
 public:
     using AXWriteBackField::AXWriteBackField;
     void setSelectedText(const QString &) override { }
+    bool replaceRange(TextRange, const QString &) override { return false; }
 };
 
 // The display's events, with a step of the test's own after each key.
@@ -304,8 +305,14 @@ TEST_P(WriteBackDesktopTest, FocusMovedToAnotherWindowBetweenTwoKeysStopsTheWrit
     EXPECT_TRUE(awaitWrite(input, 1, 0));
     ASSERT_FALSE(field->holdsFocus()) << "the focus did not move";
     EXPECT_EQ(snapshot->element.text(), text);
-    const auto second = Mac_FocusedFieldSnapshot::capture();
-    ASSERT_TRUE(second);
+    // The focus leaves the field before the other window's field reports that it holds it.
+    std::optional<Mac_FocusedFieldSnapshot> second;
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            second = Mac_FocusedFieldSnapshot::capture();
+            return second.has_value();
+        },
+        20s));
     EXPECT_EQ(second->element.text().value_or(QString()), QString());
     EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
 }
@@ -517,6 +524,78 @@ e.addEventListener('paste', event => {
     EXPECT_EQ(written.toJson(QJsonDocument::Compact),
               QByteArray(R"({"ops":[{"attributes":{"bold":true},"insert":"world"}]})"));
     EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
+}
+
+// A page's input, whose script reports in the title its text, every selection it was given and the
+// selection the paste arrived over.
+const QByteArray selectionReportingPage = R"html(<!doctype html><html><head><title>loading</title></head><body>
+<input id=e size=40 style="font-size:24px" value="Hello wrld again">
+<script>
+const e = document.getElementById('e');
+const selections = [];
+let paste = null;
+function report() {
+  document.title = JSON.stringify({text: e.value, selections, paste, caret: [e.selectionStart, e.selectionEnd]});
+}
+function noteSelection() {
+  const last = selections[selections.length - 1];
+  if (e.selectionEnd > e.selectionStart && !(last && last[0] === e.selectionStart && last[1] === e.selectionEnd))
+    selections.push([e.selectionStart, e.selectionEnd]);
+  report();
+}
+document.addEventListener('selectionchange', noteSelection);
+e.addEventListener('select', noteSelection);
+e.addEventListener('paste', () => { paste = [e.selectionStart, e.selectionEnd]; report(); });
+e.addEventListener('input', report);
+e.focus();
+e.setSelectionRange(0, 0);
+report();
+</script></body></html>)html";
+
+// Apply on a page: its field has no write by offsets, so the writer itself selects the span for the
+// paste, once and nothing else, and leaves the caret after the fix, where the user's next key lands.
+TEST_F(WriteBackChromiumTest, ApplySelectsOnlyTheSpanForThePasteAndTheNextKeyLandsAfterTheFix)
+{
+    const QString text = QStringLiteral("Hello wrld again");
+    const TextRange span{6, 4};
+    ASSERT_TRUE(m_page.start(selectionReportingPage));
+    const std::optional<Mac_FocusedFieldSnapshot> snapshot = focusedField(m_page.pid(), text, 60s);
+    ASSERT_TRUE(snapshot) << "the page's field never held the focus";
+    ASSERT_TRUE(test::spinUntil([&] { return pageReport().has_value(); }, 20s)) << "the page reported nothing";
+
+    AXTextWriter::Request write
+        = request(AXWriteBackField::make(snapshot->element), text, span, QStringLiteral("world"));
+    write.writeByOffsets = true;
+    SteppedInput input(nullptr);
+    AXTextWriter::replaceSpan(write);
+    // The copy and the paste.
+    ASSERT_TRUE(awaitWrite(input, 2, 0));
+    const QString fixed = QStringLiteral("Hello world again");
+    std::optional<QJsonObject> report;
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            report = pageReport();
+            return report && report->value(u"text").toString() == fixed;
+        },
+        20s))
+        << (report ? QJsonDocument(*report).toJson().toStdString() : std::string("no report"));
+    const auto compact = [&](const char *key) {
+        return QJsonDocument(report->value(QLatin1String(key)).toArray()).toJson(QJsonDocument::Compact);
+    };
+    EXPECT_EQ(compact("selections"), QByteArray("[[6,10]]"));
+    EXPECT_EQ(compact("paste"), QByteArray("[6,10]"));
+    EXPECT_TRUE(test::spinUntil([&] { return snapshot->element.selectedRange(fixed) == TextRange{11, 0}; }, 20s));
+    EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
+
+    // The user types on.
+    ASSERT_TRUE(InputEvents::shared().postKey({.keysym = ','}));
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            report = pageReport();
+            return report && report->value(u"text").toString() == u"Hello world, again";
+        },
+        20s))
+        << (report ? report->value(u"text").toString().toStdString() : std::string("no report"));
 }
 
 struct RefusedCopyCase {
