@@ -125,6 +125,7 @@ Brindlex_MacApp::Brindlex_MacApp(std::unique_ptr<Mac_AppDelegate> delegate, QObj
 
     m_trayIcon = new QSystemTrayIcon(menuBarIcon(Appearance::current()), this);
     m_trayIcon->setToolTip(QStringLiteral("Quillbox"));
+    QCoreApplication::instance()->installEventFilter(this);
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/app/quillbox.svg")));
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
@@ -284,6 +285,13 @@ Mac_MainView *Brindlex_MacApp::menuBarContent() const
 QSystemTrayIcon *Brindlex_MacApp::trayIcon() const
 {
     return m_trayIcon;
+}
+
+bool Brindlex_MacApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+        m_trayIcon->setIcon(menuBarIcon(Appearance::current()));
+    return QObject::eventFilter(watched, event);
 }
 
 QSizeF Brindlex_MacApp::menuBarIconSize(const QSizeF &imageSize)

@@ -87,6 +87,10 @@ public:
     static QWidget *libraryWindowContent();
     static QWidget *checkerOnboardingWindowContent();
 
+protected:
+    // The tray artwork follows the desktop's palette when it changes while running.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     const Scene &scene(Mac_RegularWindowID id) const;
     void rebuildLibrary();

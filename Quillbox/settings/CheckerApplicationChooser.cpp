@@ -1,5 +1,6 @@
 #include "Quillbox/settings/CheckerApplicationChooser.h"
 
+#include "Quillbox/design/AdaptivePalette.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Palette.h"
@@ -23,13 +24,11 @@ CheckerApplicationChooser::CheckerApplicationChooser(
     m_list->setFixedHeight(260);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setAccessibleName(title());
-    const ColorScheme scheme = Appearance::current();
-    QPalette colors = m_list->palette();
-    colors.setColor(QPalette::Base, withOpacity(Palette::textPrimary().resolve(scheme), 0.03));
-    colors.setColor(QPalette::Text, Palette::textPrimary().resolve(scheme));
-    colors.setColor(QPalette::Highlight, Palette::accent().resolve(scheme));
-    colors.setColor(QPalette::HighlightedText, Qt::white);
-    m_list->setPalette(colors);
+    AdaptivePalette::apply(m_list,
+                           {{QPalette::Base, Palette::textPrimary(), 0.03},
+                            {QPalette::Text, Palette::textPrimary()},
+                            {QPalette::Highlight, Palette::accent()},
+                            {QPalette::HighlightedText, AdaptiveColor(Qt::white, Qt::white)}});
     for (const ApplicationIdResolver::InstalledApplication &application : applications) {
         auto *item = new QListWidgetItem(checkerApplicationIcon(application.icon), application.name, m_list);
         item->setData(Qt::UserRole, application.id);

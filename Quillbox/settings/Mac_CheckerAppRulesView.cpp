@@ -1,6 +1,7 @@
 #include "Quillbox/settings/Mac_CheckerAppRulesView.h"
 
 #include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
+#include "Quillbox/design/AdaptivePalette.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Palette.h"
@@ -139,12 +140,8 @@ Mac_CheckerAppRulesView::Mac_CheckerAppRulesView(Mac_CheckerSettingsStore &setti
     m_emptyText->setParent(this);
     m_emptyText->setFont(Fonts::system(11.5));
     m_emptyText->setWordWrap(true);
-    const ColorScheme scheme = Appearance::current();
-    QPalette captionColors = m_caption->palette();
-    captionColors.setColor(QPalette::WindowText, Palette::textSecondary().resolve(scheme));
-    m_caption->setPalette(captionColors);
-    captionColors.setColor(QPalette::WindowText, withOpacity(Palette::textSecondary().resolve(scheme), 0.8));
-    m_emptyText->setPalette(captionColors);
+    AdaptivePalette::apply(m_caption, {{QPalette::WindowText, Palette::textSecondary()}});
+    AdaptivePalette::apply(m_emptyText, {{QPalette::WindowText, Palette::textSecondary(), 0.8}});
     layout->addWidget(m_caption);
     layout->addWidget(m_emptyText);
     m_list->setParent(this);

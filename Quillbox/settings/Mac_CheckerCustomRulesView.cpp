@@ -2,6 +2,7 @@
 
 #include "Quillbox/checker/engine/Mac_CheckerCustomRulesStore.h"
 #include "Quillbox/core/UnicodeText.h"
+#include "Quillbox/design/AdaptivePalette.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Palette.h"
@@ -111,10 +112,7 @@ Mac_CheckerCustomRulesView::Mac_CheckerCustomRulesView(Mac_CheckerCustomRulesSto
     counterFont.setStyleHint(QFont::Monospace);
     counterFont.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
     m_counter->setFont(counterFont);
-    QPalette counterColors = m_counter->palette();
-    counterColors.setColor(QPalette::WindowText,
-                           withOpacity(Palette::textSecondary().resolve(Appearance::current()), 0.75));
-    m_counter->setPalette(counterColors);
+    AdaptivePalette::apply(m_counter, {{QPalette::WindowText, Palette::textSecondary(), 0.75}});
     bottom->addWidget(m_counter);
     bottom->addStretch(1);
     bottom->addWidget(m_add);

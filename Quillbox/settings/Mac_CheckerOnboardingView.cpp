@@ -1,6 +1,7 @@
 #include "Quillbox/settings/Mac_CheckerOnboardingView.h"
 
 #include "Quillbox/design/ActivitySpinner.h"
+#include "Quillbox/design/AdaptivePalette.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Mac_GlassButtonStyle.h"
@@ -156,18 +157,15 @@ void Mac_CheckerOnboardingView::showStatus()
         m_header->setSymbol(QStringLiteral("shield.lefthalf.filled"), fixed(Palette::improveTint()));
     m_spinner->setVisible(!m_trusted);
     m_grantedIcon->setVisible(m_trusted);
-    const ColorScheme scheme = Appearance::current();
-    QPalette colors = m_status->palette();
     if (m_trusted) {
         m_status->setText(tr("Accessibility access granted"));
         m_status->setFont(Fonts::system(12, FontWeight::medium));
-        colors.setColor(QPalette::WindowText, Palette::accent().resolve(scheme));
     } else {
         m_status->setText(tr("Waiting for accessibility to be turned on…"));
         m_status->setFont(Fonts::system(12));
-        colors.setColor(QPalette::WindowText, Palette::textSecondary().resolve(scheme));
     }
-    m_status->setPalette(colors);
+    AdaptivePalette::apply(m_status,
+                           {{QPalette::WindowText, m_trusted ? Palette::accent() : Palette::textSecondary()}});
     m_button->setLabel(ButtonLabel().text(m_trusted ? tr("Done") : tr("Turn On Accessibility")));
 }
 

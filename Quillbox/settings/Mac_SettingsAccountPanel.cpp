@@ -1,5 +1,6 @@
 #include "Quillbox/settings/Mac_SettingsAccountPanel.h"
 
+#include "Quillbox/design/AdaptivePalette.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/ButtonLabel.h"
 #include "Quillbox/design/Fonts.h"
@@ -171,9 +172,7 @@ void Mac_SettingsAccountPanel::rebuild()
         invitationLayout->setSpacing(10);
         auto *hint = new QLabel(tr("Sign in to sync your library across devices."), invitation);
         hint->setFont(Fonts::system(12));
-        QPalette hintColors = hint->palette();
-        hintColors.setColor(QPalette::WindowText, Palette::textSecondary().resolve(scheme));
-        hint->setPalette(hintColors);
+        AdaptivePalette::apply(hint, {{QPalette::WindowText, Palette::textSecondary()}});
         hint->setWordWrap(true);
         invitationLayout->addWidget(hint);
         invitationLayout->addWidget(new Mac_SignInOptionsView(invitation));

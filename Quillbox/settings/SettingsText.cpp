@@ -1,5 +1,6 @@
 #include "Quillbox/settings/SettingsText.h"
 
+#include "Quillbox/design/AdaptivePalette.h"
 #include "Quillbox/design/Appearance.h"
 
 namespace quillbox {
@@ -11,9 +12,7 @@ QLabel *settingsText(const QString &text, const QFont &font, const AdaptiveColor
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, withOpacity(color.resolve(Appearance::current()), opacity));
-    label->setPalette(palette);
+    AdaptivePalette::apply(label, {{QPalette::WindowText, color, opacity}});
     return label;
 }
 

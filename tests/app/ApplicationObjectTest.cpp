@@ -12,6 +12,7 @@
 #include "Quillbox/translator/Mac_SectionActionsView.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FakeGlobalHotKeys.h"
+#include "support/PaletteSwitch.h"
 #include "support/SpinUntil.h"
 
 #include <QBuffer>
@@ -135,6 +136,20 @@ TEST_F(ApplicationObjectTest, DeclaresTheFourWindowsAndOpensEachOnce)
         window->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The desktop switches between light and dark while the program runs: the tray artwork follows.
+TEST_F(ApplicationObjectTest, TheTrayIconFollowsAPaletteSwitch)
+{
+    const auto pictureOf = [](const QIcon &icon) { return icon.pixmap(QSize(16, 16)).toImage(); };
+    ASSERT_NE(pictureOf(Brindlex_MacApp::menuBarIcon(ColorScheme::light)),
+              pictureOf(Brindlex_MacApp::menuBarIcon(ColorScheme::dark)));
+    PaletteSwitch palette;
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        palette.to(scheme);
+        EXPECT_EQ(pictureOf(application.trayIcon()->icon()), pictureOf(Brindlex_MacApp::menuBarIcon(scheme)))
+            << (scheme == ColorScheme::dark ? "dark" : "light");
+    }
 }
 
 TEST_F(ApplicationObjectTest, EachRaisedOnboardingRequestOpensTheOneOnboardingWindowAndIsLowered)

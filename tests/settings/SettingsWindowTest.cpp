@@ -1,6 +1,7 @@
 #include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Fonts.h"
+#include "Quillbox/design/Palette.h"
 #include "Quillbox/platform/bundle/InfoDictionary.h"
 #include "Quillbox/platform/cloud/EmbeddedCloudAuth.h"
 #include "Quillbox/platform/cloud/EmbeddedCloudDocuments.h"
@@ -10,6 +11,7 @@
 #include "Quillbox/settings/Mac_SettingsGeneralPanel.h"
 #include "Quillbox/settings/Mac_SettingsHotkeysPanel.h"
 #include "Quillbox/settings/Mac_SettingsRow.h"
+#include "Quillbox/settings/Mac_SettingsSection.h"
 #include "Quillbox/settings/Mac_SettingsSidebar.h"
 #include "Quillbox/settings/Mac_SettingsSupportPanel.h"
 #include "Quillbox/settings/Mac_SettingsView.h"
@@ -27,6 +29,7 @@
 #include "support/FaultInjectingCloudDocuments.h"
 #include "support/LoopbackGateway.h"
 #include "support/MemoryKeychain.h"
+#include "support/PaletteSwitch.h"
 #include "support/RecordingURLOpener.h"
 #include "support/SpinUntil.h"
 #include "support/TestEnvironment.h"
@@ -36,11 +39,14 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace quillbox {
 namespace {
@@ -668,6 +674,55 @@ TEST(SettingsViewTest, StartsAtGeneralAndKeepsTheSidebarWidthAsItGrows)
         auto *general = qobject_cast<Mac_SettingsGeneralPanel *>(view.selectedPanel());
         ASSERT_TRUE(general);
         EXPECT_EQ(general->isSignedIn(), user.email().has_value());
+    }
+}
+
+// The desktop switches between light and dark while Settings is open: no text keeps the other
+// scheme's colour, which would leave dark text on a dark window or light text on a light one.
+TEST(SettingsViewTest, EveryTextOfEveryPageFollowsAPaletteSwitch)
+{
+    test::FakeCloudAuth auth;
+    test::FakeGlobalHotKeys hotKeys;
+    Mac_GlobalHotkeyService service(&hotKeys);
+    Mac_SettingsView view({.hotkeys = &service});
+    view.resize(720, 560);
+    view.show();
+    test::PaletteSwitch palette;
+    // The texts' colours as the other scheme has them, compared without their opacity.
+    const auto otherSchemes = [](ColorScheme scheme) {
+        const ColorScheme other = scheme == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark;
+        return QList<QRgb>{Palette::textPrimary().resolve(other).rgb(), Palette::textSecondary().resolve(other).rgb()};
+    };
+    const auto pages = [&] {
+        QList<std::function<void()>> shown;
+        for (const Mac_SettingsSection section : allSettingsSections()) {
+            if (section == Mac_SettingsSection::writingAssistant) {
+                for (const Mac_AssistantSection sub : allAssistantSections())
+                    shown.append([&view, sub] {
+                        view.sidebar()->selectSection(Mac_SettingsSection::writingAssistant);
+                        view.sidebar()->selectAssistantSection(sub);
+                    });
+            } else {
+                shown.append([&view, section] { view.sidebar()->selectSection(section); });
+            }
+        }
+        return shown;
+    }();
+    for (const std::function<void()> &show : pages) {
+        show();
+        QCoreApplication::processEvents();
+        for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+            palette.to(scheme);
+            ASSERT_EQ(Appearance::current(), scheme);
+            const QList<QRgb> wrong = otherSchemes(scheme);
+            for (const QLabel *label : view.findChildren<QLabel *>()) {
+                if (!label->isVisibleTo(&view) || label->text().isEmpty())
+                    continue;
+                EXPECT_FALSE(wrong.contains(label->palette().color(QPalette::WindowText).rgb()))
+                    << "\"" << label->text().toStdString() << "\" on " << rawValue(view.section()).toStdString()
+                    << " keeps the other scheme's colour in " << (scheme == ColorScheme::dark ? "dark" : "light");
+            }
+        }
     }
 }
 

@@ -41,6 +41,10 @@ Mac_OverlayController::Mac_OverlayController(OverlayDesktop &desktop, Stores sto
     , m_desktop(desktop)
     , m_stores(stores)
 {
+    connect(&squiggleView(), &Mac_SquiggleLayerView::paletteChanged, this, [this] {
+        if (!squiggleView().underlines().isEmpty())
+            squiggleView().setUnderlines(underlinesOf(m_hitTargets));
+    });
 }
 
 Mac_OverlayController::~Mac_OverlayController()
@@ -217,6 +221,16 @@ void Mac_OverlayController::reposition()
     });
 }
 
+QList<Mac_SquiggleLayerView::Underline> Mac_OverlayController::underlinesOf(const QList<HitTarget> &targets) const
+{
+    const ColorScheme scheme = Appearance::current();
+    QList<Mac_SquiggleLayerView::Underline> underlines;
+    underlines.reserve(targets.size());
+    for (const HitTarget &target : targets)
+        underlines.append({target.rect, underlineColor(target.span.type, m_isProvisional, scheme)});
+    return underlines;
+}
+
 bool Mac_OverlayController::layoutUnderlines()
 {
     const QRectF screens = m_desktop.allScreensFrame();
@@ -235,11 +249,7 @@ bool Mac_OverlayController::layoutUnderlines()
     m_window.setGeometry(screens.toAlignedRect());
     m_unionOrigin = screens.topLeft();
     m_hitTargets = pairs;
-    const ColorScheme scheme = Appearance::current();
-    QList<Mac_SquiggleLayerView::Underline> underlines;
-    for (const HitTarget &target : pairs)
-        underlines.append({target.rect, underlineColor(target.span.type, m_isProvisional, scheme)});
-    squiggleView().setUnderlines(underlines);
+    squiggleView().setUnderlines(underlinesOf(pairs));
     if (m_popover.currentSpanID) {
         const auto shown = std::find_if(pairs.begin(), pairs.end(), [&](const HitTarget &target) {
             return target.span.id() == *m_popover.currentSpanID;

@@ -3,6 +3,7 @@
 #include "Quillbox/checker/engine/Mac_CheckerStatus.h"
 #include "Quillbox/checker/engine/ResolvedGrammarSpan.h"
 #include "Quillbox/checker/overlay/Mac_OverlayWindow.h"
+#include "Quillbox/checker/overlay/Mac_SquiggleLayerView.h"
 #include "Quillbox/checker/overlay/Mac_StatusLine.h"
 #include "Quillbox/checker/overlay/Mac_SuggestionPopover.h"
 #include "Quillbox/checker/overlay/OverlayDesktop.h"
@@ -22,7 +23,6 @@ namespace quillbox {
 class Mac_CheckerEngine;
 class Mac_CheckerIgnoreWordsStore;
 class Mac_CheckerSessionDismissStore;
-class Mac_SquiggleLayerView;
 
 // Draws the checker's findings over the other application's field and keeps them in place: squiggles in
 // the click-through overlay, the card of the finding under the pointer with its actions, and the status
@@ -106,6 +106,8 @@ public:
 
 private:
     bool layoutUnderlines();
+    // The targets' underlines in the colours of the current scheme.
+    QList<Mac_SquiggleLayerView::Underline> underlinesOf(const QList<HitTarget> &targets) const;
     void startSafetyTimer();
     void stopSafetyTimer();
     void safetyTick();

@@ -1,23 +1,15 @@
 #include "Quillbox/checker/overlay/Mac_SquiggleLayerView.h"
 
+#include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/Palette.h"
+
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
 #include <numbers>
 
 namespace quillbox {
-
-namespace {
-
-// The system blue of the highlight, at the opacity it is filled with.
-QColor highlightColor()
-{
-    QColor blue(0, 122, 255);
-    blue.setAlphaF(0.22F);
-    return blue;
-}
-
-} // namespace
 
 Mac_SquiggleLayerView::Mac_SquiggleLayerView(QWidget *parent)
     : QWidget(parent)
@@ -66,15 +58,23 @@ QPainterPath Mac_SquiggleLayerView::highlightShape(const QRectF &rect)
     return path;
 }
 
+QColor Mac_SquiggleLayerView::highlightColor(ColorScheme scheme)
+{
+    QColor blue = Palette::accent().resolve(scheme);
+    blue.setAlphaF(0.22F);
+    return blue;
+}
+
 void Mac_SquiggleLayerView::paint(QPainter &painter, bool translucent) const
 {
     painter.setRenderHint(QPainter::Antialiasing, translucent);
     if (m_highlight) {
+        const QColor color = highlightColor(Appearance::current());
         if (translucent) {
-            painter.fillPath(highlightShape(*m_highlight), highlightColor());
+            painter.fillPath(highlightShape(*m_highlight), color);
         } else {
             // A see-through fill would cover the text in solid blue: only the outline shows.
-            QColor outline = highlightColor();
+            QColor outline = color;
             outline.setAlphaF(1);
             painter.strokePath(highlightShape(*m_highlight), QPen(outline, 1));
         }
@@ -88,6 +88,15 @@ void Mac_SquiggleLayerView::paint(QPainter &painter, bool translucent) const
         else
             painter.drawPolyline(points);
     }
+}
+
+void Mac_SquiggleLayerView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange) {
+        update();
+        Q_EMIT paletteChanged();
+    }
+    QWidget::changeEvent(event);
 }
 
 void Mac_SquiggleLayerView::paintEvent(QPaintEvent *)

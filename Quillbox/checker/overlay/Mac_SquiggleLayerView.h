@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quillbox/design/ColorScheme.h"
+
 #include <QColor>
 #include <QList>
 #include <QPainterPath>
@@ -43,6 +45,8 @@ public:
     static QPolygonF wave(const QRectF &rect);
     // The highlight's rounded rectangle around a finding's rectangle.
     static QPainterPath highlightShape(const QRectF &rect);
+    // The system blue of the scheme, at the opacity the highlight is filled with.
+    static QColor highlightColor(ColorScheme scheme);
 
     // Paints the highlight, then every underline in order. Without antialiasing and with the highlight as an
     // outline, for a window that cannot be translucent and shows exactly the pixels painted.
@@ -54,8 +58,11 @@ public:
 Q_SIGNALS:
     // The underlines or the highlight were replaced.
     void contentChanged();
+    // The desktop's palette changed: the highlight repaints in its scheme, the owner recolours the underlines.
+    void paletteChanged();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -11,8 +11,11 @@
 #include "Quillbox/checker/overlay/Mac_SuggestionPopoverView.h"
 #include "Quillbox/design/StyledButton.h"
 #include "support/ManualClock.h"
+#include "support/PaletteSwitch.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 
 using namespace quillbox;
 using namespace std::chrono_literals;
@@ -129,6 +132,36 @@ TEST_F(OverlayControllerTest, UnderlineColoursFollowTheTypeAndFadeWhileProvision
     showBoth(true);
     EXPECT_TRUE(controller->isProvisional());
     EXPECT_NEAR(view().underlines().first().color.alphaF(), 0.4, 0.01);
+}
+
+// The desktop switches between light and dark while squiggles and a card's highlight are shown.
+TEST_F(OverlayControllerTest, ASwitchOfTheDesktopsPaletteRecoloursTheSquigglesAndTheHighlight)
+{
+    showBoth();
+    desktop.movePointer(firstRect.center());
+    ASSERT_TRUE(view().highlight());
+    // What the highlight's middle shows, above the wave.
+    const auto highlightPixel = [&] {
+        QImage image(view().size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        view().paint(painter, true);
+        painter.end();
+        return image.pixelColor(view().highlight()->center().toPoint() - QPoint(0, 4));
+    };
+    test::PaletteSwitch palette;
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        palette.to(scheme);
+        ASSERT_EQ(view().underlines().size(), 2);
+        EXPECT_EQ(view().underlines().at(0).color, Mac_OverlayController::underlineColor(first.type, false, scheme));
+        EXPECT_EQ(view().underlines().at(1).color, Mac_OverlayController::underlineColor(second.type, false, scheme));
+        const QColor expected = Mac_SquiggleLayerView::highlightColor(scheme);
+        const QColor shown = highlightPixel();
+        EXPECT_NEAR(shown.red(), expected.red(), 2);
+        EXPECT_NEAR(shown.green(), expected.green(), 2);
+        EXPECT_NEAR(shown.alphaF(), expected.alphaF(), 0.02);
+    }
 }
 
 TEST_F(OverlayControllerTest, NothingToDrawKeepsTheWindowOutAndNoFindingsClearsEverything)
