@@ -1,6 +1,8 @@
 #include "Quillbox/chrome/Mac_TrafficLightButton.h"
 
 #include "Quillbox/design/AdaptiveColor.h"
+#include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/Palette.h"
 #include "Quillbox/design/SymbolIcon.h"
 
 #include <QPainter>
@@ -29,7 +31,8 @@ Mac_TrafficLightButton::Mac_TrafficLightButton(Mac_LibraryTrafficLightRole role,
     , m_role(role)
 {
     setFixedSize(side, side);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it as any other button; a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
     setAccessibleName(accessibleNameOf(role));
 }
@@ -86,7 +89,12 @@ void Mac_TrafficLightButton::paintEvent(QPaintEvent *)
     painter.setBrush(fill(m_role));
     // The stroke is centred on the circle's edge, as a stroked shape is.
     painter.drawEllipse(center, diameter / 2, diameter / 2);
-    if (m_glyphShown)
+    if (hasFocus()) {
+        painter.setPen(QPen(Palette::accent().resolve(Appearance::of(this)), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(center, side / 2.0 - 0.75, side / 2.0 - 0.75);
+    }
+    if (m_glyphShown || hasFocus())
         SymbolIcon::paintAt(painter, glyph(m_role), center, 6.5, withOpacity(Qt::black, 0.62), FontWeight::bold);
 }
 
