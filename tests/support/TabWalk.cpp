@@ -43,14 +43,24 @@ QList<Mac_AXElement> shownBelow(const Mac_AXElement &root, int limit = 1500)
     return shown;
 }
 
+// An item view says its current item is focused even while the view itself is not: an item counts
+// only inside a focused group, and there it is where the keyboard is rather than its group.
 std::optional<Mac_AXElement> focusedBelow(const Mac_AXElement &root)
 {
     QList<Mac_AXElement> pending = root.children();
     for (int seen = 0; !pending.isEmpty() && seen < 1500; ++seen) {
         const Mac_AXElement element = pending.takeFirst();
         const Mac_AXElement::States states = element.states();
-        if (states.focused)
+        if (states.focused) {
+            if (isGroupedRole(element.roleName().value_or(QString())) && !element.parent().states().focused)
+                continue;
+            const QList<Mac_AXElement> items = element.children();
+            for (qsizetype i = 0; i < std::min<qsizetype>(items.size(), 200); ++i) {
+                if (isGroupedRole(items.at(i).roleName().value_or(QString())) && items.at(i).states().focused)
+                    return items.at(i);
+            }
             return element;
+        }
         if (states.showing)
             pending.append(element.children());
     }
@@ -163,6 +173,21 @@ int TabWalk::indexOf(const AccessibleControl &control) const
             return int(i);
     }
     return -1;
+}
+
+QString TabWalk::outOfOrder(const QList<AccessibleControl> &order) const
+{
+    QString text;
+    int previous = -1;
+    for (const AccessibleControl &control : order) {
+        const int at = indexOf(control);
+        if (at <= previous)
+            text += QStringLiteral("  %1 \"%2\" %3\n")
+                        .arg(control.role, control.name,
+                             at < 0 ? QStringLiteral("never focused") : QStringLiteral("out of place"));
+        previous = std::max(previous, at);
+    }
+    return text;
 }
 
 QString TabWalk::report() const

@@ -51,6 +51,8 @@ public:
     QString report() const;
     // The stop of that name, role too when given; -1 when focus never landed there.
     int indexOf(const AccessibleControl &control) const;
+    // Empty when focus landed on each control after the one before it in order; else what did not.
+    QString outOfOrder(const QList<AccessibleControl> &order) const;
 };
 
 } // namespace quillbox::test
