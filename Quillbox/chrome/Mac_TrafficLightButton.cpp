@@ -5,6 +5,7 @@
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/SymbolIcon.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 namespace quillbox {
@@ -102,6 +103,23 @@ void Mac_TrafficLightButton::enterEvent(QEnterEvent *event)
 {
     QAbstractButton::enterEvent(event);
     Q_EMIT hoverChanged(true);
+}
+
+void Mac_TrafficLightButton::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    // A window that becomes active gives the keyboard to its first control: never a light, which a
+    // key pressed at once would close or hide the window with. The first control after the lights
+    // takes it; Tab still comes to them.
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        return;
+    for (QWidget *next = nextInFocusChain(); next != this && next != window(); next = next->nextInFocusChain()) {
+        if (!qobject_cast<Mac_TrafficLightButton *>(next) && (next->focusPolicy() & Qt::TabFocus)
+            && next->isVisibleTo(window()) && next->isEnabled()) {
+            next->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
 }
 
 void Mac_TrafficLightButton::leaveEvent(QEvent *event)
