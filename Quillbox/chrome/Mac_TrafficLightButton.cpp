@@ -1,8 +1,11 @@
 #include "Quillbox/chrome/Mac_TrafficLightButton.h"
 
 #include "Quillbox/design/AdaptiveColor.h"
+#include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/Palette.h"
 #include "Quillbox/design/SymbolIcon.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 namespace quillbox {
@@ -29,7 +32,8 @@ Mac_TrafficLightButton::Mac_TrafficLightButton(Mac_LibraryTrafficLightRole role,
     , m_role(role)
 {
     setFixedSize(side, side);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it as any other button; a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
     setAccessibleName(accessibleNameOf(role));
 }
@@ -86,7 +90,12 @@ void Mac_TrafficLightButton::paintEvent(QPaintEvent *)
     painter.setBrush(fill(m_role));
     // The stroke is centred on the circle's edge, as a stroked shape is.
     painter.drawEllipse(center, diameter / 2, diameter / 2);
-    if (m_glyphShown)
+    if (hasFocus()) {
+        painter.setPen(QPen(Palette::accent().resolve(Appearance::of(this)), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(center, side / 2.0 - 0.75, side / 2.0 - 0.75);
+    }
+    if (m_glyphShown || hasFocus())
         SymbolIcon::paintAt(painter, glyph(m_role), center, 6.5, withOpacity(Qt::black, 0.62), FontWeight::bold);
 }
 
@@ -94,6 +103,23 @@ void Mac_TrafficLightButton::enterEvent(QEnterEvent *event)
 {
     QAbstractButton::enterEvent(event);
     Q_EMIT hoverChanged(true);
+}
+
+void Mac_TrafficLightButton::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    // A window that becomes active gives the keyboard to its first control: never a light, which a
+    // key pressed at once would close or hide the window with. The first control after the lights
+    // takes it; Tab still comes to them.
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        return;
+    for (QWidget *next = nextInFocusChain(); next != this && next != window(); next = next->nextInFocusChain()) {
+        if (!qobject_cast<Mac_TrafficLightButton *>(next) && (next->focusPolicy() & Qt::TabFocus)
+            && next->isVisibleTo(window()) && next->isEnabled()) {
+            next->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
 }
 
 void Mac_TrafficLightButton::leaveEvent(QEvent *event)

@@ -1,9 +1,14 @@
 #include "Quillbox/insight/ImageTranslateCanvas.h"
 
+#include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Fonts.h"
+#include "Quillbox/design/Palette.h"
+#include "Quillbox/insight/ImageTranslateCanvasAccessible.h"
 #include "Quillbox/insight/RectanglePath.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -22,7 +27,12 @@ constexpr int textFlags = Qt::AlignCenter | Qt::TextWordWrap;
 ImageTranslateCanvas::ImageTranslateCanvas(QWidget *parent)
     : QWidget(parent)
 {
+    ImageTranslateCanvasAccessible::install();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setObjectName(QStringLiteral("image.lines"));
+    setAccessibleName(tr("Recognized text"));
+    // Nothing to reach before a line is recognised.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void ImageTranslateCanvas::setImage(const QImage &image)
@@ -36,13 +46,26 @@ void ImageTranslateCanvas::setRectangles(const QList<RecognizedText> &rectangles
 {
     m_rectangles = rectangles;
     m_pointSizes.clear();
+    // The same lines translated keep their place; other lines start over at the first.
+    if (m_currentLine && *m_currentLine >= m_rectangles.size())
+        m_currentLine.reset();
+    if (m_rectangles.isEmpty() && hasFocus())
+        focusNextChild();
+    // Tab only: a press on the picture shows the original and leaves the keyboard where it was.
+    setFocusPolicy(m_rectangles.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ImageTranslateCanvas::setShowTranslated(bool showTranslated)
 {
     m_showTranslated = showTranslated;
     update();
+    if (hasFocus())
+        announceCurrentLine();
 }
 
 void ImageTranslateCanvas::setScale(double scale)
@@ -71,6 +94,83 @@ qreal ImageTranslateCanvas::fittedPointSize(const QString &text, QSizeF frame)
     return low;
 }
 
+QString ImageTranslateCanvas::shownText(int line) const
+{
+    const RecognizedText &box = m_rectangles.at(line);
+    return m_showTranslated && box.translated ? *box.translated : box.original;
+}
+
+QRect ImageTranslateCanvas::lineRect(int line) const
+{
+    const QRectF bounds = RectanglePath::of(m_rectangles.at(line)).path().boundingRect();
+    return QRectF(bounds.topLeft() * m_scale, bounds.size() * m_scale).toAlignedRect();
+}
+
+void ImageTranslateCanvas::keyPressEvent(QKeyEvent *event)
+{
+    const int count = int(m_rectangles.size());
+    if (count == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int current = m_currentLine.value_or(-1);
+    switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        setCurrentLine(std::min(current + 1, count - 1));
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        setCurrentLine(std::max(current - 1, 0));
+        break;
+    case Qt::Key_Home:
+        setCurrentLine(0);
+        break;
+    case Qt::Key_End:
+        setCurrentLine(count - 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void ImageTranslateCanvas::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (!m_currentLine && !m_rectangles.isEmpty())
+        setCurrentLine(0);
+    else
+        announceCurrentLine();
+    update();
+}
+
+void ImageTranslateCanvas::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void ImageTranslateCanvas::setCurrentLine(int line)
+{
+    const bool moved = m_currentLine != line;
+    m_currentLine = line;
+    update();
+    if (moved)
+        Q_EMIT currentLineMoved(lineRect(line));
+    announceCurrentLine();
+}
+
+void ImageTranslateCanvas::announceCurrentLine()
+{
+    if (!m_currentLine || !hasFocus() || !QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(*m_currentLine);
+    QAccessible::updateAccessibility(&event);
+}
+
 QSize ImageTranslateCanvas::sizeHint() const
 {
     return (QSizeF(m_image.size()) * m_scale).toSize();
@@ -84,17 +184,22 @@ void ImageTranslateCanvas::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_scale < 1.0);
     painter.scale(m_scale, m_scale);
     painter.drawImage(QRectF(QPointF(0, 0), QSizeF(m_image.size())), m_image);
-    if (!m_showTranslated)
-        return;
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    // Later boxes paint over earlier ones. A line with no translation keeps its original text in view:
-    // an empty white box would only hide it.
-    for (const RecognizedText &box : m_rectangles) {
-        if (!box.translated)
-            continue;
-        paintBox(painter, box);
-        paintTranslation(painter, box);
+    if (m_showTranslated) {
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        // Later boxes paint over earlier ones. A line with no translation keeps its original text in view:
+        // an empty white box would only hide it.
+        for (const RecognizedText &box : m_rectangles) {
+            if (!box.translated)
+                continue;
+            paintBox(painter, box);
+            paintTranslation(painter, box);
+        }
+    }
+    if (hasFocus() && m_currentLine) {
+        QPen ring(Palette::accent().resolve(Appearance::of(this)), 2.0 / m_scale);
+        ring.setJoinStyle(Qt::RoundJoin);
+        painter.strokePath(RectanglePath::of(m_rectangles.at(*m_currentLine)).path(), ring);
     }
 }
 

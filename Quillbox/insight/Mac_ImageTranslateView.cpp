@@ -19,6 +19,7 @@
 
 #include <QGestureEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -55,19 +56,24 @@ protected:
     }
 };
 
-// The one line that tells why a run shows no translations.
-class StatusLine : public QWidget
+// The one line that tells why a run shows no translations; a label, so a screen reader reads it
+// and hears it change.
+class StatusLine : public QLabel
 {
 public:
-    using QWidget::QWidget;
-
-    void setText(const QString &text)
+    explicit StatusLine(QWidget *parent)
+        : QLabel(parent)
     {
-        m_text = text;
+        setTextFormat(Qt::PlainText);
+        setObjectName(QStringLiteral("image.status"));
+    }
+
+    void setStatusText(const QString &text)
+    {
         const QFontMetricsF metrics(Fonts::system(13, FontWeight::medium));
-        setFixedSize(QSizeF(metrics.horizontalAdvance(m_text) + 32, 32).toSize());
-        setVisible(!m_text.isEmpty());
-        update();
+        setFixedSize(QSizeF(metrics.horizontalAdvance(text) + 32, 32).toSize());
+        setText(text);
+        setVisible(!text.isEmpty());
     }
 
 protected:
@@ -78,11 +84,8 @@ protected:
         painter.fillPath(Shapes::capsule(rect()), Palette::nearBlack());
         painter.setFont(Fonts::system(13, FontWeight::medium));
         painter.setPen(Qt::white);
-        painter.drawText(rect(), Qt::AlignCenter, m_text);
+        painter.drawText(rect(), Qt::AlignCenter, text());
     }
-
-private:
-    QString m_text;
 };
 
 } // namespace
@@ -122,6 +125,12 @@ Mac_ImageTranslateView::Mac_ImageTranslateView(AppState &appState, QWidget *pare
     m_zoomContainer->viewport()->installEventFilter(this);
     m_zoomContainer->viewport()->grabGesture(Qt::PinchGesture);
     m_canvas->setAutoFillBackground(false);
+    // The canvas takes the keyboard for its lines; the scroll area around it is no stop of its own.
+    m_zoomContainer->setFocusPolicy(Qt::NoFocus);
+    connect(m_canvas, &ImageTranslateCanvas::currentLineMoved, this, [this](const QRect &line) {
+        m_zoomContainer->ensureVisible(line.center().x(), line.center().y(), line.width() / 2 + 20,
+                                       line.height() / 2 + 20);
+    });
     m_content->installEventFilter(this);
 
     buildToolbar(m_toolbar);
@@ -174,6 +183,7 @@ void Mac_ImageTranslateView::buildToolbar(QWidget *plate)
     m_translatedButton = segment(ImageToolbarButtonStyle::Kind::leadingSegment, tr("Translated"));
     m_originalButton = segment(ImageToolbarButtonStyle::Kind::trailingSegment, tr("Original"));
     StyledButton *zoomOutButton = symbolButton("minus.magnifyingglass", tr("Zoom Out"), QMarginsF(15, 5, 5, 5));
+    m_zoomOutButton = zoomOutButton;
     for (QWidget *control : {static_cast<QWidget *>(zoomInButton), static_cast<QWidget *>(m_translatedButton),
                              static_cast<QWidget *>(m_originalButton), static_cast<QWidget *>(zoomOutButton)})
         row->addWidget(control, 0, Qt::AlignVCenter);
@@ -289,6 +299,10 @@ void Mac_ImageTranslateView::setRectangles(QList<RecognizedText> rectangles)
 {
     m_rectangles = std::move(rectangles);
     m_canvas->setRectangles(m_rectangles);
+    // The toolbar lies above the picture: Tab goes through it, then to the lines (a widget takes its
+    // place in the order only while it takes the keyboard at all).
+    if (!m_rectangles.isEmpty())
+        setTabOrder(m_zoomOutButton, m_canvas);
     Q_EMIT rectanglesChanged();
 }
 
@@ -297,7 +311,7 @@ void Mac_ImageTranslateView::setStatus(Status status)
     if (m_status == status)
         return;
     m_status = status;
-    static_cast<StatusLine *>(m_statusLine)->setText(statusText());
+    static_cast<StatusLine *>(m_statusLine)->setStatusText(statusText());
     layoutOverlays();
     Q_EMIT statusChanged();
 }

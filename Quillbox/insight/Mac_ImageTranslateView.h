@@ -111,6 +111,7 @@ private:
     QWidget *m_toolbar;
     StyledButton *m_translatedButton;
     StyledButton *m_originalButton;
+    StyledButton *m_zoomOutButton = nullptr;
     BXProgressView *m_busyIndicator;
     QWidget *m_statusLine;
 };

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QTest>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -195,6 +197,33 @@ TEST_F(TitleBarTest, CloseRunsItsActionInsteadOfClosing)
     bar->trafficLight(Role::Close)->click();
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(TitleBarTest, TabReachesTheLightsButAWindowShownGivesTheKeyboardToItsFirstControl)
+{
+    QWidget window;
+    Mac_WindowTitleBar *bar = addBar(window, {.title = QStringLiteral("Library"), .font = Fonts::system(13)});
+    auto *field = new QLineEdit(&window);
+    window.layout()->addWidget(field);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(field->hasFocus()) << "a key pressed at once never closes the window";
+
+    // From the field, Tab goes round to the lights, each named by what it does.
+    const struct {
+        Role role;
+        const char *name;
+    } lights[] = {{Role::Close, "Close"}, {Role::Minimize, "Minimise"}, {Role::Zoom, "Zoom"}};
+    for (const auto &light : lights) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(bar->trafficLight(light.role)->hasFocus()) << light.name;
+        EXPECT_EQ(bar->trafficLight(light.role)->accessibleName(), QLatin1String(light.name));
+    }
+    const QImage ringed = bar->trafficLight(Role::Zoom)->grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_NE(bar->trafficLight(Role::Zoom)->grab().toImage(), ringed) << "the ring shows the keyboard's light";
 }
 
 class GermanTitles : public QTranslator

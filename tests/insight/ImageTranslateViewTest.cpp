@@ -1,6 +1,7 @@
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/BXProgressView.h"
 #include "Quillbox/design/StyledButton.h"
+#include "Quillbox/insight/ImageTranslateCanvas.h"
 #include "Quillbox/insight/Mac_ImageTranslateView.h"
 #include "Quillbox/shell/AppState.h"
 #include "support/DrawnText.h"
@@ -9,10 +10,13 @@
 #include "support/SpinUntil.h"
 #include "tests/core/GatewayTesting.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPolygonF>
 #include <QScrollArea>
 #include <QTest>
@@ -310,6 +314,14 @@ TEST_F(ImageTranslateViewTest, ARunThatFindsNothingOrFailsSaysSoInOneLine)
         ASSERT_TRUE(waitUntilDone());
         EXPECT_EQ(view->status(), c.expected);
         EXPECT_EQ(view->statusText(), c.text);
+        // A label a screen reader reads as it is shown.
+        auto *line = view->findChild<QLabel *>(QStringLiteral("image.status"));
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(line->isVisible());
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(line);
+        ASSERT_TRUE(spoken);
+        EXPECT_EQ(spoken->role(), QAccessible::StaticText);
+        EXPECT_EQ(spoken->text(QAccessible::Name), c.text);
         EXPECT_EQ(route.requests().size(), c.requests);
         EXPECT_EQ(translations(*view), c.translated);
         saveScreenshots(*view, QString::fromLatin1(c.name));
@@ -467,6 +479,79 @@ TEST_F(ImageTranslateViewTest, ZoomShortcutsActOnlyInTheActiveImageWindow)
     view->zoomOut();
     QTest::keyClick(&other, Qt::Key_0, Qt::ControlModifier);
     EXPECT_NEAR(view->imageScale(), 0.9, 1e-9);
+}
+
+TEST_F(ImageTranslateViewTest, TabReachesTheRecognisedLinesWhichTheArrowsMoveThroughAsAScreenReaderHearsThem)
+{
+    gateway.on(imagePath).respond(
+        200, answer({{"Open the settings", "Einstellungen öffnen"}, {"Close the window", "Fenster schließen"}}));
+    auto *canvas = view->findChild<ImageTranslateCanvas *>();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->focusPolicy(), Qt::NoFocus) << "no stop before there are lines";
+    view->setImage(windowRegion(QStringLiteral("Open the settings"), QStringLiteral("Close the window")));
+    ASSERT_TRUE(waitUntilDone());
+    ASSERT_EQ(view->rectangles().size(), 2);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+
+    // After the toolbar, whose last control is Zoom Out, comes the picture's list of lines.
+    StyledButton *zoomOut = nullptr;
+    for (StyledButton *button : view->findChildren<StyledButton *>()) {
+        if (button->accessibleName() == QStringLiteral("Zoom Out"))
+            zoomOut = button;
+    }
+    ASSERT_TRUE(zoomOut);
+    zoomOut->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(zoomOut, Qt::Key_Tab);
+    ASSERT_TRUE(canvas->hasFocus());
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(canvas);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 2);
+    const auto spoken = [&](int line) { return list->child(line)->text(QAccessible::Name); };
+    const auto focusedLine = [&] {
+        QAccessibleInterface *focus = list->focusChild();
+        return focus ? list->indexOfChild(focus) : -1;
+    };
+    EXPECT_EQ(spoken(0), QStringLiteral("Einstellungen öffnen"));
+    EXPECT_EQ(spoken(1), QStringLiteral("Fenster schließen"));
+    EXPECT_EQ(list->child(0)->role(), QAccessible::ListItem);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Description), QStringLiteral("Open the settings"));
+    EXPECT_EQ(focusedLine(), 0);
+    EXPECT_TRUE(list->child(0)->state().focused);
+    // Each line's place on screen is its box's.
+    const QRect first = list->child(0)->rect();
+    EXPECT_TRUE(first.contains(canvas->mapToGlobal(
+        ((view->rectangles().at(0).topLeft + view->rectangles().at(0).bottomRight) / 2).toPoint())));
+
+    const struct {
+        Qt::Key key;
+        int line;
+    } steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 1}, {Qt::Key_Up, 0},   {Qt::Key_Left, 0},
+                 {Qt::Key_End, 1},  {Qt::Key_Home, 0}, {Qt::Key_Right, 1}};
+    const QImage before = canvas->grab().toImage();
+    for (const auto &step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        QTest::keyClick(canvas, step.key);
+        EXPECT_EQ(canvas->currentLine(), step.line);
+        EXPECT_EQ(focusedLine(), step.line);
+        EXPECT_TRUE(list->child(step.line)->state().focused);
+        EXPECT_FALSE(list->child(1 - step.line)->state().focused);
+    }
+    EXPECT_NE(canvas->grab().toImage(), before) << "the ring follows the current line";
+
+    // The original shown: the lines are heard as they now read.
+    view->setShowTranslated(false);
+    EXPECT_EQ(spoken(0), QStringLiteral("Open the settings"));
+    EXPECT_EQ(list->child(0)->text(QAccessible::Description), QStringLiteral("Einstellungen öffnen"));
+
+    // A picture without lines leaves nothing to reach.
+    gateway.on(imagePath).respond(200, answer({}));
+    view->setImage(test::renderedText({720, 230}, {}, 36, QColor(246, 247, 250)));
+    ASSERT_TRUE(waitUntilDone());
+    EXPECT_EQ(list->childCount(), 0);
+    EXPECT_FALSE(canvas->hasFocus());
+    EXPECT_EQ(canvas->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(ImageTranslateViewTest, AJapaneseCaptureIsReadInJapaneseAndPaintedOverInEnglish)

@@ -18,12 +18,18 @@ namespace quillbox {
 
 namespace {
 
-StyledButton *iconButton(const QString &symbol, const QString &name, QWidget *parent)
+const QString speakSymbol = QStringLiteral("speaker.wave.2");
+const QString copySymbol = QStringLiteral("doc.on.doc");
+
+// Made without a symbol, as it is while not shown; parented by the layout after the text, so Tab
+// comes to it after the text.
+StyledButton *iconButton(const QString &name, const QString &objectName)
 {
-    auto *button = new StyledButton(Mac_IconButtonStyle({.size = 28, .cornerRadius = 6, .iconSize = 14}),
-                                    ButtonLabel().symbol(symbol), parent);
+    auto *button
+        = new StyledButton(Mac_IconButtonStyle({.size = 28, .cornerRadius = 6, .iconSize = 14}), ButtonLabel());
     button->setAccessibleName(name);
     button->setToolTip(name);
+    button->setObjectName(objectName);
     return button;
 }
 
@@ -35,8 +41,8 @@ LibraryDetailTextBlock::LibraryDetailTextBlock(Mac_LibraryViewModel &viewModel, 
     , m_block(std::move(block))
     , m_label(new QLabel(m_block.label.toUpper()))
     , m_text(new QLabel(m_block.text))
-    , m_speak(iconButton(QStringLiteral("speaker.wave.2"), tr("Speak"), this))
-    , m_copy(iconButton(QStringLiteral("doc.on.doc"), tr("Copy"), this))
+    , m_speak(iconButton(tr("Speak"), QStringLiteral("library.detail.speak")))
+    , m_copy(iconButton(tr("Copy"), QStringLiteral("library.detail.copy")))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -59,11 +65,8 @@ LibraryDetailTextBlock::LibraryDetailTextBlock(Mac_LibraryViewModel &viewModel, 
     actions->addWidget(m_copy, 0, Qt::AlignTop);
     layout->addLayout(actions);
     layout->setAlignment(actions, Qt::AlignTop);
-    for (StyledButton *button : {m_speak, m_copy}) {
-        QSizePolicy policy = button->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        button->setSizePolicy(policy);
-    }
+    for (StyledButton *button : {m_speak, m_copy})
+        button->installEventFilter(this);
     connect(m_speak, &QAbstractButton::clicked, this, [this] {
         if (m_block.onSpeak)
             m_block.onSpeak();
@@ -80,15 +83,24 @@ LibraryDetailTextBlock::LibraryDetailTextBlock(Mac_LibraryViewModel &viewModel, 
 
 bool LibraryDetailTextBlock::areActionsShown() const
 {
-    return !m_speak->isHidden();
+    return m_actionsShown;
 }
 
 void LibraryDetailTextBlock::refreshHover()
 {
-    // Hidden buttons neither show nor take clicks; their room is kept.
-    const bool hovered = m_viewModel.hoveredDetailTextBlock() == m_block.id;
-    m_speak->setVisible(hovered);
-    m_copy->setVisible(hovered);
+    // Buttons not shown draw nothing and let the pointer's clicks through; Tab still finds them.
+    m_actionsShown = m_viewModel.hoveredDetailTextBlock() == m_block.id || m_speak->hasFocus() || m_copy->hasFocus();
+    for (const auto &[button, symbol] : {std::pair(m_speak, speakSymbol), std::pair(m_copy, copySymbol)}) {
+        button->setLabel(m_actionsShown ? ButtonLabel().symbol(symbol) : ButtonLabel());
+        button->setAttribute(Qt::WA_TransparentForMouseEvents, !m_actionsShown);
+    }
+}
+
+bool LibraryDetailTextBlock::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        refreshHover();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LibraryDetailTextBlock::enterEvent(QEnterEvent *event)

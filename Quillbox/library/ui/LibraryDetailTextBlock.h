@@ -13,7 +13,8 @@ class Mac_LibraryViewModel;
 class StyledButton;
 
 // The source or the target of the detail pane: the language label over the selectable text, with
-// Speak and Copy beside it that show and take clicks only while the pointer is over the block.
+// Speak and Copy beside it that show and take clicks only while the pointer is over the block or
+// one of them has the keyboard; Tab reaches them while they are not shown.
 class LibraryDetailTextBlock : public QWidget
 {
     Q_OBJECT
@@ -41,6 +42,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refreshHover();
@@ -52,6 +54,7 @@ private:
     QLabel *m_text;
     StyledButton *m_speak;
     StyledButton *m_copy;
+    bool m_actionsShown = false;
 };
 
 } // namespace quillbox

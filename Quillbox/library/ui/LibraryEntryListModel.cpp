@@ -13,6 +13,7 @@ void LibraryEntryListModel::setEntries(LibraryVisibleEntries entries, std::optio
         if (selectedEntryId == m_selectedEntryId)
             return;
         m_selectedEntryId = std::move(selectedEntryId);
+        findSelectedRow();
         if (!m_entries.isEmpty())
             Q_EMIT dataChanged(index(0), index(int(m_entries.size()) - 1));
         return;
@@ -20,9 +21,23 @@ void LibraryEntryListModel::setEntries(LibraryVisibleEntries entries, std::optio
     beginResetModel();
     m_entries = std::move(entries);
     m_selectedEntryId = std::move(selectedEntryId);
+    findSelectedRow();
     if (m_hoveredRow && *m_hoveredRow >= m_entries.size())
         m_hoveredRow.reset();
     endResetModel();
+}
+
+void LibraryEntryListModel::findSelectedRow()
+{
+    m_selectedRow.reset();
+    if (!m_selectedEntryId)
+        return;
+    for (qsizetype row = 0; row < m_entries.size(); ++row) {
+        if (m_entries.at(row).id == *m_selectedEntryId) {
+            m_selectedRow = int(row);
+            return;
+        }
+    }
 }
 
 void LibraryEntryListModel::setHoveredRow(std::optional<int> row)

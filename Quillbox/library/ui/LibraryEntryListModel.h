@@ -25,6 +25,8 @@ public:
     const Mac_LibraryEntry &entry(int row) const { return m_entries.at(row); }
     const LibraryVisibleEntries &entries() const { return m_entries; }
     const std::optional<QString> &selectedEntryId() const { return m_selectedEntryId; }
+    // Where the selected entry is listed; none when it is not.
+    std::optional<int> selectedRow() const { return m_selectedRow; }
     std::optional<int> hoveredRow() const { return m_hoveredRow; }
     void setHoveredRow(std::optional<int> row);
 
@@ -33,9 +35,11 @@ public:
 
 private:
     void updateRow(std::optional<int> row);
+    void findSelectedRow();
 
     LibraryVisibleEntries m_entries;
     std::optional<QString> m_selectedEntryId;
+    std::optional<int> m_selectedRow;
     std::optional<int> m_hoveredRow;
 };
 

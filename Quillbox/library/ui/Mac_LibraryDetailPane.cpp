@@ -140,6 +140,8 @@ Mac_LibraryDetailPane::Mac_LibraryDetailPane(Mac_LibraryViewModel &viewModel, Li
     });
 
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Its controls take the keyboard and scroll into view; the area is no stop of its own.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -153,6 +153,8 @@ Mac_LibraryListColumn::Mac_LibraryListColumn(Mac_LibraryViewModel &viewModel, QW
     layout->addWidget(new LibraryHairline(Qt::Horizontal));
 
     layout->addWidget(m_list, 1);
+    m_list->bookmarkButton()->setParent(this);
+    setTabOrder(m_list, m_list->bookmarkButton());
     m_empty->setTextFormat(Qt::PlainText);
     m_empty->setFont(Fonts::system(12, FontWeight::medium));
     m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

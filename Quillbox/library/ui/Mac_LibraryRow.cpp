@@ -2,6 +2,7 @@
 
 #include "Quillbox/design/AdaptiveColor.h"
 #include "Quillbox/design/Palette.h"
+#include "Quillbox/design/Shapes.h"
 #include "Quillbox/design/SymbolIcon.h"
 #include "Quillbox/library/RelativeDateFormatter.h"
 #include "Quillbox/library/ui/LibraryTextPainter.h"
@@ -93,6 +94,8 @@ void Mac_LibraryRow::paint(QPainter &painter, const QRectF &rect, ColorScheme sc
         painter.fillRect(rect, Palette::rowHighlight().resolve(scheme));
     painter.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1),
                      Palette::hairlineStroke().resolve(scheme));
+    if (isFocused)
+        Shapes::strokeInside(painter, rect.adjusted(1, 1, -1, -2), 4, Palette::accent().resolve(scheme), 2);
 
     const QColor secondary = Palette::textSecondary().resolve(scheme);
     const QColor primary = Palette::textPrimary().resolve(scheme);

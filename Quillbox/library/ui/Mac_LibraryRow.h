@@ -21,6 +21,8 @@ struct Mac_LibraryRow {
     QString targetLanguageName;
     QString relativeCreatedAt;
     bool isHovered = false;
+    // The list has the keyboard and this row is its current one: a ring marks it.
+    bool isFocused = false;
 
     // The row as the list's row builder makes it for an entry.
     static Mac_LibraryRow make(const Mac_LibraryEntry &entry, const std::optional<QString> &selectedEntryId,

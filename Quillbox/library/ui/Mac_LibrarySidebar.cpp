@@ -3,6 +3,7 @@
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Materials.h"
 #include "Quillbox/design/Palette.h"
+#include "Quillbox/design/StyledButton.h"
 #include "Quillbox/library/LibraryDataAssembly.h"
 #include "Quillbox/library/Mac_LibraryViewModel.h"
 #include "Quillbox/library/ui/LibraryTextPainter.h"
@@ -48,6 +49,8 @@ Mac_LibrarySidebar::Mac_LibrarySidebar(Mac_LibraryViewModel &viewModel, QWidget 
     layout->addWidget(m_tagsHeading);
 
     m_tagArea->setFrameShape(QFrame::NoFrame);
+    // Its rows take the keyboard and scroll into view; the area is no stop of its own.
+    m_tagArea->setFocusPolicy(Qt::NoFocus);
     m_tagArea->setWidgetResizable(true);
     m_tagArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tagArea->viewport()->setAutoFillBackground(false);
@@ -106,6 +109,7 @@ void Mac_LibrarySidebar::render(const LibraryData &data)
     const QList<QString> tags = LibraryDataAssembly::sortedFacets(data.tagCounts);
     const QSet<QString> &selected = m_viewModel.selectedTags();
     // Rows are kept and given their new tag, so a render costs no widgets unless the count changes.
+    const bool rowsAdded = m_tagRows.size() < tags.size();
     while (m_tagRows.size() > tags.size())
         delete m_tagRows.takeLast();
     while (m_tagRows.size() < tags.size()) {
@@ -114,6 +118,15 @@ void Mac_LibrarySidebar::render(const LibraryData &data)
                 [this, row] { selectSidebarTag(row->row().deleteTarget->tagText()); });
         m_tagLayout->insertWidget(int(m_tagRows.size()), row);
         m_tagRows.append(row);
+    }
+    // Tab goes down the rows as they are laid out, each row's menu button right after it.
+    if (rowsAdded) {
+        QWidget *previous = m_allRow->moreButton();
+        for (Mac_LibrarySidebarButton *row : std::as_const(m_tagRows)) {
+            setTabOrder(previous, row);
+            setTabOrder(row, row->moreButton());
+            previous = row->moreButton();
+        }
     }
     for (qsizetype i = 0; i < tags.size(); ++i) {
         const QString &tag = tags.at(i);

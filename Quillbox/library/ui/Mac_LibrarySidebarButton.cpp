@@ -23,6 +23,11 @@ namespace {
 constexpr int moreButtonSide = 20;
 constexpr qreal countWidth = 24;
 
+ButtonLabel moreLabel(bool shown)
+{
+    return shown ? ButtonLabel().symbol(QStringLiteral("ellipsis"), 14, FontWeight::semibold) : ButtonLabel();
+}
+
 } // namespace
 
 Mac_LibrarySidebarButton::Mac_LibrarySidebarButton(
@@ -32,11 +37,13 @@ Mac_LibrarySidebarButton::Mac_LibrarySidebarButton(
     , m_viewModel(viewModel)
     , m_onRequestDelete(std::move(onRequestDelete))
     , m_moreButton(new StyledButton(Mac_IconButtonStyle({.size = moreButtonSide, .cornerRadius = 4, .iconSize = 14}),
-                                    ButtonLabel().symbol(QStringLiteral("ellipsis"), 14, FontWeight::semibold), this))
+                                    moreLabel(false), this))
 {
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_moreButton->setAccessibleName(tr("More"));
+    m_moreButton->setToolTip(tr("More"));
+    m_moreButton->installEventFilter(this);
     m_moreButton->hide();
     connect(m_moreButton, &QAbstractButton::clicked, this, &Mac_LibrarySidebarButton::openMoreMenu);
 }
@@ -49,6 +56,7 @@ void Mac_LibrarySidebarButton::setRow(const Row &row)
     m_row = row;
     setFixedHeight(int(row.height));
     setAccessibleName(row.title);
+    m_moreButton->setObjectName(QStringLiteral("library.sidebar.more.") + row.id);
     setAccessibleDescription(QLocale().toString(row.count));
     refreshHover();
     update();
@@ -76,12 +84,17 @@ bool Mac_LibrarySidebarButton::isMoreButtonHovered() const
 
 bool Mac_LibrarySidebarButton::isMoreButtonShown() const
 {
-    return !m_moreButton->isHidden();
+    return !m_moreButton->isHidden() && m_moreShown;
 }
 
 void Mac_LibrarySidebarButton::refreshHover()
 {
-    m_moreButton->setVisible(isHovered() && m_row.deleteTarget.has_value());
+    // A row without a target has no menu at all; otherwise the button not shown draws nothing and
+    // lets the pointer's clicks through to the row, yet Tab still finds it.
+    m_moreButton->setVisible(m_row.deleteTarget.has_value());
+    m_moreShown = isHovered() || hasFocus() || m_moreButton->hasFocus();
+    m_moreButton->setLabel(moreLabel(m_moreShown));
+    m_moreButton->setAttribute(Qt::WA_TransparentForMouseEvents, !m_moreShown);
     update();
 }
 
@@ -171,7 +184,20 @@ void Mac_LibrarySidebarButton::focusInEvent(QFocusEvent *event)
     QAbstractButton::focusInEvent(event);
     // The ring shows for the keyboard's focus, not for a window that was just shown.
     m_focusFromKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    update();
+    refreshHover();
+}
+
+void Mac_LibrarySidebarButton::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    refreshHover();
+}
+
+bool Mac_LibrarySidebarButton::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_moreButton && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        refreshHover();
+    return QAbstractButton::eventFilter(watched, event);
 }
 
 } // namespace quillbox

@@ -14,8 +14,9 @@ class Mac_LibraryViewModel;
 class StyledButton;
 
 // One row of the sidebar: a symbol, the title and the count, which gives way to a "..." menu
-// holding Delete while the row is hovered. The hover marker is the view model's shared one, so at
-// most one row shows the hover look.
+// holding Delete while the row is hovered or the row or its menu button has the keyboard. The
+// hover marker is the view model's shared one, so at most one row shows the hover look. Tab
+// reaches the menu button right after its row even while it is not shown.
 class Mac_LibrarySidebarButton : public QAbstractButton
 {
     Q_OBJECT
@@ -54,6 +55,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -69,6 +72,7 @@ private:
     std::function<void(const Mac_LibrarySidebarTarget &)> m_onRequestDelete;
     Row m_row;
     StyledButton *m_moreButton;
+    bool m_moreShown = false;
 };
 
 } // namespace quillbox

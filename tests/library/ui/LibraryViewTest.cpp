@@ -637,16 +637,16 @@ TEST_F(LibraryWindowTest, CopyPutsTheBlocksShownTextOnTheClipboardOnlyWhileThePo
                                       std::pair(pane->targetBlock(), QStringLiteral("Haus"))}) {
         SCOPED_TRACE(text.toStdString());
         // Away from the pointer the button is not there: nothing at its place takes a click for it.
-        EXPECT_FALSE(block->copyButton()->isVisible());
+        EXPECT_FALSE(block->areActionsShown());
         const QWidget *copy = block->copyButton();
         EXPECT_NE(block->childAt(copy->mapTo(block, copy->rect().center())), copy);
         enter(block);
-        ASSERT_TRUE(block->copyButton()->isVisible());
+        ASSERT_TRUE(block->areActionsShown());
         clickAt(block->copyButton());
         EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(block, &leave);
-        EXPECT_FALSE(block->copyButton()->isVisible());
+        EXPECT_FALSE(block->areActionsShown());
         QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
     }
 }
