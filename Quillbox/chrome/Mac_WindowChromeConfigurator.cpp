@@ -137,6 +137,12 @@ bool Mac_WindowChromeConfigurator::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_handle)
         return handleEdgeEvent(event);
     if (watched == m_window) {
+        // The widget that was the top of the content went into a window: chrome that one now, before it is shown,
+        // since changing the flags of a shown window unmaps and maps it again.
+        if (event->type() == QEvent::ParentChange) {
+            apply();
+            return false;
+        }
         if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)
             watch(m_window);
         // A press nobody inside the window took lands on its background, which moves the window.

@@ -13,7 +13,8 @@ namespace quillbox {
 void applyWindowChrome(QWidget *window, const Mac_WindowChromeSizeMode &mode);
 
 // An invisible widget placed anywhere in a window's content. It applies the chrome to whatever window holds it,
-// again whenever it is shown or moved into another window, and lets a resizable window be resized from its edges.
+// again whenever it is shown or it, or the content holding it, is moved into another window, and lets a resizable
+// window be resized from its edges.
 class Mac_WindowChromeConfigurator : public QWidget
 {
     Q_OBJECT

@@ -8,7 +8,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,53 @@ AccessibleControl settingsSections()
 {
     return QStringLiteral("Settings sections");
 }
+
+// Dark text on a light card at the top left of the screen, kept above every window of the program and never
+// taking the keyboard: a picture whose content the test knows.
+class TextCard
+{
+public:
+    TextCard()
+    {
+        m_label.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                               | Qt::WindowDoesNotAcceptFocus);
+        m_label.setAttribute(Qt::WA_ShowWithoutActivating);
+        m_label.setWindowTitle(QStringLiteral("Capture card"));
+        m_label.setAlignment(Qt::AlignCenter);
+        m_label.setStyleSheet(QStringLiteral("QLabel { background: white; color: black; font-size: 48px; }"));
+        m_label.setGeometry(60, 60, 900, 160);
+    }
+
+    // Shows the line; its frame once the screen shows it as the card draws it, none before the time is up.
+    std::optional<QRect> show(const QString &line)
+    {
+        m_label.setText(line);
+        m_label.show();
+        const QImage drawn = m_label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QRect frame;
+        const bool shown = spinUntil(
+            [&] {
+                const QStringList windows
+                    = shownWindows(QCoreApplication::applicationPid(), QStringLiteral("^Capture card$"));
+                frame = windows.isEmpty() ? QRect() : windowFrame(windows.first());
+                if (frame.size() != drawn.size())
+                    return false;
+                const QImage screen = QGuiApplication::primaryScreen()
+                                          ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                                          .toImage()
+                                          .convertToFormat(QImage::Format_RGB32);
+                return screen == drawn;
+            },
+            30s);
+        return shown ? std::optional(frame) : std::nullopt;
+    }
+
+private:
+    QLabel m_label;
+};
+
+constexpr const char *settingsTitle = "^Quillbox Settings$";
+constexpr const char *libraryTitle = "^Library$";
 
 class PopupDesktopTest : public testing::Test
 {
@@ -74,18 +123,29 @@ protected:
             30s);
     }
 
-    // Opens the popup once the program has started, then waits for the caret in the editor.
+    // Opens the popup once the program has started, then waits for the caret in the editor. A popup that loses the
+    // keyboard closes, as it does on a click elsewhere; under load the program's window fronted last was seen to take
+    // the keyboard back just after the popup showed, so the hot key is pressed again when the popup closed unfocused.
     void openPopup()
     {
         ASSERT_TRUE(AtspiSession::ensure());
         ASSERT_TRUE(waitForOutput(QStringLiteral("Quillbox started"))) << output.toStdString();
         const qint64 pid = program.processId();
-        ASSERT_TRUE(showPopup(pid)) << shownWindows(pid, QString()).join(QLatin1Char(' ')).toStdString() << " active "
-                                    << toolOutput(QStringLiteral("xdotool"),
-                                                  {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
-                                           .value_or(QString())
-                                           .toStdString();
-        ASSERT_TRUE(spinUntil([&] { return isFocused(pid, popupEditor()); }, 30s));
+        const auto focused = [&] { return isFocused(pid, popupEditor()); };
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                return showPopup(pid) && spinUntil([&] { return focused() || !popupIsMapped(pid); }, 30s) && focused();
+            },
+            120s))
+            << shownWindows(pid, QString()).join(QLatin1Char(' ')).toStdString() << " active " << activeWindowName();
+    }
+
+    static std::string activeWindowName()
+    {
+        return toolOutput(QStringLiteral("xdotool"),
+                          {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+            .value_or(QString())
+            .toStdString();
     }
 
     // Starts the program again with one more variable in its environment.
@@ -110,31 +170,26 @@ protected:
         return frame && !frame->isEmpty() && clickAt((QPointF(frame->center()) * scale).toPoint());
     }
 
-    // Opens a window through the popup's menu, until what the window exposes is there.
-    void openFromMenu(const char *entry, const AccessibleControl &window, qreal scale = 1)
+    // Opens a window through the popup's menu, until what the window exposes is there and the window manager
+    // reports the window of that title (a regular expression) active.
+    void openFromMenu(const char *entry, const AccessibleControl &window, const QString &title, qreal scale = 1)
     {
+        ASSERT_NO_FATAL_FAILURE(openPopup());
         const qint64 pid = program.processId();
-        ASSERT_TRUE(showPopup(pid));
         ASSERT_TRUE(clickScaled(QStringLiteral("Menu"), scale));
         ASSERT_TRUE(clickScaled(QString::fromLatin1(entry), scale));
         ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, window).has_value(); }, 30s));
         ASSERT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "opening a window closes the popup";
-        // The window manager activates the new window in its own time: a popup shown before that would lose
-        // the keyboard to it and close.
-        ASSERT_TRUE(spinUntil(
-            [&] {
-                const std::optional<QString> owner = toolOutput(
-                    QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")});
-                return owner && owner->toLongLong() == pid;
-            },
-            30s))
-            << "the opened window is active";
+        // The window manager activates the window in its own time: a popup shown before that would lose the
+        // keyboard to it and close. A window opened again comes to the front as well, over the program's others.
+        ASSERT_TRUE(spinUntil([&] { return shownWindows(pid, title).contains(activeWindow()); }, 30s))
+            << "the opened window is active; active is " << activeWindowName();
     }
 
     // Captures a region with the popup's camera, dragging across it on the frozen screen.
     void captureRegion(const QRect &region)
     {
-        openPopup();
+        ASSERT_NO_FATAL_FAILURE(openPopup());
         const qint64 pid = program.processId();
         const std::optional<QRect> camera = settledFrame(pid, QStringLiteral("Translate a region of the screen"));
         ASSERT_TRUE(camera);
@@ -225,12 +280,14 @@ TEST_F(PopupDesktopTest, TheMenuOpensSettingsAndLibraryALanguageIsFoundByTypingA
 
     struct Case {
         const char *entry;
-        // What the opened window exposes.
+        // What the opened window exposes, and its title.
         AccessibleControl window;
+        const char *title;
     };
-    for (const Case &c : {Case{"Settings...", settingsSections()}, Case{"Library", libraryWindow()}}) {
+    for (const Case &c :
+         {Case{"Settings...", settingsSections(), settingsTitle}, Case{"Library", libraryWindow(), libraryTitle}}) {
         SCOPED_TRACE(c.entry);
-        openFromMenu(c.entry, c.window);
+        ASSERT_NO_FATAL_FAILURE(openFromMenu(c.entry, c.window, QString::fromLatin1(c.title)));
     }
 
     // The search field has the keyboard as soon as the dropdown opens.
@@ -287,51 +344,57 @@ TEST_F(PopupDesktopTest, TheImprovePillOpensItsPanelUnderATranslation)
 TEST_F(PopupDesktopTest, TheCameraOpensTheImageWindowOnADraggedRegionAndLeavesTheClipboardAlone)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("the user's earlier text"));
-    captureRegion(QRect(QPoint(100, 100), QPoint(300, 200)));
+    ASSERT_NO_FATAL_FAILURE(captureRegion(QRect(QPoint(100, 100), QPoint(300, 200))));
     const qint64 pid = program.processId();
     EXPECT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("Image Translation")).has_value(); }, 30s))
         << "the image window opens on the region";
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's earlier text"));
 }
 
-// Held out of the suite (run it with --gtest_also_run_disabled_tests): it passes alone, under ctest after the
-// other cases and with the whole binary in one process, but on two cores (taskset -c 0,1) a capture of the
-// settings sent nothing to the gateway within the wait: the engine found too few characters to tell the
-// capture's script, so the window may have found no text on it at all.
-TEST_F(PopupDesktopTest, DISABLED_ThreeCapturesInARowWithTheLibraryAndSettingsOpenedBetweenAllReachTheImageWindow)
+TEST_F(PopupDesktopTest, ThreeCapturesInARowWithTheLibraryAndSettingsOpenedBetweenAllReachTheImageWindow)
 {
     const QByteArray imagePath = "/v1/translate-from-image";
     gateway.on(imagePath).respond(200, R"({"translations":[]})");
     // A translation first, as a user's day starts: its languages become the recognition's too.
-    openPopup();
-    translate(QStringLiteral("Hello world"));
+    ASSERT_NO_FATAL_FAILURE(openPopup());
+    ASSERT_NO_FATAL_FAILURE(translate(QStringLiteral("Hello world")));
     const qint64 pid = program.processId();
+    // What every capture takes: a card of this test's, above the program's windows, with a new line each time.
+    TextCard card;
     struct Case {
         const char *entry;
-        // What the opened window exposes; the capture takes its frame, which holds text to recognise.
+        // What the opened window exposes, and its title.
         AccessibleControl window;
+        const char *title;
+        // What the card says for the capture that follows.
+        const char *line;
     };
     int captures = 0;
-    for (const Case &c : {Case{"Settings...", settingsSections()}, Case{"Library", libraryWindow()},
-                          Case{"Settings...", settingsSections()}}) {
+    for (const Case &c : {Case{"Settings...", settingsSections(), settingsTitle, "Morning coffee"},
+                          Case{"Library", libraryWindow(), libraryTitle, "Yellow bicycle"},
+                          Case{"Settings...", settingsSections(), settingsTitle, "Quiet garden"}}) {
         SCOPED_TRACE(c.entry);
-        openFromMenu(c.entry, c.window);
-        const std::optional<QRect> frame = settledFrame(pid, c.window);
-        ASSERT_TRUE(frame);
-        captureRegion(frame->intersected(QRect(0, 0, 1920, 1080)).adjusted(8, 8, -8, -8));
+        ASSERT_NO_FATAL_FAILURE(openFromMenu(c.entry, c.window, QString::fromLatin1(c.title)));
+        const std::optional<QRect> frame = card.show(QString::fromLatin1(c.line));
+        ASSERT_TRUE(frame) << "the card is on the screen";
+        ASSERT_NO_FATAL_FAILURE(captureRegion(frame->adjusted(8, 8, -8, -8)));
         ++captures;
         // Each picture is recognised and its lines go to the gateway, in the one image window.
         ASSERT_TRUE(
             spinUntil([&] { return requestsTo(imagePath) == captures || program.state() != QProcess::Running; }, 120s));
         ASSERT_EQ(program.state(), QProcess::Running) << output.toStdString();
+        // The new picture's, not an earlier one's.
+        QByteArray body;
+        for (const Gateway::RecordedRequest &request : gateway.requests()) {
+            if (request.path == imagePath)
+                body = request.body;
+        }
+        EXPECT_TRUE(body.contains(QByteArray(c.line).split(' ').last())) << body.toStdString();
         EXPECT_EQ(shownWindows(pid, QStringLiteral("^Image Translation$")).size(), 1);
     }
 }
 
-// Held out of the suite (run it with --gtest_also_run_disabled_tests): it passes alone, on two cores and with
-// the whole binary in one process, but in one of five runs the library at scale 2 was never mapped: the
-// library was on the accessibility bus and the active window was the program's, yet none of its windows showed.
-TEST_F(PopupDesktopTest, DISABLED_AtScaleTwoTheLibraryAndSettingsOpenWithinTheScreen)
+TEST_F(PopupDesktopTest, AtScaleTwoTheLibraryAndSettingsOpenWithinTheScreen)
 {
     // The library and the settings ask for more than the 960 by 540 points of this screen.
     restartWith(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
@@ -351,10 +414,10 @@ TEST_F(PopupDesktopTest, DISABLED_AtScaleTwoTheLibraryAndSettingsOpenWithinTheSc
         AccessibleControl window;
         const char *title;
     };
-    for (const Case &c : {Case{"Library", libraryWindow(), "^Library$"},
-                          Case{"Settings...", settingsSections(), "^Quillbox Settings$"}}) {
+    for (const Case &c :
+         {Case{"Library", libraryWindow(), libraryTitle}, Case{"Settings...", settingsSections(), settingsTitle}}) {
         SCOPED_TRACE(c.entry);
-        openFromMenu(c.entry, c.window, scale);
+        ASSERT_NO_FATAL_FAILURE(openFromMenu(c.entry, c.window, QString::fromLatin1(c.title), scale));
         QStringList shown;
         ASSERT_TRUE(spinUntil(
             [&] {

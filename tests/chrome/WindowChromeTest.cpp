@@ -11,6 +11,7 @@
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -24,6 +25,22 @@ namespace quillbox {
 namespace {
 
 using Role = Mac_LibraryTrafficLightRole;
+
+// How often a widget was hidden.
+class HideCounter : public QObject
+{
+public:
+    explicit HideCounter(QWidget &widget) { widget.installEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Hide;
+        return false;
+    }
+};
 
 TEST(WindowChromeTest, TheSizeModeSetsTheWindowsSizeAndWhetherItResizes)
 {
@@ -66,16 +83,30 @@ TEST(WindowChromeTest, TheConfiguratorChromesTheWindowItIsPutIn)
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(window.size(), QSize(640, 480));
 
-    // Content built on its own and put into a window later is chromed once it is shown there.
-    QWidget later;
-    auto *orphan = new QWidget;
-    new Mac_WindowChromeConfigurator(Mac_WindowChromeSizeMode::fixed({500, 300}), orphan);
-    (new QVBoxLayout(&later))->addWidget(orphan);
-    later.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(later.windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_TRUE(later.isVisible());
-    EXPECT_EQ(later.size(), QSize(500, 300));
+    // Content built on its own and put into a window later, as it is or inside a scroll area, is chromed as soon
+    // as it is there: showing the window never hides it to change its flags, which a window manager may see as a
+    // window unmapped for good.
+    for (const bool scrolled : {false, true}) {
+        SCOPED_TRACE(scrolled ? "in a scroll area" : "as it is");
+        QWidget later;
+        auto *orphan = new QWidget;
+        new Mac_WindowChromeConfigurator(Mac_WindowChromeSizeMode::fixed({500, 300}), orphan);
+        QWidget *held = orphan;
+        if (scrolled) {
+            auto *scroller = new QScrollArea;
+            scroller->setWidget(orphan);
+            held = scroller;
+        }
+        (new QVBoxLayout(&later))->addWidget(held);
+        EXPECT_TRUE(later.windowFlags().testFlag(Qt::FramelessWindowHint));
+        HideCounter hides(later);
+        later.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(later.windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_TRUE(later.isVisible());
+        EXPECT_EQ(hides.count, 0);
+        EXPECT_EQ(later.size(), QSize(500, 300));
+    }
 }
 
 TEST(WindowChromeTest, OnlyPressesWithinTheBorderResize)

@@ -35,6 +35,11 @@ QRect windowFrame(const QString &window)
     return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
 }
 
+QString activeWindow()
+{
+    return toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).value_or(QString());
+}
+
 std::optional<QRect> trayIconFrame(qint64 pid)
 {
     for (const QString &window : shownWindows(pid, QString())) {

@@ -24,6 +24,9 @@ QStringList shownWindows(qint64 pid, const QString &title);
 // A window's frame on the screen, as the X server reports it; empty when it is gone.
 QRect windowFrame(const QString &window);
 
+// The window the window manager reports active, by the id shownWindows gives; empty when none is.
+QString activeWindow();
+
 // The program's popup, the window titled "Quillbox", is shown.
 bool popupIsMapped(qint64 pid);
 
