@@ -195,6 +195,9 @@ Mac_AXElement::States Mac_AXElement::states() const
     states.editable = atspi_state_set_contains(set.get(), ATSPI_STATE_EDITABLE);
     states.active = atspi_state_set_contains(set.get(), ATSPI_STATE_ACTIVE);
     states.multiLine = atspi_state_set_contains(set.get(), ATSPI_STATE_MULTI_LINE);
+    states.focusable = atspi_state_set_contains(set.get(), ATSPI_STATE_FOCUSABLE);
+    states.showing = atspi_state_set_contains(set.get(), ATSPI_STATE_SHOWING);
+    states.enabled = atspi_state_set_contains(set.get(), ATSPI_STATE_SENSITIVE);
     return states;
 }
 
@@ -204,8 +207,9 @@ Mac_AXElement::States Mac_AXElement::states(const QList<uint> &words)
         const qsizetype word = state / 32;
         return word < words.size() && (words.at(word) & (1u << (state % 32))) != 0;
     };
-    return {contains(ATSPI_STATE_FOCUSED), contains(ATSPI_STATE_EDITABLE), contains(ATSPI_STATE_ACTIVE),
-            contains(ATSPI_STATE_MULTI_LINE)};
+    return {contains(ATSPI_STATE_FOCUSED),    contains(ATSPI_STATE_EDITABLE),  contains(ATSPI_STATE_ACTIVE),
+            contains(ATSPI_STATE_MULTI_LINE), contains(ATSPI_STATE_FOCUSABLE), contains(ATSPI_STATE_SHOWING),
+            contains(ATSPI_STATE_SENSITIVE)};
 }
 
 std::optional<QString> Mac_AXElement::name() const

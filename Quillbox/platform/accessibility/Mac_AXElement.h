@@ -28,6 +28,10 @@ public:
         bool editable = false;
         bool active = false;
         bool multiLine = false;
+        // Takes the keyboard on Tab or a click; on screen; accepts input.
+        bool focusable = false;
+        bool showing = false;
+        bool enabled = false;
     };
 
     // A text element's text with its selection, as one read found them.
