@@ -32,6 +32,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
@@ -115,6 +116,114 @@ TEST_F(SettingsSidebarTest, WithCheckingOffTheCheckerSubPagesAreInertAndLeftForG
     EXPECT_EQ(sidebar.writingSub(), Mac_AssistantSection::general);
     checker.setIsEnabled(true);
     EXPECT_EQ(sidebar.writingSub(), Mac_AssistantSection::general);
+}
+
+TEST_F(SettingsSidebarTest, TheArrowsWalkTheRowsShowingEachPageAndSkipTheGreyedOutOnes)
+{
+    using S = Mac_SettingsSection;
+    using A = Mac_AssistantSection;
+    struct Step {
+        Qt::Key key;
+        Mac_SettingsSection section;
+        Mac_AssistantSection sub;
+        Item keyboard;
+    };
+    struct Case {
+        const char *name;
+        bool checking;
+        QList<Step> steps;
+    };
+    const Case cases[] = {
+        {"checking on",
+         true,
+         {{Qt::Key_Up, S::general, A::general, S::general},
+          {Qt::Key_Down, S::writingAssistant, A::general, S::writingAssistant},
+          {Qt::Key_Down, S::writingAssistant, A::general, A::general},
+          {Qt::Key_Down, S::writingAssistant, A::rules, A::rules},
+          {Qt::Key_Down, S::writingAssistant, A::library, A::library},
+          {Qt::Key_Down, S::account, A::library, S::account},
+          {Qt::Key_Down, S::support, A::library, S::support},
+          {Qt::Key_Down, S::support, A::library, S::support},
+          {Qt::Key_Up, S::account, A::library, S::account}}},
+        {"checking off",
+         false,
+         {{Qt::Key_Down, S::writingAssistant, A::general, S::writingAssistant},
+          {Qt::Key_Down, S::writingAssistant, A::general, A::general},
+          {Qt::Key_Down, S::account, A::general, S::account},
+          {Qt::Key_Up, S::writingAssistant, A::general, A::general}}},
+    };
+    sidebar.resize(180, 560);
+    sidebar.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        checker.setIsEnabled(c.checking);
+        sidebar.setSelection(S::general, A::general);
+        sidebar.activateWindow();
+        sidebar.setFocus();
+        ASSERT_TRUE(test::spinUntil([&] { return sidebar.hasFocus(); }));
+        QList<std::pair<Mac_SettingsSection, Mac_AssistantSection>> told;
+        const QMetaObject::Connection watch
+            = QObject::connect(&sidebar, &Mac_SettingsSidebar::selectionChanged,
+                               [&](Mac_SettingsSection section, Mac_AssistantSection sub) {
+                                   told.append({section, sub});
+                               });
+        for (const Step &step : c.steps) {
+            QTest::keyClick(&sidebar, step.key);
+            EXPECT_EQ(sidebar.selection(), step.section);
+            EXPECT_EQ(sidebar.writingSub(), step.sub);
+            EXPECT_EQ(sidebar.keyboardItem(), step.keyboard);
+        }
+        QObject::disconnect(watch);
+        EXPECT_FALSE(told.isEmpty()) << "the view is told of each page";
+    }
+}
+
+TEST_F(SettingsSidebarTest, AScreenReaderFindsEachRowAsAPageTabWithItsTitleAndState)
+{
+    checker.setIsEnabled(false);
+    sidebar.resize(180, 560);
+    sidebar.show();
+    sidebar.setSelection(Mac_SettingsSection::account, Mac_AssistantSection::general);
+    sidebar.activateWindow();
+    sidebar.setFocus();
+    ASSERT_TRUE(test::spinUntil([&] { return sidebar.hasFocus(); }));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&sidebar);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->role(), QAccessible::PageTabList);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Settings sections"));
+    EXPECT_FALSE(list->state().focused) << "the keyboard is on a row";
+    ASSERT_EQ(list->childCount(), Mac_SettingsSidebar::allItems().size());
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface *tab = list->child(i);
+        ASSERT_TRUE(tab);
+        EXPECT_EQ(tab, list->child(i)) << "one interface a row";
+        EXPECT_EQ(list->indexOfChild(tab), i);
+        EXPECT_EQ(tab->role(), QAccessible::PageTab);
+        EXPECT_EQ(tab->parent(), list);
+        const Item item = Mac_SettingsSidebar::allItems().at(i);
+        names.append(tab->text(QAccessible::Name));
+        EXPECT_EQ(tab->state().selected, item == Item(Mac_SettingsSection::account)) << i;
+        EXPECT_EQ(tab->state().focused, item == Item(Mac_SettingsSection::account)) << i;
+        EXPECT_EQ(tab->state().disabled, sidebar.isDisabled(item)) << i;
+        const QRect row = sidebar.rowRect(item);
+        EXPECT_EQ(tab->rect(), QRect(sidebar.mapToGlobal(row.topLeft()), row.size()));
+        EXPECT_EQ(list->childAt(tab->rect().center().x(), tab->rect().center().y()), tab);
+    }
+    EXPECT_EQ(names,
+              (QStringList{title(Mac_SettingsSection::general), title(Mac_SettingsSection::writingAssistant),
+                           title(Mac_AssistantSection::general), title(Mac_AssistantSection::rules),
+                           title(Mac_AssistantSection::library), title(Mac_SettingsSection::account),
+                           title(Mac_SettingsSection::support)}));
+    EXPECT_EQ(list->focusChild(), list->child(5));
+
+    // A press on a tab chooses it, as a click does; a greyed-out one does nothing.
+    QAccessibleActionInterface *support = list->child(6)->actionInterface();
+    ASSERT_TRUE(support);
+    support->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(sidebar.selection(), Mac_SettingsSection::support);
+    list->child(4)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(sidebar.selection(), Mac_SettingsSection::support);
 }
 
 TEST_F(SettingsSidebarTest, TheFooterShowsTheVersionAndTheYear)
