@@ -8,7 +8,6 @@
 #include "Quillbox/design/SymbolIcon.h"
 #include "Quillbox/settings/Mac_SettingsSidebarAccessible.h"
 
-#include <QAccessible>
 #include <QDate>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -139,16 +138,6 @@ void Mac_SettingsSidebar::moveKeyboard(int step)
     choose(item);
     m_keyboardItem = item;
     update();
-    tellFocus();
-}
-
-void Mac_SettingsSidebar::tellFocus()
-{
-    if (!hasFocus() || !QAccessible::isActive())
-        return;
-    QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(int(allItems().indexOf(keyboardItem())));
-    QAccessible::updateAccessibility(&event);
 }
 
 void Mac_SettingsSidebar::keyPressEvent(QKeyEvent *event)
@@ -172,7 +161,6 @@ void Mac_SettingsSidebar::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     update();
-    tellFocus();
 }
 
 void Mac_SettingsSidebar::focusOutEvent(QFocusEvent *event)

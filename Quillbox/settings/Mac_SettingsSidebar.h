@@ -19,7 +19,7 @@ class Mac_CheckerSettingsStore;
 // The keyboard reaches it as one stop of the Tab order, a tab list: Up and Down move the keyboard
 // through the rows that are not greyed out and show each row's page as it arrives, Return and
 // Space choose the row the keyboard is on, and that row wears a ring while the column has the
-// keyboard. Screen readers find each row as a page tab of its own (Mac_SettingsSidebarAccessible).
+// keyboard. Screen readers find the column as a page tab list (Mac_SettingsSidebarAccessible).
 class Mac_SettingsSidebar : public QWidget
 {
     Q_OBJECT
@@ -84,7 +84,6 @@ private:
     bool checkerEnabled() const;
     Item currentItem() const;
     void moveKeyboard(int step);
-    void tellFocus();
 
     Options m_options;
     QPointer<Mac_CheckerSettingsStore> m_checkerSettings;

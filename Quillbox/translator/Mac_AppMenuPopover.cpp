@@ -101,6 +101,8 @@ void Mac_AppMenuPopover::keyPressEvent(QKeyEvent *event)
 bool Mac_AppMenuPopover::focusNextPrevChild(bool next)
 {
     // The keyboard goes round the entries and never leaves the menu while it is open.
+    if (!isVisible())
+        return Mac_MenuSurface::focusNextPrevChild(next);
     const QList<Mac_AppMenuRow *> rows{m_recentRow, m_libraryRow, m_settingsRow, m_quitRow};
     const qsizetype current = rows.indexOf(qobject_cast<Mac_AppMenuRow *>(QApplication::focusWidget()));
     const qsizetype count = rows.size();

@@ -72,13 +72,13 @@ void removeOverlay(QPointer<T> &overlay, QWidget *focusAfter)
 {
     if (!overlay)
         return;
+    // The keyboard moves first, so that hiding the overlay does not send it on through the window.
     const QWidget *focus = QApplication::focusWidget();
-    const bool hadFocus = focus && (focus == overlay || overlay->isAncestorOf(focus));
+    if (focus && (focus == overlay || overlay->isAncestorOf(focus)) && focusAfter && !focusAfter->isHidden())
+        focusAfter->setFocus(Qt::PopupFocusReason);
     overlay->hide();
     overlay->deleteLater();
     overlay = nullptr;
-    if (hadFocus && focusAfter && !focusAfter->isHidden())
-        focusAfter->setFocus(Qt::PopupFocusReason);
 }
 
 constexpr int overlayOrder(int zIndex)
