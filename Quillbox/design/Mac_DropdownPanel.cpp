@@ -7,6 +7,7 @@
 #include "Quillbox/design/Shapes.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -22,7 +23,8 @@ const QPointF shadowOffset(0, 20);
 
 } // namespace
 
-// The application-wide watch on presses. It looks at each press once, as the window receives it, before any widget.
+// The application-wide watch on presses. It looks at each press once, as the window receives it, before any widget;
+// and at Escape wherever the keyboard is in the panel's window, before the window's shortcuts.
 class Mac_DropdownPanel::Monitor : public QObject
 {
 public:
@@ -36,6 +38,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        const bool isKey = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+        if (isKey && m_panel->m_onDismiss && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+            && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == m_panel->window()) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                m_panel->dismiss();
+            return true;
+        }
         if (event->type() != QEvent::MouseButtonPress || !watched->isWindowType())
             return false;
         const auto *press = static_cast<QMouseEvent *>(event);
@@ -94,11 +104,18 @@ bool Mac_DropdownPanel::frameContains(const QRectF &frame, const QPointF &point)
 
 void Mac_DropdownPanel::handlePress(const QPointF &windowPoint)
 {
-    if (frameContains(m_globalFrame, windowPoint) || frameContains(m_triggerFrame, windowPoint) || !m_onDismiss)
+    if (frameContains(m_globalFrame, windowPoint) || frameContains(m_triggerFrame, windowPoint))
+        return;
+    dismiss();
+}
+
+void Mac_DropdownPanel::dismiss()
+{
+    if (!m_onDismiss)
         return;
     // The host may delete the panel from the callback, so run a copy and touch nothing afterwards.
-    const auto dismiss = m_onDismiss;
-    dismiss();
+    const auto onDismiss = m_onDismiss;
+    onDismiss();
 }
 
 void Mac_DropdownPanel::removeMonitor()

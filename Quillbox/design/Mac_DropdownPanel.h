@@ -14,7 +14,8 @@ class PanelShadow;
 // The floating glass panel of a dropdown. The host creates it as an overlay child of its window when its open flag
 // becomes true, places and raises it, and deletes or hides it when the flag becomes false. While shown it watches
 // left and right presses in the program's windows; one outside both the panel and triggerFrame calls onDismiss
-// (the host clears its flag), and the press still reaches its target.
+// (the host clears its flag), and the press still reaches its target. Escape in the panel's window calls onDismiss
+// too, before any shortcut of the window: the innermost overlay closes first.
 //   auto *panel = new Mac_DropdownPanel(220, triggerFrame, [this] { setOpen(false); }, content, window);
 //   panel->move(x, y); panel->raise(); panel->show();
 // Frames are in the window's coordinates, origin top left.
@@ -51,6 +52,7 @@ private:
     void removeMonitor();
     void updateGlobalFrame();
     void handlePress(const QPointF &windowPoint);
+    void dismiss();
 
     qreal m_width;
     QRectF m_triggerFrame;

@@ -39,6 +39,14 @@ void Mac_DropdownRow::setActive(bool isActive)
     update();
 }
 
+void Mac_DropdownRow::setHighlighted(bool isHighlighted)
+{
+    if (m_isHighlighted == isHighlighted)
+        return;
+    m_isHighlighted = isHighlighted;
+    update();
+}
+
 void Mac_DropdownRow::paint(QPainter &painter, const QRectF &rect, const QString &title, bool isActive, bool isHovered,
                             ColorScheme scheme)
 {
@@ -76,7 +84,7 @@ QSize Mac_DropdownRow::sizeHint() const
 void Mac_DropdownRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), text(), m_isActive, m_isHovered, Appearance::of(this));
+    paint(painter, QRectF(rect()), text(), m_isActive, m_isHovered || m_isHighlighted, Appearance::of(this));
 }
 
 void Mac_DropdownRow::enterEvent(QEnterEvent *event)

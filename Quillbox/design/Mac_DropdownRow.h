@@ -7,7 +7,8 @@
 namespace quillbox {
 
 // One selectable row of a dropdown, 32 points high: the title (accent with a trailing checkmark when it is the
-// current choice) and a hover highlight. The whole row is the click target; connect clicked to the action.
+// current choice) and a hover highlight, which a dropdown moved through by arrows also turns on for the row the
+// keyboard is on. The whole row is the click target; connect clicked to the action.
 class Mac_DropdownRow : public QAbstractButton
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ public:
     bool isActive() const { return m_isActive; }
     void setActive(bool isActive);
     bool isHovered() const { return m_isHovered; }
+    bool isHighlighted() const { return m_isHighlighted; }
+    void setHighlighted(bool isHighlighted);
 
     static void paint(QPainter &painter, const QRectF &rect, const QString &title, bool isActive, bool isHovered,
                       ColorScheme scheme);
@@ -33,6 +36,7 @@ protected:
 private:
     bool m_isActive;
     bool m_isHovered = false;
+    bool m_isHighlighted = false;
 };
 
 } // namespace quillbox

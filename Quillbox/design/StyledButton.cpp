@@ -4,6 +4,7 @@
 #include "Quillbox/design/PlainButtonStyle.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
@@ -176,6 +177,17 @@ void StyledButton::syncPressed()
         return;
     m_isPressed = isDown();
     animate(m_pressAnimation, m_pressed, m_isPressed ? 1.0 : 0.0, m_style->animations().pressed);
+}
+
+void StyledButton::keyPressEvent(QKeyEvent *event)
+{
+    // Space is the base class's; Return and Enter press the focused button as a dialog's buttons do.
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && !event->isAutoRepeat() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void StyledButton::changeEvent(QEvent *event)

@@ -22,7 +22,7 @@ namespace quillbox {
 // A host passes a flag anew by setting the style again: pill->setButtonStyle(Mac_LanguagePillButtonStyle(open)).
 //
 // Keyboards and screen readers reach it: Tab gives it the focus (a click does not, so it never takes the
-// focus from a text field), Space presses it, and it shows the focus ring while it has the focus. Its
+// focus from a text field), Space or Return presses it, and it shows the focus ring while it has the focus. Its
 // accessible name is its label's text unless setAccessibleName() gave another; a button whose label
 // is symbols alone must be given one (it warns when shown without).
 class StyledButton : public QAbstractButton
@@ -54,6 +54,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool hitButton(const QPoint &pos) const override;

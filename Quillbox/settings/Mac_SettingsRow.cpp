@@ -2,6 +2,7 @@
 
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Palette.h"
+#include "Quillbox/settings/Mac_SettingsRowAccessible.h"
 #include "Quillbox/settings/SettingsRowText.h"
 
 #include <QEnterEvent>
@@ -26,6 +27,8 @@ Mac_SettingsRow::Mac_SettingsRow(Options options, QWidget *parent)
     , m_options(std::move(options))
     , m_text(new SettingsRowText(toneColor(m_options.tone)))
 {
+    // Before anything here makes Qt build the widget's interface.
+    Mac_SettingsRowAccessible::install();
     // The layout's height for a width comes from the texts, which wrap.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumHeight(minimumRowHeight);
@@ -85,6 +88,12 @@ void Mac_SettingsRow::setSubtitle(const QString &subtitle)
 bool Mac_SettingsRow::hasAction() const
 {
     return static_cast<bool>(m_options.action);
+}
+
+void Mac_SettingsRow::trigger()
+{
+    if (m_options.action)
+        m_options.action();
 }
 
 bool Mac_SettingsRow::isHovered() const

@@ -12,7 +12,8 @@ class SettingsRowText;
 
 // One settings row: a title with an optional subtitle beneath it, and a control or accessory at
 // its right end. A row with an action is a button across its whole width: it shows the hover fill
-// and runs the action when clicked anywhere outside its own controls, or with Space or Return.
+// and runs the action when clicked anywhere outside its own controls, or with Space or Return; a
+// screen reader finds it as a push button (Mac_SettingsRowAccessible).
 class Mac_SettingsRow : public QWidget
 {
     Q_OBJECT
@@ -40,6 +41,8 @@ public:
     QString subtitle() const;
     void setSubtitle(const QString &subtitle);
     bool hasAction() const;
+    // Runs the action, as a click does.
+    void trigger();
     bool isHovered() const;
 
     // As tall as the wrapped texts need at the width the row has now.

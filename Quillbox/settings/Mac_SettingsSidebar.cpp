@@ -6,9 +6,11 @@
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/Shapes.h"
 #include "Quillbox/design/SymbolIcon.h"
+#include "Quillbox/settings/Mac_SettingsSidebarAccessible.h"
 
 #include <QDate>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -39,9 +41,12 @@ Mac_SettingsSidebar::Mac_SettingsSidebar(Options options, QWidget *parent)
     , m_options(std::move(options))
     , m_checkerSettings(m_options.checkerSettings)
 {
+    // Before anything here makes Qt build the widget's interface.
+    Mac_SettingsSidebarAccessible::install();
     setFixedWidth(m_options.width);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     setMouseTracking(true);
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(tr("Settings sections"));
     if (m_checkerSettings) {
         connect(m_checkerSettings, &Mac_CheckerSettingsStore::isEnabledChanged, this,
@@ -63,6 +68,104 @@ void Mac_SettingsSidebar::setSelection(Mac_SettingsSection selection, Mac_Assist
 {
     m_selection = selection;
     m_writingSub = writingSub;
+    // The keyboard follows a selection made elsewhere.
+    if (m_keyboardItem && !isCurrent(*m_keyboardItem))
+        m_keyboardItem.reset();
+    update();
+}
+
+QList<Mac_SettingsSidebar::Item> Mac_SettingsSidebar::allItems()
+{
+    QList<Item> items;
+    for (const Mac_SettingsSection section : allSettingsSections()) {
+        items.append(section);
+        if (section != Mac_SettingsSection::writingAssistant)
+            continue;
+        for (const Mac_AssistantSection sub : allAssistantSections())
+            items.append(sub);
+    }
+    return items;
+}
+
+QString Mac_SettingsSidebar::title(const Item &item)
+{
+    return std::visit([](auto row) { return quillbox::title(row); }, item);
+}
+
+bool Mac_SettingsSidebar::isCurrent(const Item &item) const
+{
+    if (const auto *section = std::get_if<Mac_SettingsSection>(&item))
+        return m_selection == *section;
+    return m_selection == Mac_SettingsSection::writingAssistant && m_writingSub == std::get<Mac_AssistantSection>(item);
+}
+
+bool Mac_SettingsSidebar::isDisabled(const Item &item) const
+{
+    const auto *sub = std::get_if<Mac_AssistantSection>(&item);
+    return sub && isDisabled(*sub);
+}
+
+Mac_SettingsSidebar::Item Mac_SettingsSidebar::currentItem() const
+{
+    return m_selection;
+}
+
+Mac_SettingsSidebar::Item Mac_SettingsSidebar::keyboardItem() const
+{
+    return m_keyboardItem.value_or(currentItem());
+}
+
+void Mac_SettingsSidebar::choose(const Item &item)
+{
+    if (const auto *section = std::get_if<Mac_SettingsSection>(&item))
+        selectSection(*section);
+    else
+        selectAssistantSection(std::get<Mac_AssistantSection>(item));
+}
+
+void Mac_SettingsSidebar::moveKeyboard(int step)
+{
+    const QList<Item> items = allItems();
+    qsizetype index = items.indexOf(keyboardItem());
+    // Past the greyed-out rows; at the ends it stays.
+    for (qsizetype next = index + step; next >= 0 && next < items.size(); next += step) {
+        if (!isDisabled(items.at(next))) {
+            index = next;
+            break;
+        }
+    }
+    const Item item = items.at(index);
+    choose(item);
+    m_keyboardItem = item;
+    update();
+}
+
+void Mac_SettingsSidebar::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        moveKeyboard(event->key() == Qt::Key_Down ? 1 : -1);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        choose(keyboardItem());
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void Mac_SettingsSidebar::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void Mac_SettingsSidebar::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
     update();
 }
 
@@ -189,10 +292,9 @@ void Mac_SettingsSidebar::mouseReleaseEvent(QMouseEvent *event)
     const std::optional<Item> item = itemAt(event->position().toPoint());
     if (!item)
         return;
-    if (const auto *section = std::get_if<Mac_SettingsSection>(&*item))
-        selectSection(*section);
-    else
-        selectAssistantSection(std::get<Mac_AssistantSection>(*item));
+    choose(*item);
+    if (!isDisabled(*item))
+        m_keyboardItem = item;
 }
 
 void Mac_SettingsSidebar::paintEvent(QPaintEvent *)
@@ -206,6 +308,15 @@ void Mac_SettingsSidebar::paintEvent(QPaintEvent *)
     const QColor hairline = Palette::hairlineStroke().resolve(scheme);
     const QColor selectedFill = withOpacity(accent, 0.15);
     const QColor hoverFill = Palette::hoverHighlight().resolve(scheme);
+    // The row the keyboard is on: the hover fill under a ring in the accent colour.
+    const std::optional<Item> focused = hasFocus() ? std::optional<Item>(keyboardItem()) : std::nullopt;
+    const auto paintFocus = [&](const QRectF &row) {
+        painter.save();
+        painter.setPen(QPen(withOpacity(accent, 0.75), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(Shapes::roundedRect(row.adjusted(1, 1, -1, -1), rowRadius - 1));
+        painter.restore();
+    };
 
     // Inside the window's rounded surface: nothing of the column shows past its corner.
     if (const QWidget *surface = parentWidget())
@@ -219,8 +330,10 @@ void Mac_SettingsSidebar::paintEvent(QPaintEvent *)
         const bool isAssistant = section == Mac_SettingsSection::writingAssistant;
         if (selected && !isAssistant)
             painter.fillPath(Shapes::roundedRect(row, rowRadius), selectedFill);
-        else if (m_hovered == Item(section))
+        else if (m_hovered == Item(section) || focused == Item(section))
             painter.fillPath(Shapes::roundedRect(row, rowRadius), hoverFill);
+        if (focused == Item(section))
+            paintFocus(row);
         SymbolIcon::paintAt(painter, iconName(section), QPointF(row.left() + 10 + 9, row.center().y()), 14,
                             selected ? accent : secondary);
         painter.setFont(Fonts::system(13, selected ? FontWeight::medium : FontWeight::regular));
@@ -243,8 +356,10 @@ void Mac_SettingsSidebar::paintEvent(QPaintEvent *)
             painter.setOpacity(0.4);
         if (current)
             painter.fillPath(Shapes::roundedRect(row, rowRadius), selectedFill);
-        else if (m_hovered == Item(sub))
+        else if (m_hovered == Item(sub) || focused == Item(sub))
             painter.fillPath(Shapes::roundedRect(row, rowRadius), hoverFill);
+        if (focused == Item(sub))
+            paintFocus(row);
         painter.fillRect(QRectF(row.left() - 11, row.center().y(), 11, 1), hairline);
         SymbolIcon::paintAt(painter, iconName(sub), QPointF(row.left() + 8 + 8, row.center().y()), 12,
                             current ? accent : secondary);

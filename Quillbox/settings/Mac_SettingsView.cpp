@@ -61,6 +61,9 @@ Mac_SettingsView::Mac_SettingsView(Options options, QWidget *parent)
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page's controls take the keyboard and the area scrolls to the one that has it: the area
+    // itself is no stop of Tab.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     // The surface shows through the scrolling area.
     m_scrollArea->setAutoFillBackground(false);
     m_scrollArea->viewport()->setAutoFillBackground(false);

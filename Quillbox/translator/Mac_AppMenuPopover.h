@@ -10,7 +10,9 @@ class Mac_AppMenuRow;
 
 // The popup's own menu, 200 wide: "Recent translations" (opening its submenu on hover and on
 // click), "Library", "Settings..." and, under a divider, "Quit". It only calls its actions; the
-// language row decides what they do and when the submenu opens and closes.
+// language row decides what they do and when the submenu opens and closes. With the keyboard in
+// the menu, Down and Up (and Tab) move it through the entries, Return or Space chooses the entry
+// that has it, and Escape closes the menu.
 class Mac_AppMenuPopover : public Mac_MenuSurface
 {
     Q_OBJECT
@@ -29,6 +31,8 @@ public:
         std::function<void()> onLibrary;
         std::function<void()> onSettings;
         std::function<void()> onQuit;
+        // Escape.
+        std::function<void()> onClose;
     };
 
     Mac_AppMenuPopover(bool isRecentSubmenuOpen, Actions actions, QWidget *parent);
@@ -41,6 +45,11 @@ public:
     Mac_AppMenuRow *libraryRow() const { return m_libraryRow; }
     Mac_AppMenuRow *settingsRow() const { return m_settingsRow; }
     Mac_AppMenuRow *quitRow() const { return m_quitRow; }
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     Actions m_actions;

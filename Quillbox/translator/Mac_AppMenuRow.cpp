@@ -8,6 +8,7 @@
 #include "Quillbox/design/SymbolIcon.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -59,7 +60,7 @@ void Mac_AppMenuRow::paintEvent(QPaintEvent *)
     const QRectF bounds(rect());
     if (m_options.isActive)
         painter.fillPath(Shapes::roundedRect(bounds, 6), Palette::accent().resolve(scheme));
-    else if (m_isHovered)
+    else if (m_isHovered || hasFocus())
         painter.fillPath(Shapes::roundedRect(bounds, 6), Palette::hoverHighlight().resolve(scheme));
     const QColor foreground
         = m_options.isActive ? QColor(Qt::white) : withOpacity(Palette::textPrimary().resolve(scheme), 0.9);
@@ -91,6 +92,33 @@ void Mac_AppMenuRow::leaveEvent(QEvent *event)
 {
     QAbstractButton::leaveEvent(event);
     setHovered(false);
+}
+
+void Mac_AppMenuRow::keyPressEvent(QKeyEvent *event)
+{
+    // The menu moves the keyboard between its entries.
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        event->ignore();
+        return;
+    default:
+        QAbstractButton::keyPressEvent(event);
+    }
+}
+
+void Mac_AppMenuRow::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void Mac_AppMenuRow::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    update();
 }
 
 void Mac_AppMenuRow::setHovered(bool hovered)

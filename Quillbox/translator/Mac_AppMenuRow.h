@@ -8,7 +8,8 @@ namespace quillbox {
 
 // One entry of the popup's app menu, 32 high: the title and, for an entry that opens a submenu, a
 // chevron. An active entry (its submenu is shown) is drawn on the accent colour in white, also
-// while hovered; otherwise the hover highlight follows the pointer.
+// while hovered; otherwise the hover highlight follows the pointer, and the keyboard while the
+// entry has it.
 class Mac_AppMenuRow : public QAbstractButton
 {
     Q_OBJECT
@@ -38,6 +39,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void setHovered(bool hovered);

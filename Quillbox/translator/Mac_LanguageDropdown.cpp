@@ -14,6 +14,7 @@
 #include "Quillbox/store/RecentLanguageStore.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -55,6 +56,8 @@ Mac_LanguageDropdown::Mac_LanguageDropdown(RecentLanguageStore *recentLanguages,
     column->addWidget(new Mac_DropdownDivider);
 
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The keyboard stays in the search field; the list scrolls to the highlighted row.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -86,6 +89,56 @@ void Mac_LanguageDropdown::changeEvent(QEvent *event)
     Mac_DropdownPanel::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         m_scroll->verticalScrollBar()->setStyleSheet(ThinScrollBar::styleSheet(Appearance::of(this)));
+}
+
+void Mac_LanguageDropdown::keyPressEvent(QKeyEvent *event)
+{
+    // What the search field leaves: the arrows and Return.
+    const QList<Mac_DropdownRow *> shown = rows();
+    const qsizetype current = shown.indexOf(m_highlighted.data());
+    switch (event->key()) {
+    case Qt::Key_Down:
+        if (!shown.isEmpty())
+            highlight(shown.at(std::min(current + 1, shown.size() - 1)));
+        return;
+    case Qt::Key_Up:
+        if (!shown.isEmpty())
+            highlight(shown.at(std::max<qsizetype>(current - 1, 0)));
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_highlighted)
+            m_highlighted->click();
+        return;
+    default:
+        Mac_DropdownPanel::keyPressEvent(event);
+    }
+}
+
+Mac_DropdownRow *Mac_LanguageDropdown::highlightedRow() const
+{
+    return m_highlighted;
+}
+
+QList<Mac_DropdownRow *> Mac_LanguageDropdown::rows() const
+{
+    QList<Mac_DropdownRow *> shown;
+    for (QWidget *entry : listEntries()) {
+        if (auto *row = qobject_cast<Mac_DropdownRow *>(entry))
+            shown.append(row);
+    }
+    return shown;
+}
+
+void Mac_LanguageDropdown::highlight(Mac_DropdownRow *row)
+{
+    if (m_highlighted)
+        m_highlighted->setHighlighted(false);
+    m_highlighted = row;
+    if (!row)
+        return;
+    row->setHighlighted(true);
+    m_scroll->ensureWidgetVisible(row, 0, 0);
 }
 
 QString Mac_LanguageDropdown::displayName(const QString &name)
@@ -144,6 +197,7 @@ QList<QWidget *> Mac_LanguageDropdown::listEntries() const
 
 void Mac_LanguageDropdown::rebuild()
 {
+    highlight(nullptr);
     // A pick rebuilds the list from a row's own click, so the old rows go on a later turn.
     while (QLayoutItem *item = m_listLayout->takeAt(0)) {
         if (QWidget *entry = item->widget()) {

@@ -22,7 +22,8 @@ class RecentLanguageStore;
 // The searchable language picker under a language pill: the search field, then in a scrolling
 // list the most used languages under "Recent" and the whole language table under "All
 // Languages", both filtered by the search. A pick writes the code, empties the search and tells
-// the host, which closes the dropdown. The keyboard only types into the search field.
+// the host, which closes the dropdown. The keyboard stays in the search field, as in a combo box's
+// list: Down and Up move the highlight through the rows, Return picks the highlighted one.
 class Mac_LanguageDropdown : public Mac_DropdownPanel
 {
     Q_OBJECT
@@ -58,13 +59,18 @@ public:
     Mac_DropdownSearchRow *searchRow() const { return m_searchRow; }
     // The list's rows, headers and empty message, top to bottom.
     QList<QWidget *> listEntries() const;
+    // The row Return picks; none until an arrow moved there, and again after the list changed.
+    Mac_DropdownRow *highlightedRow() const;
 
 protected:
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rebuild();
     void pick(const QString &code);
+    QList<Mac_DropdownRow *> rows() const;
+    void highlight(Mac_DropdownRow *row);
 
     QPointer<RecentLanguageStore> m_store;
     Code m_code;
@@ -72,6 +78,7 @@ private:
     Mac_DropdownSearchRow *m_searchRow;
     QScrollArea *m_scroll;
     QVBoxLayout *m_listLayout;
+    QPointer<Mac_DropdownRow> m_highlighted;
 };
 
 } // namespace quillbox

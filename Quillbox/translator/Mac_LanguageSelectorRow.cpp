@@ -15,6 +15,7 @@
 #include "Quillbox/translator/Mac_PopupOverlayLayer.h"
 #include "Quillbox/translator/Mac_RecentTranslationsSubmenu.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
@@ -65,12 +66,16 @@ private:
 };
 
 // Hides an overlay at once and deletes it on a later turn, since it may be closing from its own
-// click or hover.
+// click or hover. The keyboard it held goes back to focusAfter.
 template<typename T>
-void removeOverlay(QPointer<T> &overlay)
+void removeOverlay(QPointer<T> &overlay, QWidget *focusAfter)
 {
     if (!overlay)
         return;
+    // The keyboard moves first, so that hiding the overlay does not send it on through the window.
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == overlay || overlay->isAncestorOf(focus)) && focusAfter && !focusAfter->isHidden())
+        focusAfter->setFocus(Qt::PopupFocusReason);
     overlay->hide();
     overlay->deleteLater();
     overlay = nullptr;
@@ -171,24 +176,24 @@ void Mac_LanguageSelectorRow::syncOverlays()
     if (!m_layer)
         return;
     if (!m_showSourceDropdown)
-        removeOverlay(m_sourceDropdown);
+        removeOverlay(m_sourceDropdown, m_focusBeforeOverlay);
     else if (!m_sourceDropdown)
         m_sourceDropdown = makeLanguageDropdown(true);
     if (!m_showTargetDropdown)
-        removeOverlay(m_targetDropdown);
+        removeOverlay(m_targetDropdown, m_focusBeforeOverlay);
     else if (!m_targetDropdown)
         m_targetDropdown = makeLanguageDropdown(false);
     if (!m_showAppMenu) {
-        removeOverlay(m_recentSubmenu);
-        removeOverlay(m_appMenu);
-        removeOverlay(m_clickCatcher);
+        removeOverlay(m_recentSubmenu, m_appMenu);
+        removeOverlay(m_appMenu, m_focusBeforeOverlay);
+        removeOverlay(m_clickCatcher, m_focusBeforeOverlay);
         return;
     }
     if (!m_appMenu)
         makeAppMenu();
     m_appMenu->setRecentSubmenuOpen(m_showRecentSubmenu);
     if (!m_showRecentSubmenu)
-        removeOverlay(m_recentSubmenu);
+        removeOverlay(m_recentSubmenu, m_appMenu);
     else if (!m_recentSubmenu)
         makeRecentSubmenu();
 }
@@ -210,6 +215,7 @@ Mac_LanguageDropdown *Mac_LanguageSelectorRow::makeLanguageDropdown(bool isSourc
             isSource ? sourceDropdownClosed() : targetDropdownClosed();
         },
         QString(), m_layer);
+    m_focusBeforeOverlay = QApplication::focusWidget();
     // The source's under its pill from the row's leading edge, the target's from its trailing edge.
     const QPoint origin = m_layer->mapFrom(window(), mapTo(window(), QPoint(0, 0)));
     const int x = isSource ? 12 : width() - int(Mac_LanguageDropdown::panelWidth) - 160;
@@ -248,12 +254,16 @@ void Mac_LanguageSelectorRow::makeAppMenu()
                                                    if (m_actions.onQuit)
                                                        m_actions.onQuit();
                                                },
+                                           .onClose = [this] { closeAppMenu(); },
                                        },
                                        m_layer);
     // Its right edge 14 from the row's, its centre 117 below the row's top.
     const int menuHeight = m_appMenu->height();
     m_appMenu->move(origin + QPoint(width() - 14 - Mac_AppMenuPopover::menuWidth, 117 - menuHeight / 2));
     m_layer->addOverlay(m_appMenu, overlayOrder(1100));
+    // The arrows move through the menu, however it opened.
+    m_focusBeforeOverlay = QApplication::focusWidget();
+    m_appMenu->setFocus(Qt::PopupFocusReason);
 }
 
 void Mac_LanguageSelectorRow::makeRecentSubmenu()
@@ -283,6 +293,19 @@ void Mac_LanguageSelectorRow::makeRecentSubmenu()
         + QPoint(right - Mac_RecentTranslationsSubmenu::submenuWidth, 34 + (frameHeight - submenu->height()) / 2));
     m_layer->addOverlay(submenu, overlayOrder(1099));
     m_recentSubmenu = submenu;
+}
+
+void Mac_LanguageSelectorRow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A popup shown again starts with nothing dropped down, and so with no old search.
+    if (!m_showSourceDropdown && !m_showTargetDropdown && !m_showAppMenu)
+        return;
+    m_showSourceDropdown = false;
+    m_showTargetDropdown = false;
+    setShowAppMenu(false);
+    refresh();
+    Q_EMIT popupsChanged();
 }
 
 void Mac_LanguageSelectorRow::refresh()

@@ -23,7 +23,9 @@ class StyledButton;
 // pill and the trigger of the popup's own menu. It owns the open state of everything that drops
 // down from it (the two language dropdowns, the app menu and its recent-translations submenu):
 // at most one of the three is open, and the submenu only with the menu. Swapping never
-// translates; a dropdown that closes after changing its language calls onLanguageChanged.
+// translates; a dropdown that closes after changing its language calls onLanguageChanged. An
+// overlay that closes gives the keyboard back to where it was before it opened; hiding the row
+// closes them all.
 class Mac_LanguageSelectorRow : public QWidget
 {
     Q_OBJECT
@@ -83,6 +85,9 @@ public:
     StyledButton *swapButton() const { return m_swapButton; }
     StyledButton *appMenuButton() const { return m_appMenuButton; }
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 Q_SIGNALS:
     // Any of the four open flags changed; the popup's overlays follow.
     void popupsChanged();
@@ -114,6 +119,7 @@ private:
     QPointer<QWidget> m_clickCatcher;
     QPointer<Mac_AppMenuPopover> m_appMenu;
     QPointer<QWidget> m_recentSubmenu;
+    QPointer<QWidget> m_focusBeforeOverlay;
 };
 
 } // namespace quillbox

@@ -95,6 +95,9 @@ Mac_MainView::Mac_MainView(Environment environment, QWidget *parent)
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The column's controls take the keyboard and the area scrolls to the one that has it: the
+    // area itself is no stop of Tab.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setAutoFillBackground(false);
     m_scrollArea->viewport()->setAutoFillBackground(false);
     m_scrollArea->setWidget(m_column);

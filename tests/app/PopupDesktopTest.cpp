@@ -5,6 +5,7 @@
 #include "support/ProgramOnDesktop.h"
 #include "support/RunTool.h"
 #include "support/SpinUntil.h"
+#include "support/TabWalk.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -206,6 +207,15 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return !elementNamed(pid, picker).has_value(); }, 30s)) << "the picker is gone";
     }
 
+    // Walks the window below root with Tab: every actionable control is reached, every stop has a
+    // name a person can hear, and no press lands where the tree shows nothing.
+    static void expectReachedByTab(qint64 pid, const AccessibleControl &root, const char *where)
+    {
+        SCOPED_TRACE(where);
+        const TabWalk walk = TabWalk::walk(pid, root);
+        EXPECT_TRUE(walk.isClean()) << walk.report().toStdString();
+    }
+
     int requestsTo(const QByteArray &path) const
     {
         int count = 0;
@@ -339,6 +349,39 @@ TEST_F(PopupDesktopTest, TheImprovePillOpensItsPanelUnderATranslation)
     EXPECT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("This is wrong.")).has_value(); }, 30s))
         << "the rewrite shows";
     EXPECT_TRUE(elementNamed(pid, QStringLiteral("Ths → This"))) << "and its change";
+}
+
+TEST_F(PopupDesktopTest, TabReachesEveryControlOfThePopupWithEachPanelOpenAndEachSpeaksItsName)
+{
+    gateway.on("/v1/word-analysis") = {};
+    gateway.on("/v1/word-analysis")
+        .stream({Gateway::deltaEvent(
+                     QStringLiteral("- Hallo\n- Servus<<<SECTION>>>A plain greeting.<<<SECTION>>>1. hello")),
+                 Gateway::Chunk("event: done\ndata: {}\n\n")});
+    gateway.on("/v2/grammar")
+        .respond(200, R"({"text":"This is wrong.","changes":[{"type":"spelling","text":"Ths → This"}]})");
+    gateway.on("/v1/chat")
+        .stream({Gateway::deltaEvent(QStringLiteral("Natives say it at any hour.")),
+                 Gateway::Chunk("event: done\ndata: {}\n\n")});
+    openPopup();
+    const qint64 pid = program.processId();
+    expectReachedByTab(pid, popupRoot(), "empty");
+
+    ASSERT_TRUE(isFocused(pid, popupEditor()) || clickElement(pid, popupEditor()));
+    translate(QStringLiteral("Ths is wrong"));
+    ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("A plain greeting.")).has_value(); }, 30s));
+    ASSERT_TRUE(
+        spinUntil([&] { return elementNamed(pid, QStringLiteral("Alternative translations")).has_value(); }, 30s));
+    expectReachedByTab(pid, popupRoot(), "the analysis and the alternatives");
+
+    ASSERT_TRUE(clickUntil(pid, QStringLiteral("Improve - check grammar & suggest better wording"),
+                           [&] { return elementNamed(pid, QStringLiteral("This is wrong.")).has_value(); }));
+    expectReachedByTab(pid, popupRoot(), "Improve");
+
+    ASSERT_TRUE(clickUntil(pid, popupExplainButton(), [&] {
+        return elementNamed(pid, QStringLiteral("Natives say it at any hour.")).has_value();
+    }));
+    expectReachedByTab(pid, popupRoot(), "the explain chat");
 }
 
 TEST_F(PopupDesktopTest, TheCameraOpensTheImageWindowOnADraggedRegionAndLeavesTheClipboardAlone)

@@ -9,12 +9,14 @@
 #include "Quillbox/settings/Mac_UpdaterController.h"
 #include "Quillbox/settings/SettingsAlert.h"
 #include "Quillbox/shell/Mac_GlobalHotkeyService.h"
+#include "support/DrawnText.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FakeGlobalHotKeys.h"
 #include "support/LoopbackGateway.h"
 #include "support/SpinUntil.h"
 
 #include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -82,6 +84,38 @@ TEST_P(SettingsScreenshotTest, EverySection)
         test::spinOnce();
         save(*view, QString::fromLatin1(c.name), scheme);
     }
+}
+
+TEST_P(SettingsScreenshotTest, TheSidebarRowTheKeyboardIsOnWearsItsRing)
+{
+    const auto view = openView();
+    view->activateWindow();
+    ASSERT_TRUE(test::spinUntil([&] { return view->isActiveWindow(); }));
+    Mac_SettingsSidebar *sidebar = view->sidebar();
+    const auto inPicture = [&](const QImage &image, const Mac_SettingsSidebar::Item &item) {
+        const QRect row = sidebar->rowRect(item);
+        return QRect(sidebar->mapTo(view.get(), row.topLeft()) * image.devicePixelRatio(),
+                     row.size() * image.devicePixelRatio());
+    };
+    // The window gives its first stop the keyboard when it activates: the still picture has it nowhere.
+    sidebar->clearFocus();
+    ASSERT_TRUE(test::spinUntil([&] { return !sidebar->hasFocus(); }));
+    const QImage still = view->grab().toImage();
+    sidebar->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::spinUntil([&] { return sidebar->hasFocus(); }));
+    const QImage focused = view->grab().toImage();
+    save(*view, QStringLiteral("sidebar-focused"), GetParam());
+    EXPECT_GT(test::differingShare(still, focused, inPicture(still, Mac_SettingsSection::general)), 0.05)
+        << "the ring shows on the current row";
+    EXPECT_EQ(test::differingShare(still, focused, inPicture(still, Mac_SettingsSection::account)), 0);
+
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(sidebar, &down);
+    const QImage moved = view->grab().toImage();
+    save(*view, QStringLiteral("sidebar-focused-assistant"), GetParam());
+    EXPECT_GT(test::differingShare(focused, moved, inPicture(still, Mac_SettingsSection::writingAssistant)), 0.05)
+        << "the ring moved down with the page";
+    EXPECT_EQ(test::differingShare(still, moved, inPicture(still, Mac_SettingsSection::account)), 0);
 }
 
 TEST_P(SettingsScreenshotTest, TheRecorderWhileRecordingAndWithItsError)

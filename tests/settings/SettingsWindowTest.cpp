@@ -35,6 +35,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
@@ -121,6 +122,75 @@ TEST_F(SettingsSidebarTest, WithCheckingOffTheCheckerSubPagesAreInertAndLeftForG
     EXPECT_EQ(sidebar.writingSub(), Mac_AssistantSection::general);
     checker.setIsEnabled(true);
     EXPECT_EQ(sidebar.writingSub(), Mac_AssistantSection::general);
+}
+
+TEST_F(SettingsSidebarTest, TheArrowsWalkTheRowsShowingEachPageAndSkipTheGreyedOutOnes)
+{
+    using S = Mac_SettingsSection;
+    using A = Mac_AssistantSection;
+    struct Step {
+        Qt::Key key;
+        Mac_SettingsSection section;
+        Mac_AssistantSection sub;
+        Item keyboard;
+    };
+    struct Case {
+        const char *name;
+        bool checking;
+        QList<Step> steps;
+    };
+    const Case cases[] = {
+        {"checking on",
+         true,
+         {{Qt::Key_Up, S::general, A::general, S::general},
+          {Qt::Key_Down, S::writingAssistant, A::general, S::writingAssistant},
+          {Qt::Key_Down, S::writingAssistant, A::general, A::general},
+          {Qt::Key_Down, S::writingAssistant, A::rules, A::rules},
+          {Qt::Key_Down, S::writingAssistant, A::library, A::library},
+          {Qt::Key_Down, S::account, A::library, S::account},
+          {Qt::Key_Down, S::support, A::library, S::support},
+          {Qt::Key_Down, S::support, A::library, S::support},
+          {Qt::Key_Up, S::account, A::library, S::account}}},
+        {"checking off",
+         false,
+         {{Qt::Key_Down, S::writingAssistant, A::general, S::writingAssistant},
+          {Qt::Key_Down, S::writingAssistant, A::general, A::general},
+          {Qt::Key_Down, S::account, A::general, S::account},
+          {Qt::Key_Up, S::writingAssistant, A::general, A::general}}},
+    };
+    sidebar.resize(180, 560);
+    sidebar.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        checker.setIsEnabled(c.checking);
+        sidebar.setSelection(S::general, A::general);
+        sidebar.activateWindow();
+        sidebar.setFocus();
+        ASSERT_TRUE(test::spinUntil([&] { return sidebar.hasFocus(); }));
+        QList<std::pair<Mac_SettingsSection, Mac_AssistantSection>> told;
+        const QMetaObject::Connection watch
+            = QObject::connect(&sidebar, &Mac_SettingsSidebar::selectionChanged,
+                               [&](Mac_SettingsSection section, Mac_AssistantSection sub) {
+                                   told.append({section, sub});
+                               });
+        for (const Step &step : c.steps) {
+            QTest::keyClick(&sidebar, step.key);
+            EXPECT_EQ(sidebar.selection(), step.section);
+            EXPECT_EQ(sidebar.writingSub(), step.sub);
+            EXPECT_EQ(sidebar.keyboardItem(), step.keyboard);
+        }
+        QObject::disconnect(watch);
+        EXPECT_FALSE(told.isEmpty()) << "the view is told of each page";
+    }
+}
+
+TEST_F(SettingsSidebarTest, AScreenReaderFindsTheColumnAsANamedPageTabList)
+{
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&sidebar);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->role(), QAccessible::PageTabList);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Settings sections"));
+    EXPECT_TRUE(list->state().focusable);
 }
 
 TEST_F(SettingsSidebarTest, TheFooterShowsTheVersionAndTheYear)
@@ -638,6 +708,36 @@ TEST(SettingsSupportPanelTest, EachRowOpensItsAddress)
     Mac_SettingsSupportPanel::openLink(QStringLiteral("mailto:"));
     Mac_SettingsSupportPanel::openLink(QStringLiteral("not a link"));
     EXPECT_EQ(opener.openedURLs().size(), 4) << "text that is no address is ignored";
+}
+
+TEST(SettingsViewTest, EveryTabStopOfEveryPageHasARoleAndAName)
+{
+    test::FakeCloudAuth auth;
+    test::FakeGlobalHotKeys hotKeys;
+    Mac_GlobalHotkeyService service(&hotKeys);
+    Mac_SettingsView view({.hotkeys = &service});
+    view.resize(720, 560);
+    view.show();
+    for (const Mac_SettingsSection section : allSettingsSections()) {
+        SCOPED_TRACE(title(section).toStdString());
+        view.sidebar()->selectSection(section);
+        test::spinOnce();
+        int stops = 0;
+        for (QWidget *widget = view.nextInFocusChain(); widget != &view; widget = widget->nextInFocusChain()) {
+            if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(&view) || !widget->isEnabled())
+                continue;
+            ++stops;
+            QAccessibleInterface *control = QAccessible::queryAccessibleInterface(widget);
+            ASSERT_TRUE(control);
+            const QString name = control->text(QAccessible::Name);
+            EXPECT_FALSE(name.trimmed().isEmpty()) << widget->metaObject()->className();
+            EXPECT_FALSE(name.contains(QLatin1Char('.')) && !name.contains(QLatin1Char(' ')))
+                << name.toStdString() << " is an identifier";
+            EXPECT_NE(control->role(), QAccessible::Client)
+                << widget->metaObject()->className() << " \"" << name.toStdString() << "\" has no role";
+        }
+        EXPECT_GT(stops, 1) << "the sidebar and the page's controls";
+    }
 }
 
 TEST(SettingsViewTest, StartsAtGeneralAndKeepsTheSidebarWidthAsItGrows)

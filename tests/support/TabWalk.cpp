@@ -89,7 +89,6 @@ std::optional<Mac_AXElement> settledFocus(const Mac_AXElement &root, const std::
 
 TabWalk TabWalk::walk(qint64 pid, const AccessibleControl &root, int maxPresses)
 {
-    TabWalk walk;
     std::optional<Mac_AXElement> top;
     spinUntil(
         [&] {
@@ -97,9 +96,16 @@ TabWalk TabWalk::walk(qint64 pid, const AccessibleControl &root, int maxPresses)
             return top.has_value();
         },
         std::chrono::seconds(30));
-    if (!top)
+    return top ? TabWalk::walk(*top, maxPresses) : TabWalk();
+}
+
+TabWalk TabWalk::walk(const Mac_AXElement &root, int maxPresses)
+{
+    TabWalk walk;
+    if (root.isNull())
         return walk;
     walk.rootFound = true;
+    const std::optional<Mac_AXElement> top = root;
 
     std::optional<Mac_AXElement> focus = settledFocus(*top, Mac_AXElement());
     if (focus)

@@ -25,6 +25,8 @@ public:
     // where it started or maxPresses ran out, reading the process's tree below its element that
     // matches root after each press; then gathers the shown, enabled controls below root.
     static TabWalk walk(qint64 pid, const AccessibleControl &root, int maxPresses = 80);
+    // The same below an element already found (a window whose name is not known).
+    static TabWalk walk(const Mac_AXElement &root, int maxPresses = 80);
 
     // Roles a user acts on: buttons, boxes, editable fields, menu items, tabs, list items, links.
     static bool isActionableRole(const QString &role);

@@ -15,8 +15,12 @@
 #include "tests/translator/PopupTesting.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEnterEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QTextEdit>
 
 #include <functional>
 
@@ -152,6 +156,74 @@ protected:
         return nullptr;
     }
 };
+
+// Where the keyboard is shows, light and dark: a focused button's ring, the menu entry and the
+// dropdown row the arrows moved to; nothing else of the popup changes with it.
+TEST_F(PopupMenusScreenshots, TheKeyboardsPlaceIsDrawn)
+{
+    const qreal ratio = window->devicePixelRatioF();
+    const auto inPicture = [&](const QWidget *widget) {
+        const QRect shown = widget->visibleRegion().boundingRect();
+        return QRect(widget->mapTo(window.get(), shown.topLeft()) * ratio, shown.size() * ratio);
+    };
+    const auto save = [&](const QString &name, ColorScheme scheme) {
+        const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/popup");
+        QDir().mkpath(folder);
+        const QString file = folder + QLatin1Char('/') + name + (ratio > 1 ? QStringLiteral("@2x") : QString())
+            + (scheme == ColorScheme::dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+        EXPECT_TRUE(window->grab().toImage().save(file)) << file.toStdString();
+    };
+    const auto pressDown = [](QWidget *focus) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(focus, &down);
+    };
+    window->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow(); }));
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        showInScheme(window.get(), scheme);
+        view->inputCard()->editor()->setFocus();
+        ASSERT_TRUE(spinUntil([&] { return view->inputCard()->editor()->hasFocus(); }));
+        // The pills' chevrons finish turning first.
+        spinUntil([] { return false; }, 300ms);
+
+        const QImage still = window->grab().toImage();
+        row().swapButton()->setFocus(Qt::TabFocusReason);
+        // The ring eases in.
+        spinUntil([] { return false; }, 300ms);
+        const QImage ring = window->grab().toImage();
+        save(QStringLiteral("focus-swap-button"), scheme);
+        EXPECT_GT(differingShare(still, ring, inPicture(row().swapButton())), 0.05) << "the focused button's ring";
+        EXPECT_EQ(differingShare(still, ring, inPicture(row().appMenuButton())), 0);
+
+        row().toggleAppMenu();
+        ASSERT_TRUE(row().appMenu());
+        spinUntil([] { return false; }, 300ms);
+        const QImage menu = window->grab().toImage();
+        pressDown(QApplication::focusWidget());
+        pressDown(QApplication::focusWidget());
+        const QImage library = window->grab().toImage();
+        save(QStringLiteral("focus-app-menu-library"), scheme);
+        EXPECT_GT(differingShare(menu, library, inPicture(row().appMenu()->libraryRow())), 0.3)
+            << "the entry the keyboard is on";
+        EXPECT_EQ(differingShare(menu, library, inPicture(row().appMenu()->settingsRow())), 0);
+        row().closeAppMenu();
+
+        row().toggleTargetDropdown();
+        Mac_LanguageDropdown *dropdown = row().targetDropdown();
+        ASSERT_TRUE(dropdown);
+        ASSERT_TRUE(spinUntil([&] { return dropdown->searchRow()->field()->hasFocus(); }));
+        spinUntil([] { return false; }, 300ms);
+        const QImage list = window->grab().toImage();
+        pressDown(dropdown->searchRow()->field());
+        ASSERT_TRUE(dropdown->highlightedRow());
+        const QImage highlighted = window->grab().toImage();
+        save(QStringLiteral("focus-dropdown-row"), scheme);
+        EXPECT_GT(differingShare(list, highlighted, inPicture(dropdown->highlightedRow())), 0.3)
+            << "the row the arrows moved to";
+        row().toggleTargetDropdown();
+    }
+}
 
 TEST_F(PopupMenusScreenshots, Dropdowns)
 {

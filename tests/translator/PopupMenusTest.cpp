@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextEdit>
 
 #include <optional>
 
@@ -110,6 +111,22 @@ protected:
     // A translation closes the panels first, even one that then stops for a blank text.
     void armTranslationProbe() { vm().setShowImprovePanel(true); }
     bool translationStarted() { return !vm().showImprovePanel(); }
+    // The popup has the keyboard, as it has when shown from the hot key, with the caret in the editor.
+    void takeKeyboard()
+    {
+        window->activateWindow();
+        ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow(); }));
+        card().editor()->setFocus();
+        ASSERT_TRUE(spinUntil([&] { return card().editor()->hasFocus(); }));
+    }
+    // A key pressed where the keyboard is, shortcuts first, as the window system delivers it.
+    static void press(Qt::Key key)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        QTest::keyClick(focus, key);
+    }
+
     // The probe's panel asks for its rewrite: it goes before the test ends, cancelling that.
     void disarmTranslationProbe()
     {
@@ -491,6 +508,170 @@ TEST_F(PopupMenusTest, ChoosingARecentTranslationFillsThePairClosesTheMenuAndTra
     ASSERT_TRUE(spinUntil([&] { return !vm().isWordAnalysisLoading(); }, 30s));
     for (const LoopbackGateway::RecordedRequest &request : gateway.requests())
         EXPECT_FALSE(request.path.contains("translate")) << request.path.toStdString();
+}
+
+TEST_F(PopupMenusTest, DownAndUpMoveThroughTheDropdownsRowsFromTheSearchFieldAndReturnPicks)
+{
+    struct Case {
+        const char *name;
+        QString search;
+        QList<Qt::Key> moves;
+        // The highlighted row after the moves, by its code; none for no highlight.
+        QString highlighted;
+    };
+    const Case cases[] = {
+        {"Down from the field takes the first match", QStringLiteral("fren"), {Qt::Key_Down}, QStringLiteral("fr")},
+        {"Up at the top stays there", QStringLiteral("an"), {Qt::Key_Down, Qt::Key_Up, Qt::Key_Up}, QString()},
+        {"Down then Up comes back", QStringLiteral("an"), {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, QString()},
+        {"Down at the bottom stays there", QStringLiteral("fren"), {Qt::Key_Down, Qt::Key_Down}, QStringLiteral("fr")},
+        {"no arrow, no pick", QStringLiteral("fren"), {}, QString()},
+    };
+    takeKeyboard();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vm().setTranslatedText(pair(QString(), QStringLiteral("en"), QStringLiteral("de")));
+        row().toggleTargetDropdown();
+        Mac_LanguageDropdown *dropdown = row().targetDropdown();
+        ASSERT_TRUE(dropdown);
+        QLineEdit *field = dropdown->searchRow()->field();
+        ASSERT_TRUE(spinUntil([&] { return field->hasFocus(); })) << "the search field has the keyboard";
+        QTest::keyClicks(field, c.search);
+        for (const Qt::Key key : c.moves)
+            press(key);
+        const QStringList shown = [&] {
+            QStringList codes;
+            for (QWidget *entry : dropdown->listEntries()) {
+                if (qobject_cast<Mac_DropdownRow *>(entry))
+                    codes.append(entry->objectName());
+            }
+            return codes;
+        }();
+        // The table's first match of "an" is whatever sorts first; read it from the list.
+        const QString expected = c.highlighted.isEmpty() && !c.moves.isEmpty() ? shown.first() : c.highlighted;
+        Mac_DropdownRow *highlighted = dropdown->highlightedRow();
+        EXPECT_EQ(highlighted ? highlighted->objectName() : QString(), expected);
+        if (highlighted) {
+            EXPECT_TRUE(highlighted->isHighlighted());
+        }
+        EXPECT_TRUE(field->hasFocus()) << "typing goes on into the field";
+
+        armTranslationProbe();
+        press(Qt::Key_Return);
+        if (expected.isEmpty()) {
+            EXPECT_TRUE(row().targetDropdown()) << "Return without a highlight picks nothing";
+            EXPECT_EQ(vm().translatedText().target.languageCode(), std::optional<QString>(QStringLiteral("de")));
+            row().toggleTargetDropdown();
+        } else {
+            EXPECT_FALSE(row().targetDropdown()) << "the pick closes the dropdown";
+            EXPECT_EQ(vm().translatedText().target.languageCode(), std::optional<QString>(expected));
+            EXPECT_EQ(translationStarted(), expected != QStringLiteral("de"));
+        }
+        disarmTranslationProbe();
+        EXPECT_TRUE(card().editor()->hasFocus()) << "the keyboard goes back to where it was";
+    }
+}
+
+TEST_F(PopupMenusTest, EscapeClosesOnlyTheInnermostOverlayAndAPopupShownAgainHasNone)
+{
+    int closes = 0;
+    window->setOnClose([&] { ++closes; });
+    struct Case {
+        const char *name;
+        std::function<void()> open;
+        std::function<bool()> isOpen;
+    };
+    const Case cases[] = {
+        {"source", [&] { row().toggleSourceDropdown(); }, [&] { return row().sourceDropdown() != nullptr; }},
+        {"target", [&] { row().toggleTargetDropdown(); }, [&] { return row().targetDropdown() != nullptr; }},
+        {"menu", [&] { row().toggleAppMenu(); }, [&] { return row().appMenu() != nullptr; }},
+        {"tone", [&] { card().toggleTonePopover(); }, [&] { return view->toneDropdown() != nullptr; }},
+    };
+    takeKeyboard();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        ASSERT_TRUE(c.isOpen());
+        // The keyboard is inside the overlay: the search field, the menu, or the tone list's host.
+        ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() != card().editor(); }, 1s)
+                    || std::string(c.name) == "tone");
+        if (Mac_LanguageDropdown *dropdown = row().sourceDropdown() ? row().sourceDropdown() : row().targetDropdown())
+            QTest::keyClicks(dropdown->searchRow()->field(), QStringLiteral("ger"));
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(c.isOpen()) << "Escape closes the overlay";
+        EXPECT_EQ(closes, 0) << "and leaves the popup open";
+        EXPECT_TRUE(card().editor()->hasFocus()) << "the keyboard is back in the editor";
+        press(Qt::Key_Escape);
+        EXPECT_EQ(closes, 1) << "the next Escape closes the popup";
+        closes = 0;
+    }
+
+    // Hidden with a dropdown open and searched, the popup shows again with none.
+    row().toggleTargetDropdown();
+    ASSERT_TRUE(row().targetDropdown());
+    row().targetDropdown()->setQuery(QStringLiteral("ger"));
+    window->hide();
+    EXPECT_FALSE(row().showTargetDropdown());
+    window->show();
+    ASSERT_TRUE(spinUntil([&] { return window->isVisible(); }));
+    EXPECT_FALSE(row().targetDropdown());
+    row().toggleTargetDropdown();
+    ASSERT_TRUE(row().targetDropdown());
+    EXPECT_EQ(row().targetDropdown()->query(), QString()) << "no old search";
+}
+
+TEST_F(PopupMenusTest, TheArrowsMoveThroughTheMenuAndReturnOrSpaceChooses)
+{
+    struct Case {
+        const char *name;
+        QList<Qt::Key> keys;
+        QList<Mac_RegularWindowID> opened;
+    };
+    const Case cases[] = {
+        {"Library, second from the top", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, {Mac_RegularWindowID::library}},
+        {"Settings, up past Quit", {Qt::Key_Up, Qt::Key_Up, Qt::Key_Return}, {Mac_RegularWindowID::settings}},
+        {"Settings, round past the bottom",
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Space},
+         {Mac_RegularWindowID::settings}},
+        {"Library with Tab", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Enter}, {Mac_RegularWindowID::library}},
+    };
+    takeKeyboard();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        // From the keyboard: Tab to the menu's button, and Space opens the menu.
+        row().appMenuButton()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        ASSERT_TRUE(row().appMenu());
+        EXPECT_TRUE(row().appMenu()->hasFocus()) << "the menu takes the keyboard";
+        for (const Qt::Key key : c.keys) {
+            press(key);
+            if (!row().appMenu())
+                break;
+            const auto *entry = qobject_cast<const Mac_AppMenuRow *>(QApplication::focusWidget());
+            EXPECT_TRUE(entry && row().appMenu()->isAncestorOf(entry)) << "the keyboard stays in the menu";
+        }
+        EXPECT_FALSE(row().showAppMenu());
+        EXPECT_EQ(opened, c.opened);
+    }
+}
+
+TEST_F(PopupMenusTest, ReturnEnterAndSpacePressTheFocusedButton)
+{
+    takeKeyboard();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        vm().setTranslatedText(pair(QString(), QStringLiteral("en"), QStringLiteral("de")));
+        row().swapButton()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(row().swapButton()->hasFocus());
+        press(key);
+        EXPECT_EQ(vm().translatedText().source.languageCode(), std::optional<QString>(QStringLiteral("de")));
+        EXPECT_EQ(vm().translatedText().target.languageCode(), std::optional<QString>(QStringLiteral("en")));
+    }
+    // Ctrl+Return stays the translation's, not the button's.
+    vm().setTranslatedText(pair(QString(), QStringLiteral("en"), QStringLiteral("de")));
+    row().swapButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row().swapButton(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(vm().translatedText().source.languageCode(), std::optional<QString>(QStringLiteral("en")));
 }
 
 } // namespace
