@@ -1,7 +1,10 @@
 #include "Quillbox/app/Mac_AppDelegate.h"
 
 #include "Quillbox/app/MenuBarLog.h"
+#include "Quillbox/checker/engine/Mac_CheckerCustomRulesStore.h"
 #include "Quillbox/checker/engine/Mac_CheckerEngine.h"
+#include "Quillbox/checker/engine/Mac_CheckerIgnoreWordsStore.h"
+#include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
 #include "Quillbox/checker/overlay/Mac_OverlayController.h"
 #include "Quillbox/platform/application/ApplicationActivation.h"
 #include "Quillbox/platform/bundle/InfoDictionary.h"
@@ -20,11 +23,15 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace quillbox {
 
 namespace {
 
 std::optional<CloudAuth::ListenerHandle> s_authStateListenerHandle;
+// Whether a start-up sequence made the writing checker's shared objects.
+bool s_madeChecker = false;
 
 const QString missingOptionsFile = QStringLiteral("Firebase config file is missing");
 const QString unreadableOptionsFile = QStringLiteral("Couldn't Firebase load config file");
@@ -69,9 +76,23 @@ void Mac_AppDelegate::finishLaunching()
     m_hotkeyService->installHandlerIfNeeded();
     m_hotkeyService->registerHotkey(combo);
 
+    s_madeChecker = true;
     Mac_OverlayController::shared();
     Mac_CheckerEngine::shared().wire();
     Mac_UpdaterController::shared();
+}
+
+void Mac_AppDelegate::resetForTesting()
+{
+    s_authStateListenerHandle.reset();
+    if (!std::exchange(s_madeChecker, false))
+        return;
+    // The followers first: the overlay draws for the engine, which works through the stores.
+    delete &Mac_OverlayController::shared();
+    delete &Mac_CheckerEngine::shared();
+    delete &Mac_CheckerSettingsStore::shared();
+    delete &Mac_CheckerCustomRulesStore::shared();
+    delete &Mac_CheckerIgnoreWordsStore::shared();
 }
 
 void Mac_AppDelegate::openURLs(const QList<QUrl> &urls)

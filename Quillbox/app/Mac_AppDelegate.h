@@ -47,6 +47,11 @@ public:
 
     // The process-wide listener's handle; none until the first start-up sequence added it.
     static std::optional<CloudAuth::ListenerHandle> authStateListenerHandle();
+    // For the tests' cases, each with services of its own: undoes what the start-up sequences left
+    // for the whole process. The writing checker's overlay, engine and cloud-backed stores go (the
+    // next start-up makes them again over the services of then) and the listener's handle is
+    // forgotten. Call it while the services they were made with still live.
+    static void resetForTesting();
     const Logger &logger() const;
 
 private:

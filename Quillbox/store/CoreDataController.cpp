@@ -12,9 +12,11 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 
 namespace quillbox {
 
@@ -31,32 +33,46 @@ namespace {
     std::_Exit(EXIT_FAILURE);
 }
 
+// The store and its view context live in place, so that a reopened store has the address of the
+// one before it.
 struct Container {
-    std::unique_ptr<PersistentStore> store;
-    std::unique_ptr<StoreContext> viewContext;
+    std::optional<PersistentStore> store;
+    std::optional<StoreContext> viewContext;
+    std::atomic<bool> isOpen = false;
+    std::mutex opening;
 };
 
-Container *makeContainer()
+void openStore(Container &container)
 {
     const std::optional<QString> directory = CoreDataController::sharedStoreDirectory(FileManager::defaultManager());
     if (!directory)
         stopProgram(QStringLiteral("Shared file container could not be created."));
-    auto *container = new Container;
-    container->store = std::make_unique<PersistentStore>(*directory + QLatin1Char('/')
-                                                             + QString::fromLatin1(CoreDataController::storeFileName),
-                                                         BrindlexModel::entities(), BrindlexModel::migrations());
-    if (const std::optional<StoreError> error = container->store->open())
+    container.store.emplace(*directory + QLatin1Char('/') + QString::fromLatin1(CoreDataController::storeFileName),
+                            BrindlexModel::entities(), BrindlexModel::migrations());
+    if (const std::optional<StoreError> error = container.store->open())
         stopProgram(QStringLiteral("Unable to load persistent stores: ") + error->localizedDescription());
-    container->viewContext = std::make_unique<StoreContext>(*container->store);
-    return container;
+    container.viewContext.emplace(*container.store);
 }
 
 // Kept for the life of the process and deliberately never destroyed: the Qt Sql driver must not
 // be torn down after the application object.
+Container &containerStorage()
+{
+    static Container *const instance = new Container;
+    return *instance;
+}
+
 Container &container()
 {
-    static Container *const instance = makeContainer();
-    return *instance;
+    Container &instance = containerStorage();
+    if (!instance.isOpen.load(std::memory_order_acquire)) {
+        const std::lock_guard lock(instance.opening);
+        if (!instance.isOpen.load(std::memory_order_relaxed)) {
+            openStore(instance);
+            instance.isOpen.store(true, std::memory_order_release);
+        }
+    }
+    return instance;
 }
 
 } // namespace
@@ -113,6 +129,19 @@ void CoreDataController::wipeUserScopedData()
             logger.logAndReport(QStringLiteral("wipeUserScopedData save failed: ") + error->localizedDescription());
     }
     WidgetTimelines::shared().reloadAllTimelines();
+}
+
+bool CoreDataController::resetForTesting()
+{
+    Container &instance = containerStorage();
+    const std::lock_guard lock(instance.opening);
+    if (!instance.isOpen.load(std::memory_order_relaxed))
+        return false;
+    shared().m_cacheContext.reset();
+    instance.viewContext.reset();
+    instance.store.reset();
+    instance.isOpen.store(false, std::memory_order_release);
+    return true;
 }
 
 std::optional<QString> CoreDataController::sharedStoreDirectory(const FileManager &fileManager)

@@ -50,6 +50,12 @@ public:
     // The store directory <container>/Brindlex of the first group whose container can be made.
     static std::optional<QString> sharedStoreDirectory(const FileManager &fileManager);
 
+    // For the tests' cases, each with a data home of its own: closes the store when it is open,
+    // dropping the contexts' unsaved changes, and tells whether it was. The next use opens it anew
+    // under the data home of then, at the addresses of before, so that what holds the store or the
+    // view context works on once it is open again.
+    static bool resetForTesting();
+
 private:
     std::unique_ptr<StoreContext> m_cacheContext;
 };

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <limits>
+#include <optional>
 
 namespace quillbox {
 
@@ -44,10 +45,32 @@ RecentLanguageStore::RecentLanguageStore(const QString &path, QObject *parent)
 
 RecentLanguageStore::~RecentLanguageStore() = default;
 
+namespace {
+
+// Never destroyed, like the local store; a store made anew takes the place of the one before.
+std::optional<RecentLanguageStore> &sharedStorage()
+{
+    static auto *const storage = new std::optional<RecentLanguageStore>;
+    return *storage;
+}
+
+} // namespace
+
 RecentLanguageStore &RecentLanguageStore::shared()
 {
-    static RecentLanguageStore *const store = new RecentLanguageStore(defaultPath());
-    return *store;
+    std::optional<RecentLanguageStore> &storage = sharedStorage();
+    if (!storage)
+        storage.emplace(defaultPath());
+    return *storage;
+}
+
+void RecentLanguageStore::resetForTesting()
+{
+    std::optional<RecentLanguageStore> &storage = sharedStorage();
+    if (!storage)
+        return;
+    storage.reset();
+    storage.emplace(defaultPath());
 }
 
 QString RecentLanguageStore::defaultPath()

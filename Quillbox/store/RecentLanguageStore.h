@@ -26,6 +26,9 @@ public:
 
     // $XDG_DATA_HOME/quillbox/RecentLanguages.sqlite
     static RecentLanguageStore &shared();
+    // For the tests' cases, each with a data home of its own: makes the shared store anew at the
+    // default path of now, at the address of before, when it was made.
+    static void resetForTesting();
     static QString defaultPath();
 
     // Every record, in no particular order; a failed read gives none.

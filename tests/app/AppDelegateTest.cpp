@@ -8,6 +8,7 @@
 #include "Quillbox/shell/Mac_GlobalHotkeyService.h"
 #include "Quillbox/store/SessionService.h"
 #include "Quillbox/store/SignInConfirmation.h"
+#include "app/StartUpReset.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FakeGlobalHotKeys.h"
 #include "support/MemoryKeychain.h"
@@ -89,6 +90,7 @@ protected:
 
     QTemporaryDir folder;
     FakeCloudAuth auth;
+    StartUpReset startUpReset;
     MemoryKeychain keychain;
     RecordingErrorReporter reporter;
     FakeGlobalHotKeys hotKeys;

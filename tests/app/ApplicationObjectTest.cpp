@@ -10,6 +10,7 @@
 #include "Quillbox/translator/Mac_InputCardView.h"
 #include "Quillbox/translator/Mac_MainView.h"
 #include "Quillbox/translator/Mac_SectionActionsView.h"
+#include "app/StartUpReset.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FakeGlobalHotKeys.h"
 #include "support/PaletteSwitch.h"
@@ -91,6 +92,7 @@ protected:
     }
 
     FakeCloudAuth auth;
+    StartUpReset startUpReset;
     FakeGlobalHotKeys hotKeys;
     Mac_GlobalHotkeyService hotkeyService{&hotKeys};
     Brindlex_MacApp application{std::make_unique<Mac_AppDelegate>(&hotkeyService)};

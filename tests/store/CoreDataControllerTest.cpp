@@ -52,6 +52,14 @@ void writeFile(const QString &path, const QByteArray &contents)
     file.write(contents);
 }
 
+// As before the first use: no store open and no container made. The test environment opens the store
+// of an earlier case again when the next begins.
+void forgetTheStore()
+{
+    CoreDataController::resetForTesting();
+    ASSERT_TRUE(QDir(dataHome() + QStringLiteral("/quillbox")).removeRecursively());
+}
+
 template<typename T>
 qsizetype rowCount(StoreContext &context)
 {
@@ -114,6 +122,7 @@ TEST(CoreDataControllerPlacement, AGroupWithoutContainerIsPassedOverSilently)
 TEST(CoreDataControllerPlacement, AContainerThatCannotBeMadeIsReportedAndTheNextGroupUsed)
 {
     test::RecordingErrorReporter reporter;
+    forgetTheStore();
     // A plain file where the first group's container should be.
     writeFile(dataHome() + QStringLiteral("/quillbox/") + firstGroup, "not a directory");
     EXPECT_EQ(CoreDataController::persistentContainer().path(), storePath(dataHome(), secondGroup));
@@ -178,6 +187,8 @@ TEST(CoreDataControllerStop, StopsWithTheReasonOnStandardError)
 
 TEST(CoreDataControllerSchema, AStoreOfTheFirstSchemaOpensAndKeepsItsRows)
 {
+    // The file is written before the store opens, as by an earlier version of the program.
+    forgetTheStore();
     const QString path = storePath(dataHome(), firstGroup);
     QDir().mkpath(QFileInfo(path).path());
     {
@@ -258,17 +269,17 @@ protected:
         RecentLanguageStore::shared().recordUse(QStringLiteral("English"), QStringLiteral("en"));
     }
 
-    // Entity names of every change signal from now on.
+    // Entity names of every change signal from now on, while the fixture lives.
     QStringList &watchChanges()
     {
-        QObject::connect(&CoreDataController::persistentContainer(), &PersistentStore::changed,
-                         &CoreDataController::persistentContainer(),
+        QObject::connect(&CoreDataController::persistentContainer(), &PersistentStore::changed, &m_watcher,
                          [this](const QString &entity) { m_changes << entity; });
         return m_changes;
     }
 
     test::RecordingErrorReporter m_reporter;
     QStringList m_changes;
+    QObject m_watcher;
 };
 
 TEST_F(CoreDataControllerWipe, RemovesTheUserDataAndNothingElse)

@@ -44,7 +44,8 @@ TEST(RecentLanguageStore, CountsUsesPerLanguageAndListsTheMostUsed)
 {
     RecentLanguageStore &store = RecentLanguageStore::shared();
     int changes = 0;
-    QObject::connect(&store, &RecentLanguageStore::changed, &store, [&] { ++changes; });
+    const QObject counting;
+    QObject::connect(&store, &RecentLanguageStore::changed, &counting, [&] { ++changes; });
 
     store.recordUse(QStringLiteral("English"), QStringLiteral("en"));
     store.recordUse(QStringLiteral("German"), QStringLiteral("de"));

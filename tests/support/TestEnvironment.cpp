@@ -1,6 +1,8 @@
 #include "support/TestEnvironment.h"
 
 #include "Quillbox/platform/defaults/UserDefaults.h"
+#include "Quillbox/store/CoreDataController.h"
+#include "Quillbox/store/RecentLanguageStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +69,11 @@ void TestEnvironment::beginCase()
     // The folder stays until the process ends: a shared object made during the case may still
     // hold a file in it.
     makeHome(s_processRoot + QStringLiteral("/case-%1").arg(++s_cases));
+    // The local stores of an earlier case open again in this one's home, at once: the shared
+    // controllers hold them.
+    if (CoreDataController::resetForTesting())
+        CoreDataController::persistentContainer();
+    RecentLanguageStore::resetForTesting();
 }
 
 void TestEnvironment::endCase()

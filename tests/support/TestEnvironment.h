@@ -9,9 +9,9 @@ namespace quillbox::test {
 
 // Points HOME and every XDG folder at a private temporary folder, so no test touches a real home.
 // Each test case gets folders of its own (TestMain calls beginCase and endCase around it): a fresh
-// home, so its embedded cloud, user defaults and files start empty whatever ran before it; at its
-// end the environment variables it changed are put back, the user defaults are forgotten and the
-// resets registered with afterEachCase run.
+// home, so its embedded cloud, local stores, user defaults and files start empty whatever ran before
+// it; at its end the environment variables it changed are put back, the user defaults are forgotten
+// and the resets registered with afterEachCase run.
 class TestEnvironment
 {
 public:

@@ -14,6 +14,7 @@
 #include "Quillbox/platform/concurrency/MainQueue.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace quillbox {
 
@@ -35,13 +36,15 @@ Mac_CheckerEngine::~Mac_CheckerEngine()
 
 Mac_CheckerEngine &Mac_CheckerEngine::shared()
 {
-    // Kept for the whole process and never destroyed: at exit the services it listens to (the
-    // authentication backend the delegate installed, say) may already be gone.
-    static auto *const engine
-        = new Mac_CheckerEngine({CheckerDesktop::standard(), CheckerGateway::standard(), CloudAuth::shared(),
-                                 Mac_CheckerSettingsStore::shared(), Mac_CheckerCustomRulesStore::shared(),
-                                 Mac_CheckerIgnoreWordsStore::shared(), Mac_CheckerSessionDismissStore::shared(),
-                                 Mac_CheckerOnboardingCoordinator::shared()});
+    // Kept for the whole process and never destroyed at exit: by then the services it listens to (the
+    // authentication backend the delegate installed, say) may already be gone. Made again once a
+    // test deleted it.
+    static QPointer<Mac_CheckerEngine> engine;
+    if (!engine)
+        engine = new Mac_CheckerEngine({CheckerDesktop::standard(), CheckerGateway::standard(), CloudAuth::shared(),
+                                        Mac_CheckerSettingsStore::shared(), Mac_CheckerCustomRulesStore::shared(),
+                                        Mac_CheckerIgnoreWordsStore::shared(), Mac_CheckerSessionDismissStore::shared(),
+                                        Mac_CheckerOnboardingCoordinator::shared()});
     return *engine;
 }
 

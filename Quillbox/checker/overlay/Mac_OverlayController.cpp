@@ -56,14 +56,15 @@ Mac_OverlayController::~Mac_OverlayController()
 
 Mac_OverlayController &Mac_OverlayController::shared()
 {
-    // Never destroyed, like the engine it follows: its windows would outlive the application object.
-    static Mac_OverlayController *const controller = [] {
-        auto *made = new Mac_OverlayController(
+    // Never destroyed at exit, like the engine it follows: its windows would outlive the application
+    // object. Made again once a test deleted it.
+    static QPointer<Mac_OverlayController> controller;
+    if (!controller) {
+        controller = new Mac_OverlayController(
             OverlayDesktop::standard(),
             {Mac_CheckerIgnoreWordsStore::shared(), Mac_CheckerSessionDismissStore::shared()});
-        made->follow(Mac_CheckerEngine::shared());
-        return made;
-    }();
+        controller->follow(Mac_CheckerEngine::shared());
+    }
     return *controller;
 }
 
