@@ -17,6 +17,9 @@ public:
     SettingsRowText(const AdaptiveColor &titleColor, QWidget *parent = nullptr);
 
     void setTexts(const QString &title, const QString &subtitle);
+    QString title() const { return m_title; }
+    // Empty when there is no second line.
+    QString subtitle() const { return m_subtitle; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,3 +1,4 @@
+#include "Quillbox/chrome/Mac_WindowTitleBar.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/BXProgressView.h"
 #include "Quillbox/design/StyledButton.h"
@@ -76,16 +77,34 @@ QStringList originals(const Mac_ImageTranslateView &view)
     return texts;
 }
 
+// Writes the window in both schemes. Each shows the title and the toolbar's texts whole, and the dark
+// title bar and surface are drawn in their own colours.
 void saveScreenshots(Mac_ImageTranslateView &view, const QString &name)
 {
     const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/image");
     ASSERT_TRUE(QDir().mkpath(folder));
+    const auto *titleBar = view.findChild<Mac_WindowTitleBar *>();
+    ASSERT_TRUE(titleBar);
+    const auto title = [](const QWidget &widget) {
+        const auto *bar = qobject_cast<const Mac_WindowTitleBar *>(&widget);
+        return bar ? bar->title() : QString();
+    };
+    QImage light;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
         Appearance::setForcedColorScheme(scheme);
         const QImage shot = view.grab().toImage();
         EXPECT_TRUE(
             shot.save(folder + QLatin1Char('/') + name
                       + (scheme == ColorScheme::dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+        EXPECT_TRUE(test::textsDrawnWhole(view, shot, {}, QStringLiteral("Image Translation"), title));
+        if (scheme == ColorScheme::light) {
+            light = shot;
+            continue;
+        }
+        const qreal ratio = shot.devicePixelRatio();
+        const QRect bar(titleBar->mapTo(&view, QPoint(0, 0)) * ratio, titleBar->size() * ratio);
+        EXPECT_GT(test::differingShare(light, shot, bar), 0.5) << "the title bar looks alike in both schemes";
     }
     Appearance::setForcedColorScheme(std::nullopt);
 }
@@ -485,6 +504,11 @@ TEST_F(ImageTranslateViewTest, TabReachesTheRecognisedLinesWhichTheArrowsMoveThr
 {
     gateway.on(imagePath).respond(
         200, answer({{"Open the settings", "Einstellungen öffnen"}, {"Close the window", "Fenster schließen"}}));
+    // Scripts find the window by the identifier the other windows' content carries; a screen reader says its title.
+    EXPECT_EQ(view->objectName(), QStringLiteral("translator.popup"));
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Image Translation"));
     auto *canvas = view->findChild<ImageTranslateCanvas *>();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->focusPolicy(), Qt::NoFocus) << "no stop before there are lines";

@@ -14,12 +14,15 @@
 #include "Quillbox/settings/Mac_CheckerPrivacyView.h"
 #include "Quillbox/settings/Mac_CheckerSettingsSection.h"
 #include "Quillbox/settings/Mac_SettingsRow.h"
+#include "Quillbox/settings/SettingsHairline.h"
 #include "Quillbox/settings/SettingsSwitch.h"
 #include "Quillbox/settings/SettingsTextField.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -65,6 +68,16 @@ protected:
                                .document(QStringLiteral("w%1").arg(i)),
                            {{"word", QStringLiteral("word%1").arg(i)}});
         test::awaitCloud(documents.commit(batch));
+    }
+
+    // What the writing-assistant page works over, with the accessibility permission granted.
+    Mac_CheckerSettingsSection::Services trustedServices()
+    {
+        return {.settings = settings.get(),
+                .library = words.get(),
+                .rules = rules.get(),
+                .auth = &auth,
+                .isProcessTrusted = [] { return true; }};
     }
 };
 
@@ -396,12 +409,7 @@ TEST_F(CheckerPagesTest, TheGeneralPageFollowsTheSwitchAndThePermission)
 
 TEST_F(CheckerPagesTest, TurningCheckingOffHidesTheAppsAndStoresItAtOnce)
 {
-    Mac_CheckerSettingsSection section(Mac_AssistantSection::general,
-                                       {.settings = settings.get(),
-                                        .library = words.get(),
-                                        .rules = rules.get(),
-                                        .auth = &auth,
-                                        .isProcessTrusted = [] { return true; }});
+    Mac_CheckerSettingsSection section(Mac_AssistantSection::general, trustedServices());
     ASSERT_NE(section.appRulesView(), nullptr);
     section.enableToggle()->click();
     EXPECT_FALSE(settings->isEnabled());
@@ -411,29 +419,46 @@ TEST_F(CheckerPagesTest, TurningCheckingOffHidesTheAppsAndStoresItAtOnce)
     EXPECT_NE(section.appRulesView(), nullptr);
 }
 
+// Each hairline between the privacy notes, the rows and the Apps block stops 20 points short of either side,
+// with 6 points above and below it.
+TEST_F(CheckerPagesTest, TheGeneralPagesDividersAreInsetTwentyPointsAtEachSide)
+{
+    settings->setIsEnabled(true);
+    Mac_CheckerSettingsSection section(Mac_AssistantSection::general, trustedServices());
+    section.resize(560, 900);
+    section.show();
+    QApplication::processEvents();
+    const QList<SettingsHairline *> hairlines = section.findChildren<SettingsHairline *>();
+    ASSERT_EQ(hairlines.size(), 2) << "one under the privacy notes, one over the Apps";
+    const QImage image = section.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = image.devicePixelRatio();
+    for (const SettingsHairline *hairline : hairlines) {
+        const QRect at(hairline->mapTo(&section, QPoint(0, 0)), hairline->size());
+        SCOPED_TRACE(testing::Message() << "at y " << at.y());
+        EXPECT_EQ(at.left(), 20);
+        EXPECT_EQ(section.width() - 1 - at.right(), 20);
+        EXPECT_EQ(hairline->parentWidget()->height(), 6 + 1 + 6);
+        // The line itself: drawn just inside the inset, the background just outside it.
+        const int line = qRound((at.top() + 6) * ratio);
+        EXPECT_NE(image.pixel(qRound(22 * ratio), line), image.pixel(qRound(18 * ratio), line));
+        EXPECT_NE(image.pixel(qRound((section.width() - 22) * ratio), line),
+                  image.pixel(qRound((section.width() - 18) * ratio), line));
+    }
+}
+
 TEST_F(CheckerPagesTest, SignedOutEverySubPageShowsThePrivacyNotesAndTheSignInPrompt)
 {
     signOut();
     ASSERT_TRUE(test::spinUntil([&] { return !words->isSignedIn(); }));
     for (const Mac_AssistantSection sub : allAssistantSections()) {
         SCOPED_TRACE(rawValue(sub).toStdString());
-        Mac_CheckerSettingsSection section(sub,
-                                           {.settings = settings.get(),
-                                            .library = words.get(),
-                                            .rules = rules.get(),
-                                            .auth = &auth,
-                                            .isProcessTrusted = [] { return true; }});
+        Mac_CheckerSettingsSection section(sub, trustedServices());
         EXPECT_TRUE(section.showsSignInPrompt());
         EXPECT_EQ(section.enableToggle(), nullptr);
         EXPECT_TRUE(section.content()->findChild<Mac_CheckerPrivacyView *>());
     }
     // Signing in brings the chosen sub-page.
-    Mac_CheckerSettingsSection section(Mac_AssistantSection::library,
-                                       {.settings = settings.get(),
-                                        .library = words.get(),
-                                        .rules = rules.get(),
-                                        .auth = &auth,
-                                        .isProcessTrusted = [] { return true; }});
+    Mac_CheckerSettingsSection section(Mac_AssistantSection::library, trustedServices());
     signIn(QStringLiteral("alice"));
     ASSERT_TRUE(test::spinUntil([&] { return !section.showsSignInPrompt(); }));
     EXPECT_TRUE(qobject_cast<Mac_CheckerIgnoreWordsView *>(section.content()));

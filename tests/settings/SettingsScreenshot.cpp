@@ -1,6 +1,8 @@
 #include "settings/SettingsScreenshot.h"
 
+#include "Quillbox/settings/SettingsRowText.h"
 #include "support/DrawnText.h"
+#include "tests/translator/PopupTesting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,9 +11,26 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace quillbox::test {
+
+namespace {
+
+// Layouts catch up with the last changes first, nested ones one level per round.
+QImage drawn(QWidget &widget)
+{
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return widget.grab().toImage();
+}
+
+// A settings row paints its title and subtitle itself.
+QString rowText(const QWidget &widget)
+{
+    const auto *text = qobject_cast<const SettingsRowText *>(&widget);
+    return text ? text->title() + QLatin1Char('\n') + text->subtitle() : QString();
+}
+
+} // namespace
 
 QString schemeName(ColorScheme scheme)
 {
@@ -22,20 +41,19 @@ void saveSettingsScreenshot(QWidget &widget, const QString &name, ColorScheme sc
 {
     const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/settings");
     ASSERT_TRUE(QDir().mkpath(folder));
-    // Layouts catch up with the last changes first, nested ones one level per round.
-    for (int round = 0; round < 5; ++round)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QImage image = widget.grab().toImage();
+    const QImage image = drawn(widget);
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(
         image.save(folder + QLatin1Char('/') + name + QLatin1Char('-') + schemeName(scheme) + QStringLiteral(".png")));
-    // Where this process drew the other scheme too, the two differ over most of the picture.
-    static std::map<QString, QImage> drawn;
-    const auto other = drawn.find(name + QLatin1Char('-')
-                                  + schemeName(scheme == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark));
-    if (other != drawn.end() && other->second.size() == image.size())
-        EXPECT_GT(differingShare(other->second, image), 0.5) << name.toStdString() << " looks alike in both schemes";
-    drawn[name + QLatin1Char('-') + schemeName(scheme)] = image;
+    // Every text, the rows' own included, whole inside its frame.
+    EXPECT_TRUE(textsDrawnWhole(widget, image, {}, {}, rowText)) << name.toStdString();
+    // The same widget switched to the other scheme differs over most of the picture.
+    showInScheme(&widget, scheme == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark);
+    const QImage other = drawn(widget);
+    showInScheme(&widget, scheme);
+    drawn(widget);
+    ASSERT_EQ(other.size(), image.size()) << name.toStdString();
+    EXPECT_GT(differingShare(other, image), 0.5) << name.toStdString() << " looks alike in both schemes";
 }
 
 } // namespace quillbox::test

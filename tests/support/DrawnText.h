@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 namespace quillbox::test {
@@ -24,7 +25,8 @@ namespace quillbox::test {
 // drawing its own title (a menu or dropdown row) with a text below `frame` lies inside every widget above it up to the
 // frame (or up to a scroll area's viewport, which may cut what scrolls past its edge; one scrolled out of sight is left
 // out), the text fits its rectangle at its width, and the picture (the frame drawn at `origin`, in the picture's device
-// pixels) has ink there. With `named`, one of them must say it.
+// pixels) has ink there. With `named`, one of them must say it. A widget that paints its own text tells it through
+// `ownText` (empty for any other widget).
 namespace drawn_text_detail {
 
 inline QString shownText(const QWidget &widget)
@@ -83,13 +85,16 @@ inline int inkPixels(const QImage &picture, const QRect &rect)
 } // namespace drawn_text_detail
 
 inline testing::AssertionResult textsDrawnWhole(const QWidget &frame, const QImage &picture, QPoint origin = {},
-                                                const QString &named = {})
+                                                const QString &named = {},
+                                                const std::function<QString(const QWidget &)> &ownText = {})
 {
     const qreal ratio = picture.devicePixelRatio();
     bool found = named.isEmpty();
     int checked = 0;
     for (const QWidget *widget : frame.findChildren<const QWidget *>()) {
-        const QString text = drawn_text_detail::shownText(*widget).trimmed();
+        QString text = drawn_text_detail::shownText(*widget).trimmed();
+        if (text.isEmpty() && ownText)
+            text = ownText(*widget).trimmed();
         if (text.isEmpty() || !widget->isVisibleTo(&frame))
             continue;
         const std::string what = "\"" + text.toStdString() + "\"";

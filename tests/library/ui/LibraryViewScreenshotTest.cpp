@@ -19,13 +19,17 @@ using namespace quillbox;
 
 namespace {
 
+// A text the picture must show, and its colour in each scheme (alpha: its opacity).
+struct Says {
+    QString text;
+    std::function<QColor(ColorScheme)> inColor;
+};
+
 struct Shot {
     const char *name;
     std::function<void(Mac_LibraryViewModel &)> arrange;
     QSize size = QSize(920, 560);
-    // A text the picture must show, and its colour in each scheme (alpha: its opacity).
-    QString says = {};
-    std::function<QColor(ColorScheme)> inColor = {};
+    QList<Says> says = {};
 };
 
 class LibraryViewScreenshots : public test::LibraryViewFixture
@@ -33,6 +37,7 @@ class LibraryViewScreenshots : public test::LibraryViewFixture
 protected:
     void take(const Shot &shot)
     {
+        QImage lightImage;
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             SCOPED_TRACE(shot.name);
             Appearance::setForcedColorScheme(scheme);
@@ -53,19 +58,31 @@ protected:
             }
             EXPECT_TRUE(image.save(path)) << path.toStdString();
             EXPECT_TRUE(test::textsDrawnWhole(*view, image));
-            if (!shot.says.isEmpty()) {
+            const qreal ratio = image.devicePixelRatio();
+            const auto inPicture = [&](const QWidget *widget) {
+                return QRect(widget->mapTo(view.get(), QPoint(0, 0)) * ratio, widget->size() * ratio);
+            };
+            for (const Says &says : shot.says) {
                 const QLabel *label = nullptr;
                 for (const QLabel *candidate : view->findChildren<QLabel *>()) {
-                    if (candidate->isVisibleTo(view.get()) && candidate->text() == shot.says)
+                    if (candidate->isVisibleTo(view.get()) && candidate->text() == says.text)
                         label = candidate;
                 }
-                ASSERT_TRUE(label) << "nothing says \"" << shot.says.toStdString() << "\"";
-                const QRect at(label->mapTo(view.get(), QPoint(0, 0)) * image.devicePixelRatio(),
-                               label->size() * image.devicePixelRatio());
-                EXPECT_TRUE(showsTextIn(image, at, shot.inColor(scheme)))
-                    << "\"" << shot.says.toStdString() << "\" is not drawn in "
-                    << shot.inColor(scheme).name(QColor::HexArgb).toStdString();
+                ASSERT_TRUE(label) << "nothing says \"" << says.text.toStdString() << "\"";
+                EXPECT_TRUE(showsTextIn(image, inPicture(label), says.inColor(scheme)))
+                    << "\"" << says.text.toStdString() << "\" is not drawn in "
+                    << says.inColor(scheme).name(QColor::HexArgb).toStdString();
             }
+            // Each column is drawn in its scheme's own colours.
+            if (scheme == ColorScheme::light) {
+                lightImage = image;
+                continue;
+            }
+            for (const QWidget *column :
+                 {static_cast<const QWidget *>(view->sidebar()), static_cast<const QWidget *>(view->listColumn()),
+                  static_cast<const QWidget *>(view->detailPane())})
+                EXPECT_GT(test::differingShare(lightImage, image, inPicture(column)), 0.5)
+                    << column->metaObject()->className() << " looks alike in both schemes";
         }
     }
 
@@ -122,7 +139,8 @@ TEST_F(LibraryViewScreenshots, EveryStateInLightAndDark)
              vm.setSelectedScope(Mac_LibraryScope::all);
              vm.setSearchTerm(QStringLiteral("zebra"));
          },
-         QSize(920, 560), QStringLiteral("Nothing here yet."), secondary},
+         QSize(920, 560),
+         {{QStringLiteral("Nothing here yet."), secondary}, {QStringLiteral("0"), secondary}}},
         {"tag-filter-open",
          [](Mac_LibraryViewModel &vm) {
              vm.setSelectedScope(Mac_LibraryScope::all);
@@ -135,22 +153,32 @@ TEST_F(LibraryViewScreenshots, EveryStateInLightAndDark)
              vm.setAddTagDropdownOpen(true);
              vm.setAddTagQuery(QStringLiteral("Trip"));
          }},
-        {"sync-synced", syncState([](WordCloudSyncStatus &status) {
+        {"sync-synced",
+         syncState([](WordCloudSyncStatus &status) {
              status.beginOperation();
              status.finishOperation();
          }),
-         QSize(920, 560), QStringLiteral("Synced"), secondary},
-        {"sync-failed", syncState([](WordCloudSyncStatus &status) {
+         QSize(920, 560),
+         {{QStringLiteral("Synced"), secondary}}},
+        {"sync-failed",
+         syncState([](WordCloudSyncStatus &status) {
              status.beginOperation();
              status.failOperation(QStringLiteral("The service is unavailable."));
          }),
-         QSize(920, 560), QStringLiteral("Sync failed"),
-         [](ColorScheme scheme) { return Palette::danger().resolve(scheme); }},
-        {"sync-syncing", syncState([](WordCloudSyncStatus &status) { status.beginOperation(); }), QSize(920, 560),
-         QStringLiteral("Syncing"), secondary},
-        {"sync-idle", syncState([](WordCloudSyncStatus &) {}), QSize(920, 560), QStringLiteral("Not synced"), dimmed},
-        {"sync-unavailable", syncState([](WordCloudSyncStatus &status) { status.markUnavailable(); }), QSize(920, 560),
-         QStringLiteral("Not synced"), dimmed},
+         QSize(920, 560),
+         {{QStringLiteral("Sync failed"), [](ColorScheme scheme) { return Palette::danger().resolve(scheme); }}}},
+        {"sync-syncing",
+         syncState([](WordCloudSyncStatus &status) { status.beginOperation(); }),
+         QSize(920, 560),
+         {{QStringLiteral("Syncing"), secondary}}},
+        {"sync-idle",
+         syncState([](WordCloudSyncStatus &) {}),
+         QSize(920, 560),
+         {{QStringLiteral("Not synced"), dimmed}}},
+        {"sync-unavailable",
+         syncState([](WordCloudSyncStatus &status) { status.markUnavailable(); }),
+         QSize(920, 560),
+         {{QStringLiteral("Not synced"), dimmed}}},
     };
     for (const Shot &shot : shots)
         take(shot);
@@ -179,7 +207,13 @@ TEST_F(LibraryViewScreenshots, TheSavedAnalysisAndAlternativesInTheDetailPane)
 
 TEST_F(LibraryViewScreenshots, AnEmptyLibrary)
 {
-    take({"empty", [](Mac_LibraryViewModel &) {}});
+    const auto secondary = [](ColorScheme scheme) { return Palette::textSecondary().resolve(scheme); };
+    take({"empty",
+          [](Mac_LibraryViewModel &) {},
+          QSize(920, 560),
+          {{QStringLiteral("Nothing here yet."), secondary},
+           {QStringLiteral("0"), secondary},
+           {QStringLiteral("Select a translation"), secondary}}});
 }
 
 } // namespace
