@@ -91,7 +91,31 @@ bool Mac_AXGeometry::agreesWithCharacters(const QRect &range, const QRect &first
         && range.y() + range.height() >= qMax(first.y() + first.height(), last.y() + last.height()) - kEdgeTolerance;
 }
 
+bool Mac_AXGeometry::isBelow(const QRect &later, const QRect &earlier)
+{
+    return later.y() + kEdgeTolerance >= earlier.y() + earlier.height();
+}
+
 std::optional<QRect> Mac_AXGeometry::rect(TextRange range, const Mac_AXElement &element, const QString &value)
+{
+    std::optional<QRect> placed = measured(range, element, value);
+    if (!placed || range.length == 0)
+        return placed;
+    // Some views put every line at the first line's height, characters and ranges alike: text after
+    // a line break that is not below the line before it is not where it says.
+    // (From -1 the search would start at the end of the text.)
+    qsizetype before = range.location > 0 ? value.lastIndexOf(u'\n', range.location - 1) : -1;
+    while (before > 0 && value.at(before - 1) == u'\n')
+        --before;
+    if (before <= 0)
+        return placed;
+    const std::optional<QRect> previousLine = element.characterBounds(before - 1, value);
+    if (previousLine && hasArea(*previousLine) && !isBelow(*placed, *previousLine))
+        return std::nullopt;
+    return placed;
+}
+
+std::optional<QRect> Mac_AXGeometry::measured(TextRange range, const Mac_AXElement &element, const QString &value)
 {
     if (std::optional<QRect> whole = element.boundsForRange(range, value); whole && hasArea(*whole)) {
         if (range.length == 0)

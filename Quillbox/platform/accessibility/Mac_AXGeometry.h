@@ -61,6 +61,14 @@ public:
     // Whether a range's answer spans from its first character to its last, as a line of text would
     // (some applications include the character after the range, or put every line on the first).
     static bool agreesWithCharacters(const QRect &range, const QRect &first, const QRect &last);
+    // Whether text placed at later lies on a line below the character at earlier, as text after a
+    // line break does.
+    static bool isBelow(const QRect &later, const QRect &earlier);
+
+private:
+    // The range's rectangle as the application's answers give it, before it is checked against the
+    // line before it.
+    static std::optional<QRect> measured(TextRange range, const Mac_AXElement &element, const QString &value);
 };
 
 } // namespace quillbox

@@ -15,8 +15,10 @@
 #include "support/AtspiTreeReader.h"
 #include "support/ChromiumPage.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 
 using namespace quillbox;
@@ -192,6 +194,28 @@ protected:
         }
     }
 
+    // The pointer over where a finding out of view says its characters are opens no card there.
+    void expectNoCardOutOfView(const QList<ResolvedGrammarSpan> &spans, const QList<bool> &visible,
+                               const AtspiBus::Address &field, const QString &text)
+    {
+        for (qsizetype i = 0; i < spans.size(); ++i) {
+            const std::optional<QRectF> glyphs = characters(field, text, spans.at(i).range);
+            if (visible.at(i) || !glyphs || !QGuiApplication::primaryScreen()->geometry().contains(glyphs->toRect()))
+                continue;
+            SCOPED_TRACE(spans.at(i).original.toStdString());
+            const QPoint over = glyphs->center().toPoint();
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y())});
+            ASSERT_TRUE(test::spinUntil([&] { return QCursor::pos() == over; }, 5s));
+            controller->handleMouseMoved();
+            EXPECT_NE(controller->popover().currentSpanID, std::optional(spans.at(i).id()))
+                << "a card opened over text out of view";
+        }
+        // Away from every field again.
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QStringLiteral("1900"), QStringLiteral("1000")});
+    }
+
     test::AtspiTreeReader reader{test::AtspiTreeReader::accessibilityBusAddress()};
     std::unique_ptr<Mac_OverlayController> controller;
 };
@@ -247,6 +271,7 @@ TEST_P(OverlayScrolledFieldDesktopTest, OnlyTheFindingsInViewAreDrawnAndEachUnde
         ASSERT_TRUE(m_fixture.send(QStringLiteral("scroll scrolled %1").arg(QLatin1String(c.horizontal))));
         EXPECT_TRUE(awaitDrawn(spans, c.visible, snapshot->element, text)) << describe(spans, *field, text);
         expectUnderTheirCharacters(spans, *field, text);
+        expectNoCardOutOfView(spans, c.visible, *field, text);
 
         // What a user sees: the field with the waves of the words in view, and nothing outside it.
         const std::optional<QRect> frame = reader.extents(field->service, field->path);
@@ -259,6 +284,48 @@ TEST_P(OverlayScrolledFieldDesktopTest, OnlyTheFindingsInViewAreDrawnAndEachUnde
                  QStringLiteral("scrolled-field-%1-%2")
                      .arg(QLatin1String(c.view), QString::fromLatin1(GetParam().name).toLower()));
     }
+}
+
+// A finding on the first line and one on the third: each wave is as long as its word and stands on its
+// word's line. A view that reports every line at the first line's height, characters and ranges
+// alike (Qt's plain text view), gets no wave for the third line's word rather than one on the first.
+TEST_P(OverlayScrolledFieldDesktopTest, EachWaveOfAMultiLineFieldStandsOnItsWordsLine)
+{
+    const QString text = QStringLiteral("Teh first line\nthe second line\nline three has a wrld in it");
+    ASSERT_TRUE(m_fixture.send(QStringLiteral("set multi ") + QString(text).replace(u'\n', QStringLiteral("\\n"))));
+    ASSERT_TRUE(m_fixture.send(QStringLiteral("focus multi")));
+    const std::optional<Mac_FocusedFieldSnapshot> snapshot = awaitField(m_fixture.pid(), text);
+    ASSERT_TRUE(snapshot) << "the multi-line field was not focused";
+    const std::optional<AtspiBus::Address> field = AtspiBus::addressOf(snapshot->element.object());
+    ASSERT_TRUE(field);
+    const ResolvedGrammarSpan first = spelling(text, QStringLiteral("Teh"), QStringLiteral("The"));
+    const ResolvedGrammarSpan third = spelling(text, QStringLiteral("wrld"), QStringLiteral("world"));
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            controller->show({first, third}, snapshot->element, text, false);
+            return drawn(first).has_value();
+        },
+        20s))
+        << describe({first, third}, *field, text);
+    expectUnderTheirCharacters({first, third}, *field, text);
+    const std::optional<QRectF> firstLine = characters(*field, text, first.range);
+    const std::optional<QRectF> thirdLine = characters(*field, text, third.range);
+    ASSERT_TRUE(firstLine && thirdLine);
+    const std::optional<QRectF> wave = drawn(third);
+    if (wave) {
+        EXPECT_GE(wave->top(), firstLine->bottom() - 1) << "the third line's wave is on the first line";
+    }
+    // Where the view tells its lines apart, the third line's word has its wave.
+    if (thirdLine->top() >= firstLine->bottom() - 1) {
+        EXPECT_TRUE(wave) << describe({first, third}, *field, text);
+    }
+    expectWavesOnScreen({first, third});
+    const QRect area
+        = Mac_AXGeometry::toScreen(*reader.extents(field->service, field->path), Mac_AXGeometry::devicePixelRatio())
+              .toAlignedRect()
+              .adjusted(-40, -40, 40, 40);
+    saveShot(screenArea(area),
+             QStringLiteral("multi-line-field-%1").arg(QString::fromLatin1(GetParam().name).toLower()));
 }
 
 // The fix goes in by the span's offsets: the field is given no selection, and its caret stands after
@@ -338,6 +405,7 @@ TEST_F(OverlayScrolledPageDesktopTest, OnlyTheFindingInViewIsDrawnUnderItsCharac
     EXPECT_TRUE(awaitDrawn(spans, {false, false, true, false}, snapshot->element, text))
         << describe(spans, *field, text);
     expectUnderTheirCharacters(spans, *field, text);
+    expectNoCardOutOfView(spans, {false, false, true, false}, *field, text);
     // The status glyph stands by what is in view, not above the page.
     const std::optional<Mac_StatusLine::Anchor> anchor = controller->statusAnchor();
     ASSERT_TRUE(anchor);

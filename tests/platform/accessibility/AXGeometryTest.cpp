@@ -68,4 +68,28 @@ TEST(AXGeometry, ARangeAgreesWithItsCharactersOnlyWhenItSpansFromTheFirstToTheLa
     }
 }
 
+// Text after a line break lies below the line before it; a view that puts every line at the first
+// line's height says otherwise, and its rectangle is not used.
+TEST(AXGeometry, TextAfterALineBreakIsBelowTheLineBeforeIt)
+{
+    const QRect lineBefore(100, 50, 8, 20);
+    struct Case {
+        const char *what;
+        QRect later;
+        bool below;
+    };
+    const Case cases[] = {
+        {"the next line", {100, 70, 32, 20}, true},
+        {"two lines down", {140, 90, 32, 20}, true},
+        {"lines that overlap by a pixel", {100, 69, 32, 20}, true},
+        {"the same line", {140, 50, 32, 20}, false},
+        {"half a line down", {100, 60, 32, 20}, false},
+        {"above it", {100, 30, 32, 20}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Mac_AXGeometry::isBelow(c.later, lineBefore), c.below);
+    }
+}
+
 } // namespace
