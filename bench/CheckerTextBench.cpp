@@ -160,6 +160,21 @@ void ResolveFindingsInOneSentence(benchmark::State &state)
 }
 BENCHMARK(ResolveFindingsInOneSentence)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The floor of the resolutions: one literal search through the same sentence for every finding.
+void SearchOneSentence(benchmark::State &state)
+{
+    const QString text = longSentence(state.range(0));
+    const QStringList originals{QStringLiteral("the"), QStringLiteral(", "), QStringLiteral("river"),
+                                QStringLiteral("river")};
+    for (auto _ : state) {
+        qsizetype found = 0;
+        for (const QString &original : originals)
+            found += text.count(original);
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(SearchOneSentence)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // A separator line between two words and a finding on one of its dashes whose neighbours match
 // only on one side: every dash is an appearance, and each is looked at.
 void ResolveFindingInARunOfDashes(benchmark::State &state)
@@ -198,6 +213,18 @@ void DiffOfOneCharacterWith32000Marks(benchmark::State &state)
         benchmark::DoNotOptimize(Mac_TextDiff::diff(marked, QStringLiteral("b")));
 }
 BENCHMARK(DiffOfOneCharacterWith32000Marks)->Unit(benchmark::kMillisecond);
+
+// One character within the length bound: a letter under marks of two classes taking turns, so
+// putting them in canonical order moves each mark of one class past those of the other.
+void DiffOfOneCharacterWithMarksToReorder(benchmark::State &state)
+{
+    QString marked = QStringLiteral("a");
+    while (marked.size() < Mac_TextDiff::maximumLength - 1)
+        marked += QStringLiteral("\u0301\u0316");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Mac_TextDiff::diff(marked, QStringLiteral("b")));
+}
+BENCHMARK(DiffOfOneCharacterWithMarksToReorder)->Unit(benchmark::kMillisecond);
 
 void Diff10000Characters(benchmark::State &state)
 {

@@ -28,11 +28,14 @@ Characters charactersOf(const QString &text, QHash<QString, int> &composedKeys)
         const QStringView character = QStringView(text).mid(start, end - start);
         const char16_t first = character.at(0).unicode();
         int key = 0;
-        // Below U+0300 a lone unit has no other canonical form; everything else is compared in NFC.
+        // Below U+0300 a lone unit has no other canonical form; everything else is compared in NFC,
+        // but for a character too long to put its marks in canonical order quickly, as it stands.
         if (character.size() == 1 && first < 0x300) {
             key = first;
         } else {
-            const QString composed = character.toString().normalized(QString::NormalizationForm_C);
+            const QString composed = character.size() > Mac_TextDiff::maximumNormalizedLength
+                ? character.toString()
+                : character.toString().normalized(QString::NormalizationForm_C);
             key = composed.size() == 1 && composed.at(0).unicode() < 0x300 ? composed.at(0).unicode()
                                                                            : composedKeys.value(composed, -1);
             if (key < 0) {

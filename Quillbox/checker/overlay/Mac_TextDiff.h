@@ -25,6 +25,9 @@ public:
     // findings, and this keeps an unusually long one from stalling the GUI thread.
     static constexpr qsizetype maximumLength = 10000;
     static constexpr qsizetype maximumEdits = 1000;
+    // Characters (a letter under its marks) longer than this many UTF-16 units are compared as they
+    // stand, not canonically: ordering the marks of one costs the square of its length.
+    static constexpr qsizetype maximumNormalizedLength = 64;
 
     static QList<Segment> diff(const QString &oldText, const QString &newText);
 };

@@ -42,6 +42,10 @@ TEST(TextDiff, GivesKeptRemovedAndAddedRunsInReadingOrder)
          QString::fromUtf8("cafe\xCC\x81"),
          QString::fromUtf8("caf\xC3\xA9"),
          {{Kind::unchanged, QString::fromUtf8("cafe\xCC\x81")}}},
+        {"marks of two classes in either order are one character",
+         QString::fromUtf8("a\xCC\x96\xCC\x81"),
+         QString::fromUtf8("a\xCC\x81\xCC\x96"),
+         {{Kind::unchanged, QString::fromUtf8("a\xCC\x96\xCC\x81")}}},
         {"an emoji sequence is one character",
          "a" + family,
          "a" + thumbs,
@@ -66,6 +70,16 @@ TEST(TextDiff, ReplacesWholeTextsBeyondItsBounds)
     const QString marked = u'x' + (u'a' + QString(Mac_TextDiff::maximumLength, QChar(0x0301)));
     EXPECT_EQ(Mac_TextDiff::diff(marked, QStringLiteral("xb")),
               (Segments{{Kind::removed, marked}, {Kind::added, "xb"}}));
+
+    // A character too long to order its marks canonically is compared as it stands.
+    QString belowFirst = QStringLiteral("x");
+    QString aboveFirst = QStringLiteral("x");
+    while (belowFirst.size() <= Mac_TextDiff::maximumNormalizedLength) {
+        belowFirst += QStringLiteral("\u0316\u0301");
+        aboveFirst += QStringLiteral("\u0301\u0316");
+    }
+    EXPECT_EQ(Mac_TextDiff::diff(belowFirst, aboveFirst),
+              (Segments{{Kind::removed, belowFirst}, {Kind::added, aboveFirst}}));
 
     // Within the length bound, but every character differs: more edits than allowed.
     const QString letters(Mac_TextDiff::maximumEdits, u'x');
