@@ -2,7 +2,6 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QGuiApplication>
@@ -20,16 +19,25 @@ TEST(HeadlessDesktop, AccessibilityBusAnswersAndIsEnabled)
     QDBusConnection session = QDBusConnection::sessionBus();
     ASSERT_TRUE(session.isConnected()) << "no private session bus";
 
-    QDBusInterface status(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                          QStringLiteral("org.a11y.Status"), session);
-    EXPECT_TRUE(status.property("IsEnabled").toBool());
+    // Plain calls rather than QDBusInterface, whose introspected meta-object the session bus keeps past
+    // the end of the process once the accessibility bridge shares the bus.
+    QDBusMessage isEnabled
+        = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    isEnabled << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
+    const QDBusReply<QDBusVariant> enabled = session.call(isEnabled);
+    ASSERT_TRUE(enabled.isValid()) << enabled.error().message().toStdString();
+    EXPECT_TRUE(enabled.value().variant().toBool());
 
-    QDBusInterface bus(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
-                       session);
-    const QDBusReply<QString> address = bus.call(QStringLiteral("GetAddress"));
+    const QDBusReply<QString> address
+        = session.call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                      QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
     ASSERT_TRUE(address.isValid()) << address.error().message().toStdString();
 
-    QDBusConnection a11y = QDBusConnection::connectToBus(address.value(), QStringLiteral("a11y"));
+    // A name of its own: Qt's accessibility bridge holds its connection to this bus as "a11y", and
+    // disconnecting that name would take the bridge's away.
+    const QString name = QStringLiteral("headless-desktop-test-a11y");
+    QDBusConnection a11y = QDBusConnection::connectToBus(address.value(), name);
     ASSERT_TRUE(a11y.isConnected());
     // A call activates the registry on demand, as every AT-SPI client's first call does.
     const QDBusMessage ping = QDBusMessage::createMethodCall(
@@ -37,7 +45,7 @@ TEST(HeadlessDesktop, AccessibilityBusAnswersAndIsEnabled)
         QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
     const QDBusMessage answer = a11y.call(ping, QDBus::Block, 5000);
     EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
-    QDBusConnection::disconnectFromBus(QStringLiteral("a11y"));
+    QDBusConnection::disconnectFromBus(name);
 }
 
 TEST(HeadlessDesktop, AnXClientCanOpenAWindow)
