@@ -4,7 +4,9 @@
 // language detection, the spelling scan, the twelve requests on loopback and the resolution of their
 // answers (the field's text is the one its observer heard, so the check reads nothing over AT-SPI).
 
+#include "AnsweringGateway.h"
 #include "FixtureProcess.h"
+#include "GrammarServer.h"
 
 #include "Quillbox/checker/engine/CheckerGateway.h"
 #include "Quillbox/checker/engine/Mac_CheckerCustomRulesStore.h"
@@ -26,8 +28,6 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -64,50 +64,6 @@ bool spinUntil(const std::function<bool()> &condition)
     return true;
 }
 
-// Answers every grammar request with one finding on "is here", everything else with nothing.
-void answerAtOnce(QTcpSocket *socket)
-{
-    QByteArray request = socket->property("request").toByteArray() + socket->readAll();
-    socket->setProperty("request", request);
-    const qsizetype headerEnd = request.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
-        return;
-    const qsizetype lengthAt = request.toLower().indexOf("content-length:");
-    const int length = lengthAt < 0
-        ? 0
-        : request.mid(lengthAt + 15, request.indexOf("\r\n", lengthAt) - lengthAt - 15).trimmed().toInt();
-    if (request.size() < headerEnd + 4 + length)
-        return;
-    const bool grammar = request.startsWith("POST /v3/grammar ");
-    const QByteArray body = grammar
-        ? R"({"text":"","errors":[{"type":"Grammar","message":"Tense.","original":"is here","occurrence":1,"suggestion":"was here"}]})"
-        : R"({"text":"","errors":[]})";
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
-                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    socket->disconnectFromHost();
-}
-
-// The same answers without HTTP or credentials: what is left is the engine's own work alone.
-class AnsweringGateway final : public CheckerGateway
-{
-public:
-    QCoro::Task<std::optional<GrammarSpansResponse>> grammarSpans(SpansQuery, CancellationToken) override
-    {
-        GrammarSpansResponse response;
-        response.errors.append({QStringLiteral("Grammar"), QStringLiteral("Tense."), QStringLiteral("is here"), 1,
-                                QStringLiteral("was here"), std::nullopt, std::nullopt});
-        co_return response;
-    }
-    QCoro::Task<std::optional<GrammarSpansResponse>> deepGrammarSpans(SpansQuery, CancellationToken) override
-    {
-        co_return GrammarSpansResponse();
-    }
-    QCoro::Task<std::optional<QStringList>> localizeMessages(QStringList, QString, CancellationToken) override
-    {
-        co_return std::nullopt;
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -119,17 +75,13 @@ int main(int argc, char **argv)
     // Outlives the application, whose end takes the engine and its timers with it.
     ManualScheduler clock;
     QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("checker.*.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("QuillboxMac.Checker.debug=false"));
 
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { answerAtOnce(socket); });
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    // Every grammar request gets one finding on "is here", everything else nothing.
+    const bench::GrammarServer server(
+        {{"/v3/grammar",
+          R"({"text":"","errors":[{"type":"Grammar","message":"Tense.","original":"is here","occurrence":1,"suggestion":"was here"}]})"}});
+    const QString base = server.baseAddress();
     QFile info(home.filePath(QStringLiteral("Info.json")));
     info.open(QIODevice::WriteOnly);
     info.write(QJsonDocument(QJsonObject{{"deployment", QJsonObject{{"gatewayBaseAddress", base}}}}).toJson());
@@ -149,7 +101,11 @@ int main(int argc, char **argv)
 
     Scheduler::setShared(&clock);
     // GATEWAY=inprocess answers without the loopback server and the gateway client.
-    AnsweringGateway answering;
+    bench::AnsweringGateway answering(
+        GrammarSpansResponse{QString(),
+                             {{QStringLiteral("Grammar"), QStringLiteral("Tense."), QStringLiteral("is here"), 1,
+                               QStringLiteral("was here"), std::nullopt, std::nullopt}}},
+        GrammarSpansResponse());
     const bool inProcess = qgetenv("GATEWAY") == "inprocess";
     Mac_CheckerEngine engine({CheckerDesktop::standard(),
                               inProcess ? static_cast<CheckerGateway &>(answering) : CheckerGateway::standard(),
