@@ -241,6 +241,17 @@ void Diff10000Characters(benchmark::State &state)
 }
 BENCHMARK(Diff10000Characters)->Unit(benchmark::kMillisecond);
 
+// The longest diff there is: texts at the length bound with no character in common, given up on
+// after the most edits allowed.
+void Diff10000CharactersWithNothingInCommon(benchmark::State &state)
+{
+    const QString oldText(Mac_TextDiff::maximumLength, u'x');
+    const QString newText(Mac_TextDiff::maximumLength, u'y');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Mac_TextDiff::diff(oldText, newText));
+}
+BENCHMARK(Diff10000CharactersWithNothingInCommon)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
