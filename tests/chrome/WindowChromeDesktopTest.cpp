@@ -5,11 +5,16 @@
 #include "support/RunTool.h"
 #include "support/SpinUntil.h"
 
-#include <QCoreApplication>
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace quillbox {
 namespace {
@@ -33,18 +38,70 @@ protected:
     }
 };
 
+// Tells when another client has taken the pointer: X reports the start of an active grab to the window
+// the pointer is in as a leave of the grab mode (a core event, or XInput 2's, which Qt selects instead
+// where the server has it).
+class PointerGrabWatch : public QAbstractNativeEventFilter
+{
+public:
+    PointerGrabWatch()
+    {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+        if (connection) {
+            const char name[] = "XInputExtension";
+            xcb_query_extension_reply_t *reply = xcb_query_extension_reply(
+                connection, xcb_query_extension(connection, std::strlen(name), name), nullptr);
+            if (reply && reply->present)
+                m_xinputOpcode = reply->major_opcode;
+            std::free(reply);
+        }
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~PointerGrabWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool grabbed = false;
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const uint8_t kind = event->response_type & 0x7f;
+        if (kind == XCB_LEAVE_NOTIFY) {
+            if (reinterpret_cast<const xcb_leave_notify_event_t *>(event)->mode == XCB_NOTIFY_MODE_GRAB)
+                grabbed = true;
+        } else if (kind == XCB_GE_GENERIC && m_xinputOpcode >= 0) {
+            // An XInput 2 leave: the extension's code, its event type at byte 8 and its mode at byte 14.
+            const auto *bytes = reinterpret_cast<const uint8_t *>(event);
+            uint16_t eventType = 0;
+            std::memcpy(&eventType, bytes + 8, sizeof eventType);
+            if (bytes[1] == m_xinputOpcode && eventType == xiLeave && bytes[14] == xiNotifyGrab)
+                grabbed = true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr uint16_t xiLeave = 8;
+    static constexpr uint8_t xiNotifyGrab = 1;
+    int m_xinputOpcode = -1;
+};
+
 // Presses at one screen point, moves the pointer in steps and releases at another.
 void drag(QPoint from, QPoint to)
 {
     const PressCounter counter;
+    const PointerGrabWatch grab;
     auto move = [](QPoint at) {
         ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
     };
     move(from);
     ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-    // The window manager takes the pointer over once the press has reached the window and it has asked.
+    // The press reaches the window, which asks the window manager to move or resize it; the manager
+    // follows only the motions after it has taken the pointer, so the steps wait for that.
     ASSERT_TRUE(test::spinUntil([&] { return counter.presses > 0; }, 30s));
-    ASSERT_TRUE(xdotool({QStringLiteral("sleep"), QStringLiteral("0.2")}));
+    EXPECT_TRUE(test::spinUntil([&] { return grab.grabbed; }, 30s)) << "the window manager never took the pointer";
     for (int step = 1; step <= 5; ++step)
         move(from + (to - from) * step / 5);
     ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
