@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QStyle>
 
 #include <algorithm>
 #include <functional>
@@ -69,8 +70,13 @@ protected:
                         label = candidate;
                 }
                 ASSERT_TRUE(label) << "nothing says \"" << says.text.toStdString() << "\"";
-                EXPECT_TRUE(showsTextIn(image, inPicture(label), says.inColor(scheme)))
-                    << "\"" << says.text.toStdString() << "\" is not drawn in "
+                QColor drawn;
+                // Where the text lies in its label, which may span a whole column up to the window's outline.
+                const QRect text = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                                       label->fontMetrics().size(0, says.text), label->contentsRect());
+                const QRect inImage((label->mapTo(view.get(), text.topLeft())) * ratio, text.size() * ratio);
+                EXPECT_TRUE(showsTextIn(image, inImage, says.inColor(scheme), drawn))
+                    << "\"" << says.text.toStdString() << "\" is drawn in " << drawn.name().toStdString() << ", not in "
                     << says.inColor(scheme).name(QColor::HexArgb).toStdString();
             }
             // Each column is drawn in its scheme's own colours.
@@ -86,9 +92,9 @@ protected:
         }
     }
 
-    // Some pixel of the rectangle has the colour as text of that opacity leaves it over the
+    // The text in the rectangle is drawn in the colour as text of that opacity leaves it over the
     // rectangle's background (its most common colour).
-    static bool showsTextIn(const QImage &image, const QRect &rect, const QColor &color)
+    static bool showsTextIn(const QImage &image, const QRect &rect, const QColor &color, QColor &drawn)
     {
         std::map<QRgb, int> counts;
         for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -100,12 +106,20 @@ protected:
         const auto blend = [alpha](int ink, int under) { return qRound(ink * alpha + under * (1 - alpha)); };
         const QColor expected(blend(color.red(), background.red()), blend(color.green(), background.green()),
                               blend(color.blue(), background.blue()));
+        // The pixels a glyph covers whole take the text's own colour, while its edges only lead towards it: the
+        // ink farthest from the background must be that colour, not merely pass it on the way to another.
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return std::max(
+                {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+        };
+        QColor farthest = background;
         for (const auto &[pixel, count] : counts) {
-            if (std::abs(qRed(pixel) - expected.red()) <= 10 && std::abs(qGreen(pixel) - expected.green()) <= 10
-                && std::abs(qBlue(pixel) - expected.blue()) <= 10)
-                return true;
+            if (distance(QColor(pixel), background) > distance(farthest, background))
+                farthest = QColor(pixel);
         }
-        return false;
+        drawn = farthest;
+        return farthest != background
+            && distance(farthest, expected) <= std::max(12, distance(expected, background) / 5);
     }
 };
 
