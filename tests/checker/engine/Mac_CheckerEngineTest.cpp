@@ -671,6 +671,41 @@ TEST_F(CheckerEngineLoopbackTest, FieldsItMustNotCheckAreNeverSentAndNothingIsSh
     }
 }
 
+// Over the gateway client and HTTP, as in the program: every sentence of the field is asked once,
+// and a keystroke then asks for the one sentence it changed.
+TEST_F(CheckerEngineLoopbackTest, AKeystrokeInA300SentenceFieldSendsOneSentence)
+{
+    loopback.on("/v3/grammar").respond(200, R"({"text":"","errors":[]})");
+    startWith(QString());
+    const auto sentTexts = [&] {
+        QStringList texts;
+        for (const test::LoopbackGateway::RecordedRequest &request : loopback.requests()) {
+            if (request.path == "/v3/grammar")
+                texts.append(QJsonDocument::fromJson(request.body).object().value(u"text").toString());
+        }
+        return texts;
+    };
+    QString text;
+    QList<qsizetype> starts;
+    for (int i = 1; i <= 300; ++i) {
+        starts.append(text.size());
+        text += QStringLiteral("Sentence number %1 is here. ").arg(i);
+    }
+    typeAndCheck(text);
+    ASSERT_TRUE(test::spinUntil([&] { return engine->status() == Mac_CheckerStatus::clean(); }, 60s));
+    ASSERT_EQ(sentTexts().size(), 300);
+
+    // One letter typed into the 200th sentence, the caret after it.
+    const qsizetype at = starts.at(199) + 8;
+    text.insert(at, u's');
+    typeAndCheck(text, at + 1);
+    ASSERT_TRUE(test::spinUntil([&] { return engine->status() == Mac_CheckerStatus::clean(); }, 60s));
+    runOn();
+    const QStringList sent = sentTexts();
+    ASSERT_EQ(sent.size(), 301);
+    EXPECT_EQ(sent.last(), QStringLiteral("Sentences number 200 is here. "));
+}
+
 // The sentences nearest the caret are asked for together: none waits for another's answer.
 TEST_F(CheckerEngineLoopbackTest, TheFirstFiveSentencesAreAllInFlightBeforeAnyAnswer)
 {
