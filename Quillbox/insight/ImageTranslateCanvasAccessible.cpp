@@ -17,14 +17,8 @@ QAccessibleInterface *canvasFactory(const QString &, QObject *object)
 } // namespace
 
 ImageTranslateCanvasAccessible::ImageTranslateCanvasAccessible(ImageTranslateCanvas *canvas)
-    : QAccessibleWidget(canvas, QAccessible::List)
+    : PaintedItemsAccessible(canvas, QAccessible::List)
 {
-}
-
-ImageTranslateCanvasAccessible::~ImageTranslateCanvasAccessible()
-{
-    for (const QAccessible::Id id : std::as_const(m_lines))
-        QAccessible::deleteAccessibleInterface(id);
 }
 
 void ImageTranslateCanvasAccessible::install()
@@ -41,43 +35,24 @@ ImageTranslateCanvas *ImageTranslateCanvasAccessible::canvas() const
     return static_cast<ImageTranslateCanvas *>(widget());
 }
 
-int ImageTranslateCanvasAccessible::childCount() const
+int ImageTranslateCanvasAccessible::itemCount() const
 {
     return int(canvas()->rectangles().size());
 }
 
-QAccessibleInterface *ImageTranslateCanvasAccessible::child(int index) const
+PaintedItemAccessible *ImageTranslateCanvasAccessible::makeItem(int index) const
 {
-    if (index < 0 || index >= childCount())
-        return nullptr;
-    auto found = m_lines.constFind(index);
-    if (found == m_lines.constEnd())
-        found = m_lines.insert(index,
-                               QAccessible::registerAccessibleInterface(new RecognizedLineAccessible(canvas(), index)));
-    return QAccessible::accessibleInterface(*found);
+    return new RecognizedLineAccessible(canvas(), index);
 }
 
-int ImageTranslateCanvasAccessible::indexOfChild(const QAccessibleInterface *child) const
+QRect ImageTranslateCanvasAccessible::itemRect(int index) const
 {
-    const auto *line = dynamic_cast<const RecognizedLineAccessible *>(child);
-    return line && line->isValid() ? line->line() : -1;
+    return canvas()->lineRect(index);
 }
 
-QAccessibleInterface *ImageTranslateCanvasAccessible::focusChild() const
+int ImageTranslateCanvasAccessible::keyboardItem() const
 {
-    const std::optional<int> current = canvas()->currentLine();
-    return canvas()->hasFocus() && current ? child(*current) : nullptr;
-}
-
-QAccessibleInterface *ImageTranslateCanvasAccessible::childAt(int x, int y) const
-{
-    const QPoint local = canvas()->mapFromGlobal(QPoint(x, y));
-    // Later lines lie over earlier ones.
-    for (int line = childCount() - 1; line >= 0; --line) {
-        if (canvas()->lineRect(line).contains(local))
-            return child(line);
-    }
-    return nullptr;
+    return canvas()->currentLine().value_or(-1);
 }
 
 } // namespace quillbox

@@ -5,48 +5,39 @@
 namespace quillbox {
 
 RecognizedLineAccessible::RecognizedLineAccessible(ImageTranslateCanvas *canvas, int line)
-    : m_canvas(canvas)
-    , m_line(line)
+    : PaintedItemAccessible(canvas, line)
 {
 }
 
-bool RecognizedLineAccessible::isValid() const
+ImageTranslateCanvas *RecognizedLineAccessible::canvas() const
 {
-    return m_canvas && m_line < m_canvas->rectangles().size();
+    return static_cast<ImageTranslateCanvas *>(owner());
 }
 
-QWindow *RecognizedLineAccessible::window() const
+bool RecognizedLineAccessible::exists() const
 {
-    return m_canvas ? m_canvas->window()->windowHandle() : nullptr;
+    return index() < canvas()->rectangles().size();
 }
 
-QAccessibleInterface *RecognizedLineAccessible::parent() const
+QRect RecognizedLineAccessible::localRect() const
 {
-    return m_canvas ? QAccessible::queryAccessibleInterface(m_canvas.data()) : nullptr;
+    return canvas()->lineRect(index());
 }
 
 QString RecognizedLineAccessible::text(QAccessible::Text kind) const
 {
     if (!isValid())
         return {};
-    const QString shown = m_canvas->shownText(m_line);
+    const QString shown = canvas()->shownText(index());
     if (kind == QAccessible::Name)
         return shown;
     if (kind == QAccessible::Description) {
         // The other text of the line, when it has one.
-        const RecognizedText &box = m_canvas->rectangles().at(m_line);
+        const RecognizedText &box = canvas()->rectangles().at(index());
         const QString other = shown == box.original ? box.translated.value_or(QString()) : box.original;
         return other == shown ? QString() : other;
     }
     return {};
-}
-
-QRect RecognizedLineAccessible::rect() const
-{
-    if (!isValid())
-        return {};
-    const QRect local = m_canvas->lineRect(m_line);
-    return QRect(m_canvas->mapToGlobal(local.topLeft()), local.size());
 }
 
 QAccessible::State RecognizedLineAccessible::state() const
@@ -58,10 +49,10 @@ QAccessible::State RecognizedLineAccessible::state() const
     }
     state.focusable = true;
     state.selectable = true;
-    const bool current = m_canvas->currentLine() == m_line;
-    state.focused = current && m_canvas->hasFocus();
+    const bool current = canvas()->currentLine() == index();
+    state.focused = current && canvas()->hasFocus();
     state.selected = current;
-    state.invisible = !m_canvas->isVisible();
+    state.invisible = !canvas()->isVisible();
     return state;
 }
 

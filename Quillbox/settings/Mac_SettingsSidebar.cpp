@@ -8,6 +8,7 @@
 #include "Quillbox/design/SymbolIcon.h"
 #include "Quillbox/settings/Mac_SettingsSidebarAccessible.h"
 
+#include <QAccessible>
 #include <QDate>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -138,6 +139,16 @@ void Mac_SettingsSidebar::moveKeyboard(int step)
     choose(item);
     m_keyboardItem = item;
     update();
+    announceKeyboardItem();
+}
+
+void Mac_SettingsSidebar::announceKeyboardItem()
+{
+    if (!hasFocus() || !QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(int(allItems().indexOf(keyboardItem())));
+    QAccessible::updateAccessibility(&event);
 }
 
 void Mac_SettingsSidebar::keyPressEvent(QKeyEvent *event)
@@ -161,6 +172,7 @@ void Mac_SettingsSidebar::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     update();
+    announceKeyboardItem();
 }
 
 void Mac_SettingsSidebar::focusOutEvent(QFocusEvent *event)

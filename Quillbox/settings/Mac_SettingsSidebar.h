@@ -19,7 +19,8 @@ class Mac_CheckerSettingsStore;
 // The keyboard reaches it as one stop of the Tab order, a tab list: Up and Down move the keyboard
 // through the rows that are not greyed out and show each row's page as it arrives, Return and
 // Space choose the row the keyboard is on, and that row wears a ring while the column has the
-// keyboard. Screen readers find the column as a page tab list (Mac_SettingsSidebarAccessible).
+// keyboard. Screen readers find the column as a page tab list of the rows
+// (Mac_SettingsSidebarAccessible), the row the keyboard is on focused.
 class Mac_SettingsSidebar : public QWidget
 {
     Q_OBJECT
@@ -84,6 +85,8 @@ private:
     bool checkerEnabled() const;
     Item currentItem() const;
     void moveKeyboard(int step);
+    // Tells a screen reader which row the keyboard is on, while the sidebar has it.
+    void announceKeyboardItem();
 
     Options m_options;
     QPointer<Mac_CheckerSettingsStore> m_checkerSettings;

@@ -43,21 +43,38 @@ QList<Mac_AXElement> shownBelow(const Mac_AXElement &root, int limit = 1500)
     return shown;
 }
 
+// Where the keyboard is inside a focused element: a focused item of a group, or the focused child
+// of an element that cannot take the keyboard itself and only hands it on (a field's frame around
+// its editor); none when the keyboard is on the element itself.
+std::optional<Mac_AXElement> focusedChild(const Mac_AXElement &element, const Mac_AXElement::States &states)
+{
+    const QList<Mac_AXElement> children = element.children();
+    for (qsizetype i = 0; i < std::min<qsizetype>(children.size(), 200); ++i) {
+        const Mac_AXElement &child = children.at(i);
+        if (child.states().focused && (!states.focusable || isGroupedRole(child.roleName().value_or(QString()))))
+            return child;
+    }
+    return std::nullopt;
+}
+
 // An item view says its current item is focused even while the view itself is not: an item counts
-// only inside a focused group, and there it is where the keyboard is rather than its group.
+// only inside a focused group, and there it is where the keyboard is rather than its group. A
+// widget that hands its keyboard to a control inside it says it is focused too: the keyboard is on
+// that control, where a screen reader hears the focus land.
 std::optional<Mac_AXElement> focusedBelow(const Mac_AXElement &root)
 {
     QList<Mac_AXElement> pending = root.children();
     for (int seen = 0; !pending.isEmpty() && seen < 1500; ++seen) {
-        const Mac_AXElement element = pending.takeFirst();
+        Mac_AXElement element = pending.takeFirst();
         const Mac_AXElement::States states = element.states();
         if (states.focused) {
             if (isGroupedRole(element.roleName().value_or(QString())) && !element.parent().states().focused)
                 continue;
-            const QList<Mac_AXElement> items = element.children();
-            for (qsizetype i = 0; i < std::min<qsizetype>(items.size(), 200); ++i) {
-                if (isGroupedRole(items.at(i).roleName().value_or(QString())) && items.at(i).states().focused)
-                    return items.at(i);
+            for (int depth = 0; depth < 20; ++depth) {
+                const std::optional<Mac_AXElement> inner = focusedChild(element, element.states());
+                if (!inner)
+                    break;
+                element = *inner;
             }
             return element;
         }
