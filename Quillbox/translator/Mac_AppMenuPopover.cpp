@@ -67,48 +67,34 @@ Mac_AppMenuPopover::Mac_AppMenuPopover(bool isRecentSubmenuOpen, Actions actions
 
 Mac_AppMenuPopover::~Mac_AppMenuPopover() = default;
 
-bool Mac_AppMenuPopover::event(QEvent *event)
+QList<QAbstractButton *> Mac_AppMenuPopover::keyboardEntries() const
 {
-    // Escape closes the menu before the popup that holds it.
-    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        event->accept();
-        return true;
-    }
-    return Mac_MenuSurface::event(event);
+    return {m_recentRow, m_libraryRow, m_settingsRow, m_quitRow};
 }
 
 void Mac_AppMenuPopover::keyPressEvent(QKeyEvent *event)
 {
-    // What the entries leave: Return, Escape and the arrows while the menu itself has the keyboard.
+    // What the entries leave while the menu itself has the keyboard: Left and Return on the
+    // submenu's entry go into the submenu, Escape closes the menu.
+    const bool onRecent = QApplication::focusWidget() == m_recentRow;
     switch (event->key()) {
-    case Qt::Key_Down:
-    case Qt::Key_Up:
-        focusNextPrevChild(event->key() == Qt::Key_Down);
+    case Qt::Key_Left:
+        if (onRecent)
+            run(m_actions.onEnterRecentSubmenu);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (auto *row = qobject_cast<Mac_AppMenuRow *>(QApplication::focusWidget()); row && isAncestorOf(row))
-            row->click();
+        if (!onRecent)
+            break;
+        run(m_actions.onEnterRecentSubmenu);
         return;
     case Qt::Key_Escape:
         run(m_actions.onClose);
         return;
     default:
-        Mac_MenuSurface::keyPressEvent(event);
+        break;
     }
-}
-
-bool Mac_AppMenuPopover::focusNextPrevChild(bool next)
-{
-    // The keyboard goes round the entries and never leaves the menu while it is open.
-    if (!isVisible())
-        return Mac_MenuSurface::focusNextPrevChild(next);
-    const QList<Mac_AppMenuRow *> rows{m_recentRow, m_libraryRow, m_settingsRow, m_quitRow};
-    const qsizetype current = rows.indexOf(qobject_cast<Mac_AppMenuRow *>(QApplication::focusWidget()));
-    const qsizetype count = rows.size();
-    const qsizetype target = current < 0 ? (next ? 0 : count - 1) : (current + (next ? 1 : count - 1)) % count;
-    rows.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
+    Mac_MenuSurface::keyPressEvent(event);
 }
 
 void Mac_AppMenuPopover::setRecentSubmenuOpen(bool open)

@@ -12,7 +12,8 @@ class Mac_AppMenuRow;
 // click), "Library", "Settings..." and, under a divider, "Quit". It only calls its actions; the
 // language row decides what they do and when the submenu opens and closes. With the keyboard in
 // the menu, Down and Up (and Tab) move it through the entries, Return or Space chooses the entry
-// that has it, and Escape closes the menu.
+// that has it (on "Recent translations", as Left does, the submenu opens with the keyboard in it),
+// and Escape closes the menu.
 class Mac_AppMenuPopover : public Mac_MenuSurface
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
         std::function<void()> onScheduleCloseRecentSubmenu;
         // Closes the submenu now.
         std::function<void()> onCloseRecentSubmenu;
+        // Opens the submenu and gives it the keyboard.
+        std::function<void()> onEnterRecentSubmenu;
         std::function<void()> onLibrary;
         std::function<void()> onSettings;
         std::function<void()> onQuit;
@@ -47,9 +50,8 @@ public:
     Mac_AppMenuRow *quitRow() const { return m_quitRow; }
 
 protected:
-    bool event(QEvent *event) override;
+    QList<QAbstractButton *> keyboardEntries() const override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
     Actions m_actions;

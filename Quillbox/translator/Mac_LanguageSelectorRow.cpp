@@ -11,6 +11,7 @@
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/StyledButton.h"
 #include "Quillbox/translator/Mac_AppMenuPopover.h"
+#include "Quillbox/translator/Mac_AppMenuRow.h"
 #include "Quillbox/translator/Mac_LanguageDropdown.h"
 #include "Quillbox/translator/Mac_PopupOverlayLayer.h"
 #include "Quillbox/translator/Mac_RecentTranslationsSubmenu.h"
@@ -236,6 +237,7 @@ void Mac_LanguageSelectorRow::makeAppMenu()
                                            .onOpenRecentSubmenu = [this] { setRecentSubmenuOpen(true); },
                                            .onScheduleCloseRecentSubmenu = [this] { scheduleCloseRecentSubmenu(); },
                                            .onCloseRecentSubmenu = [this] { setRecentSubmenuOpen(false); },
+                                           .onEnterRecentSubmenu = [this] { enterRecentSubmenu(); },
                                            .onLibrary =
                                                [this] {
                                                    closeAppMenu();
@@ -283,6 +285,7 @@ void Mac_LanguageSelectorRow::makeRecentSubmenu()
         else
             scheduleCloseRecentSubmenu();
     });
+    connect(submenu, &Mac_RecentTranslationsSubmenu::keyboardLeft, this, &Mac_LanguageSelectorRow::leaveRecentSubmenu);
     // Its frame 6 left of the menu and 34 below the row's top, as high as the count asks; the
     // surface keeps its own height in the middle of that frame.
     const QPoint origin = m_layer->mapFrom(window(), mapTo(window(), QPoint(0, 0)));
@@ -452,6 +455,20 @@ void Mac_LanguageSelectorRow::setRecentSubmenuOpen(bool open)
         m_showRecentSubmenu = open;
         Q_EMIT popupsChanged();
     }
+}
+
+void Mac_LanguageSelectorRow::enterRecentSubmenu()
+{
+    setRecentSubmenuOpen(true);
+    if (auto *submenu = qobject_cast<Mac_RecentTranslationsSubmenu *>(m_recentSubmenu.data()))
+        submenu->focusFirstEntry();
+}
+
+void Mac_LanguageSelectorRow::leaveRecentSubmenu()
+{
+    setRecentSubmenuOpen(false);
+    if (m_appMenu)
+        m_appMenu->recentTranslationsRow()->setFocus(Qt::PopupFocusReason);
 }
 
 void Mac_LanguageSelectorRow::scheduleCloseRecentSubmenu()

@@ -79,6 +79,9 @@ public:
     void swapLanguages();
     void setRecentSubmenuOpen(bool open);
     void scheduleCloseRecentSubmenu();
+    // The keyboard into the submenu (opened if need be), and out of it back to its entry in the menu.
+    void enterRecentSubmenu();
+    void leaveRecentSubmenu();
 
     StyledButton *sourcePill() const { return m_sourcePill; }
     StyledButton *targetPill() const { return m_targetPill; }

@@ -6,7 +6,9 @@
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/PanelShadow.h"
 
-#include <QEvent>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace quillbox {
@@ -31,6 +33,51 @@ Mac_MenuSurface::Mac_MenuSurface(QWidget *parent)
 Mac_MenuSurface::~Mac_MenuSurface()
 {
     delete m_shadow.data();
+}
+
+QList<QAbstractButton *> Mac_MenuSurface::keyboardEntries() const
+{
+    return {};
+}
+
+bool Mac_MenuSurface::event(QEvent *event)
+{
+    // Escape closes the innermost surface before whatever holds it, the popup last.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void Mac_MenuSurface::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        focusNextPrevChild(event->key() == Qt::Key_Down);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (QAbstractButton *entry = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            entry && keyboardEntries().contains(entry))
+            entry->click();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+bool Mac_MenuSurface::focusNextPrevChild(bool next)
+{
+    const QList<QAbstractButton *> entries = keyboardEntries();
+    if (!isVisible() || entries.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype current = entries.indexOf(qobject_cast<QAbstractButton *>(QApplication::focusWidget()));
+    const qsizetype count = entries.size();
+    const qsizetype target = current < 0 ? (next ? 0 : count - 1) : (current + (next ? 1 : count - 1)) % count;
+    entries.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void Mac_MenuSurface::applyShadow()

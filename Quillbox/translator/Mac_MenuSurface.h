@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
+
+class QAbstractButton;
 
 namespace quillbox {
 
@@ -9,7 +12,9 @@ class PanelShadow;
 
 // The surface of the popup's app menu and its submenu: the regular material under the card fill
 // in a rounded rectangle of radius 12, a hairline border and the menu shadow, which a sibling in
-// the parent paints outside the surface. Its content goes into its layout.
+// the parent paints outside the surface. Its content goes into its layout. With the keyboard in
+// it, Down and Up (and Tab) go round its entries and never leave it, Return and Enter choose the
+// entry that has the keyboard, and Escape is the surface's before the window's.
 class Mac_MenuSurface : public QWidget
 {
     Q_OBJECT
@@ -22,6 +27,11 @@ public:
     ~Mac_MenuSurface() override;
 
 protected:
+    // The entries the keyboard goes round, top to bottom; none by default.
+    virtual QList<QAbstractButton *> keyboardEntries() const;
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

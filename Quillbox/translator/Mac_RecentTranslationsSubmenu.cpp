@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QEasingCurve>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -42,7 +43,8 @@ public:
         setText(entry.sourceText);
         setAccessibleDescription(QStringLiteral("%1 → %2").arg(entry.sourceCode.toUpper(), entry.targetCode.toUpper()));
         setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::NoFocus);
+        // Reached by the submenu's arrows; Tab goes round the entries while the keyboard is in it.
+        setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(Mac_RecentTranslationsSubmenu::entryHeight);
         Mac_CursorViewModifier::apply(this);
@@ -65,7 +67,34 @@ protected:
     void leaveEvent(QEvent *event) override
     {
         QAbstractButton::leaveEvent(event);
-        fadeHover(0);
+        if (!hasFocus())
+            fadeHover(0);
+    }
+    // The submenu moves the keyboard between its entries and out of it.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            event->ignore();
+            return;
+        default:
+            QAbstractButton::keyPressEvent(event);
+        }
+    }
+    // The keyboard's entry looks like the pointer's.
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QAbstractButton::focusInEvent(event);
+        fadeHover(1);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QAbstractButton::focusOutEvent(event);
+        if (!underMouse())
+            fadeHover(0);
     }
 
     void paintEvent(QPaintEvent *) override
@@ -178,6 +207,29 @@ int Mac_RecentTranslationsSubmenu::frameHeight(qsizetype count)
 QList<QAbstractButton *> Mac_RecentTranslationsSubmenu::entries() const
 {
     return findChildren<QAbstractButton *>();
+}
+
+bool Mac_RecentTranslationsSubmenu::focusFirstEntry()
+{
+    const QList<QAbstractButton *> all = entries();
+    if (all.isEmpty())
+        return false;
+    all.first()->setFocus(Qt::PopupFocusReason);
+    return true;
+}
+
+QList<QAbstractButton *> Mac_RecentTranslationsSubmenu::keyboardEntries() const
+{
+    return entries();
+}
+
+void Mac_RecentTranslationsSubmenu::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Escape) {
+        Q_EMIT keyboardLeft();
+        return;
+    }
+    Mac_MenuSurface::keyPressEvent(event);
 }
 
 void Mac_RecentTranslationsSubmenu::enterEvent(QEnterEvent *event)

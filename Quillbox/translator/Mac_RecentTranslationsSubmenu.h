@@ -11,7 +11,9 @@ namespace quillbox {
 
 // The app menu's submenu of the latest translations, newest first, 280 wide: per entry the
 // language pair and its age above the source text, or "No recent translations". A click on an
-// entry calls onSelect with it.
+// entry calls onSelect with it. With the keyboard in it, Down and Up (and Tab) move it through the
+// entries, which show it as they show the pointer, Return or Space chooses the entry that has it,
+// and Right or Escape hands it back to the menu.
 class Mac_RecentTranslationsSubmenu : public Mac_MenuSurface
 {
     Q_OBJECT
@@ -33,12 +35,18 @@ public:
     static int frameHeight(qsizetype count);
 
     QList<QAbstractButton *> entries() const;
+    // Gives the keyboard to the newest entry; false when there is none.
+    bool focusFirstEntry();
 
 Q_SIGNALS:
     // The pointer entered (true) or left (false) the submenu.
     void hoverChanged(bool inside);
+    // Right or Escape with the keyboard in the submenu.
+    void keyboardLeft();
 
 protected:
+    QList<QAbstractButton *> keyboardEntries() const override;
+    void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 };

@@ -94,6 +94,14 @@ RecentTranslation recent(int minutesAgo, const QString &text)
             QDateTime::currentDateTime().addSecs(-60 * minutesAgo)};
 }
 
+RecentTranslation recentFrenchToSpanish(int minutesAgo, const QString &text)
+{
+    RecentTranslation entry = recent(minutesAgo, text);
+    entry.sourceCode = QStringLiteral("fr");
+    entry.targetCode = QStringLiteral("es");
+    return entry;
+}
+
 class PopupMenusTest : public PopupFixture
 {
 protected:
@@ -487,9 +495,7 @@ TEST_F(PopupMenusTest, ChoosingARecentTranslationFillsThePairClosesTheMenuAndTra
     LoopbackGateway gateway;
     gateway.installAsGateway();
     gateway.on("/v1/word-analysis").stream({LoopbackGateway::Chunk("event: done\ndata: {}\n\n")});
-    RecentTranslation chosen = recent(3, QStringLiteral("Good morning"));
-    chosen.sourceCode = QStringLiteral("fr");
-    chosen.targetCode = QStringLiteral("es");
+    const RecentTranslation chosen = recentFrenchToSpanish(3, QStringLiteral("Good morning"));
     vm().setRecentTranslations({recent(1, QStringLiteral("Hello")), chosen});
     row().toggleAppMenu();
     row().setRecentSubmenuOpen(true);
@@ -652,6 +658,69 @@ TEST_F(PopupMenusTest, TheArrowsMoveThroughTheMenuAndReturnOrSpaceChooses)
         }
         EXPECT_FALSE(row().showAppMenu());
         EXPECT_EQ(opened, c.opened);
+    }
+}
+
+TEST_F(PopupMenusTest, LeftOrReturnTakesTheKeyboardIntoTheSubmenuWhereTheArrowsMoveAndReturnChooses)
+{
+    LoopbackGateway gateway;
+    gateway.installAsGateway();
+    gateway.on("/v1/word-analysis").stream({LoopbackGateway::Chunk("event: done\ndata: {}\n\n")});
+    const RecentTranslation chosen = recentFrenchToSpanish(3, QStringLiteral("Good morning"));
+    struct Case {
+        const char *name;
+        Qt::Key enter;
+        // Pressed in the submenu.
+        QList<Qt::Key> keys;
+        // The source text chosen; none when the keys leave the submenu instead.
+        QString chosen;
+    };
+    const Case cases[] = {
+        {"Left, Down, Return", Qt::Key_Left, {Qt::Key_Down, Qt::Key_Return}, QStringLiteral("Good morning")},
+        {"Return, round past the bottom",
+         Qt::Key_Return,
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter},
+         QStringLiteral("Hello")},
+        {"Up from the top to the last", Qt::Key_Left, {Qt::Key_Up, Qt::Key_Return}, QStringLiteral("Good morning")},
+        {"Right hands it back", Qt::Key_Left, {Qt::Key_Right}, QString()},
+        {"Escape hands it back", Qt::Key_Left, {Qt::Key_Down, Qt::Key_Escape}, QString()},
+    };
+    int closes = 0;
+    window->setOnClose([&] { ++closes; });
+    takeKeyboard();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vm().setRecentTranslations({recent(1, QStringLiteral("Hello")), chosen});
+        vm().setTranslatedText(pair(QString(), QStringLiteral("en"), QStringLiteral("de")));
+        row().appMenuButton()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        ASSERT_TRUE(row().appMenu());
+        press(Qt::Key_Down);
+        ASSERT_EQ(QApplication::focusWidget(), row().appMenu()->recentTranslationsRow());
+        press(c.enter);
+        auto *submenu = qobject_cast<Mac_RecentTranslationsSubmenu *>(row().recentSubmenu());
+        ASSERT_TRUE(submenu) << "the submenu opens";
+        ASSERT_EQ(QApplication::focusWidget(), submenu->entries().first()) << "with the newest entry's keyboard";
+        for (const Qt::Key key : c.keys) {
+            press(key);
+            if (!row().showAppMenu() || !row().recentSubmenu())
+                break;
+            EXPECT_TRUE(submenu->isAncestorOf(QApplication::focusWidget())) << "the keyboard stays in the submenu";
+        }
+        if (c.chosen.isEmpty()) {
+            EXPECT_FALSE(row().recentSubmenu()) << "the submenu closes";
+            ASSERT_TRUE(row().appMenu()) << "and leaves the menu open";
+            EXPECT_EQ(QApplication::focusWidget(), row().appMenu()->recentTranslationsRow())
+                << "with the keyboard on the submenu's entry";
+            press(Qt::Key_Escape);
+            EXPECT_FALSE(row().appMenu());
+            EXPECT_EQ(vm().translatedText().source.text(), QString());
+        } else {
+            EXPECT_FALSE(row().showAppMenu()) << "choosing closes the menu";
+            EXPECT_EQ(vm().translatedText().source.text(), c.chosen);
+            ASSERT_TRUE(spinUntil([&] { return !vm().isWordAnalysisLoading(); }, 30s));
+        }
+        EXPECT_EQ(closes, 0) << "the popup stays";
     }
 }
 
