@@ -11,6 +11,7 @@
 #include "Quillbox/insight/Mac_UsageExamplesView.h"
 #include "Quillbox/insight/SymbolLabel.h"
 #include "support/DrawnText.h"
+#include "support/PaletteSwitch.h"
 #include "tests/insight/InsightTesting.h"
 #include "tests/translator/PopupTesting.h"
 
@@ -304,6 +305,16 @@ TEST_F(InsightPanelsTest, TheImprovePanelsWarningIconFollowsASwitchBetweenLightA
     showInScheme(&panel, ColorScheme::dark);
     EXPECT_TRUE(drawnIn(darkDanger)) << "the warning is drawn in the dark scheme's colour";
     EXPECT_FALSE(drawnIn(lightDanger));
+
+    // The same through a switch of the desktop's palette, with no scheme forced.
+    Appearance::setForcedColorScheme(std::nullopt);
+    PaletteSwitch palette;
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark, ColorScheme::light}) {
+        palette.to(scheme);
+        const bool dark = scheme == ColorScheme::dark;
+        EXPECT_TRUE(drawnIn(dark ? darkDanger : lightDanger)) << (dark ? "dark" : "light");
+        EXPECT_FALSE(drawnIn(dark ? lightDanger : darkDanger)) << (dark ? "dark" : "light");
+    }
 }
 
 TEST_F(InsightPanelsTest, HidingTheImprovePanelCancelsItsRequestAndAnnouncesItsDisappearance)
