@@ -76,6 +76,12 @@ private:
     QLabel m_label;
 };
 
+// The library window's content: the settings sidebar has a page tab of that name too.
+AccessibleControl libraryView()
+{
+    return {QStringLiteral("filler"), QStringLiteral("Library")};
+}
+
 constexpr const char *settingsTitle = "^Quillbox Settings$";
 constexpr const char *libraryTitle = "^Library$";
 
@@ -91,12 +97,23 @@ protected:
         gateway.on("/v1/word-analysis").stream({Gateway::Chunk("event: done\ndata: {}\n\n")});
         UserDefaults::standard().setValue(QStringLiteral("sourceLangCode"), QStringLiteral("en"));
         UserDefaults::standard().setValue(QStringLiteral("targetLangCode"), QStringLiteral("de"));
-        program.setProgram(QStringLiteral(QUILLBOX_PROGRAM));
+        // QUILLBOX_PROGRAM_WRAPPER runs the program under a command such as a memory checker's:
+        // "valgrind --log-file=/tmp/quillbox.%p.valgrind".
+        const QStringList wrapper = QProcess::splitCommand(qEnvironmentVariable("QUILLBOX_PROGRAM_WRAPPER"));
+        wrapped = !wrapper.isEmpty();
+        program.setProgram(wrapped ? wrapper.first() : QStringLiteral(QUILLBOX_PROGRAM));
+        if (wrapped)
+            program.setArguments(wrapper.mid(1) << QStringLiteral(QUILLBOX_PROGRAM));
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start();
     }
     ~PopupDesktopTest() override
     {
+        // A wrapper reports once the program has ended by a signal it can see.
+        if (wrapped && program.state() != QProcess::NotRunning) {
+            program.terminate();
+            program.waitForFinished(300'000);
+        }
         program.kill();
         program.waitForFinished(10'000);
     }
@@ -149,6 +166,16 @@ protected:
             .toStdString();
     }
 
+    static std::string shownWindowNames(qint64 pid)
+    {
+        QStringList names;
+        for (const QString &window : shownWindows(pid, QString()))
+            names.append(toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window})
+                             .value_or(QString())
+                             .trimmed());
+        return names.join(QStringLiteral(", ")).toStdString();
+    }
+
     // Starts the program again with one more variable in its environment.
     void restartWith(const QString &name, const QString &value)
     {
@@ -163,11 +190,11 @@ protected:
 
     // Clicks the centre of the element of that name; its frame, as the program reports it, is in
     // logical pixels, which are scale screen pixels each.
-    bool clickScaled(const QString &name, qreal scale)
+    bool clickScaled(const AccessibleControl &control, qreal scale)
     {
         if (scale == 1)
-            return clickElement(program.processId(), name);
-        const std::optional<QRect> frame = settledFrame(program.processId(), name);
+            return clickElement(program.processId(), control);
+        const std::optional<QRect> frame = settledFrame(program.processId(), control);
         return frame && !frame->isEmpty() && clickAt((QPointF(frame->center()) * scale).toPoint());
     }
 
@@ -178,13 +205,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openPopup());
         const qint64 pid = program.processId();
         ASSERT_TRUE(clickScaled(QStringLiteral("Menu"), scale));
-        ASSERT_TRUE(clickScaled(QString::fromLatin1(entry), scale));
+        // The menu's entry, not the settings sidebar's page tab of the same name.
+        ASSERT_TRUE(clickScaled({QStringLiteral("push button"), QString::fromLatin1(entry)}, scale));
         ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, window).has_value(); }, 30s));
         ASSERT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "opening a window closes the popup";
         // The window manager activates the window in its own time: a popup shown before that would lose the
         // keyboard to it and close. A window opened again comes to the front as well, over the program's others.
         ASSERT_TRUE(spinUntil([&] { return shownWindows(pid, title).contains(activeWindow()); }, 30s))
-            << "the opened window is active; active is " << activeWindowName();
+            << "the opened window is active; active is " << activeWindowName() << ", shown are "
+            << shownWindowNames(pid);
     }
 
     // Captures a region with the popup's camera, dragging across it on the frozen screen.
@@ -234,6 +263,7 @@ protected:
 
     Gateway gateway;
     QProcess program;
+    bool wrapped = false;
     QString output;
 };
 
@@ -295,7 +325,7 @@ TEST_F(PopupDesktopTest, TheMenuOpensSettingsAndLibraryALanguageIsFoundByTypingA
         const char *title;
     };
     for (const Case &c :
-         {Case{"Settings...", settingsSections(), settingsTitle}, Case{"Library", libraryWindow(), libraryTitle}}) {
+         {Case{"Settings...", settingsSections(), settingsTitle}, Case{"Library", libraryView(), libraryTitle}}) {
         SCOPED_TRACE(c.entry);
         ASSERT_NO_FATAL_FAILURE(openFromMenu(c.entry, c.window, QString::fromLatin1(c.title)));
     }
@@ -414,7 +444,7 @@ TEST_F(PopupDesktopTest, ThreeCapturesInARowWithTheLibraryAndSettingsOpenedBetwe
     };
     int captures = 0;
     for (const Case &c : {Case{"Settings...", settingsSections(), settingsTitle, "Morning coffee"},
-                          Case{"Library", libraryWindow(), libraryTitle, "Yellow bicycle"},
+                          Case{"Library", libraryView(), libraryTitle, "Yellow bicycle"},
                           Case{"Settings...", settingsSections(), settingsTitle, "Quiet garden"}}) {
         SCOPED_TRACE(c.entry);
         ASSERT_NO_FATAL_FAILURE(openFromMenu(c.entry, c.window, QString::fromLatin1(c.title)));
@@ -458,7 +488,7 @@ TEST_F(PopupDesktopTest, AtScaleTwoTheLibraryAndSettingsOpenWithinTheScreen)
         const char *title;
     };
     for (const Case &c :
-         {Case{"Library", libraryWindow(), libraryTitle}, Case{"Settings...", settingsSections(), settingsTitle}}) {
+         {Case{"Library", libraryView(), libraryTitle}, Case{"Settings...", settingsSections(), settingsTitle}}) {
         SCOPED_TRACE(c.entry);
         ASSERT_NO_FATAL_FAILURE(openFromMenu(c.entry, c.window, QString::fromLatin1(c.title), scale));
         QStringList shown;

@@ -330,13 +330,21 @@ TEST_F(Mac_MainViewModelTest, AFailedTranslationShowsWhatWentWrongInWordsUntilTh
         SCOPED_TRACE(c.name);
         script(translatePath).stream(c.steps);
 
+        testing::internal::CaptureStdout();
         translate(*viewModel, QStringLiteral("Hello"));
+        const QString console = QString::fromStdString(testing::internal::GetCapturedStdout());
 
+        // One line with the reason, and nothing of the text either way.
+        EXPECT_EQ(console.count(QStringLiteral("BX: [Translation] - WARNING: translation failed: ") + c.error), 1)
+            << console.toStdString();
+        EXPECT_FALSE(console.contains(QStringLiteral("Hello")) || console.contains(QStringLiteral("Hal")))
+            << console.toStdString();
         EXPECT_EQ(viewModel->translateError(), c.error);
         EXPECT_FALSE(viewModel->translateError().startsWith(QStringLiteral("The operation couldn't be completed")));
         EXPECT_EQ(viewModel->translatedText().target.text(), c.targetText);
         EXPECT_TRUE(viewModel->recentTranslations().isEmpty());
         EXPECT_TRUE(savedWords(viewModel->translatedText().key()).isEmpty()) << "nothing saved on its own";
+        EXPECT_TRUE(languages.mostUsed().isEmpty()) << "nor its languages counted";
     }
     // A chunked answer cut in the middle of its second chunk.
     const QByteArray first = chunk("Hallo").bytes;
