@@ -36,6 +36,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
@@ -191,6 +192,54 @@ TEST_F(SettingsSidebarTest, AScreenReaderFindsTheColumnAsANamedPageTabList)
     EXPECT_EQ(list->role(), QAccessible::PageTabList);
     EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Settings sections"));
     EXPECT_TRUE(list->state().focusable);
+}
+
+// Each row is a page tab of its own: named by its title, selected while its page shows, focused
+// while the keyboard is on it, unavailable while greyed out, and its press shows its page.
+TEST_F(SettingsSidebarTest, AScreenReaderHearsEachRowAsAPageTab)
+{
+    sidebar.resize(180, 560);
+    sidebar.show();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&sidebar);
+    ASSERT_TRUE(list);
+    const QList<Mac_SettingsSidebar::Item> items = Mac_SettingsSidebar::allItems();
+    ASSERT_EQ(list->childCount(), items.size());
+    const auto tab = [&](const Mac_SettingsSidebar::Item &item) { return list->child(int(items.indexOf(item))); };
+    QStringList names;
+    for (int index = 0; index < list->childCount(); ++index) {
+        QAccessibleInterface *row = list->child(index);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->role(), QAccessible::PageTab);
+        EXPECT_EQ(row->parent(), list);
+        EXPECT_EQ(list->indexOfChild(row), index);
+        EXPECT_EQ(row->state().selected, index == 0) << "General shows first";
+        const QRect rect = row->rect();
+        EXPECT_EQ(list->childAt(rect.center().x(), rect.center().y()), row);
+        names << row->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names, (QStringList{"General", "Assistant", "General", "Custom rules", "Library", "Account", "Support"}));
+
+    // A press through the interface, as a screen reader makes it.
+    QAccessibleInterface *account = tab(Mac_SettingsSection::account);
+    ASSERT_TRUE(account->actionInterface());
+    account->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(sidebar.selection(), Mac_SettingsSection::account);
+    EXPECT_TRUE(account->state().selected);
+
+    // The keyboard's row is the focused one, and only while the sidebar has the keyboard.
+    EXPECT_FALSE(account->state().focused);
+    EXPECT_EQ(list->focusChild(), nullptr);
+    sidebar.activateWindow();
+    sidebar.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::spinUntil([&] { return sidebar.hasFocus(); }));
+    EXPECT_TRUE(account->state().focused);
+    EXPECT_EQ(list->focusChild(), account);
+
+    checker.setIsEnabled(false);
+    QAccessibleInterface *rules = tab(Mac_AssistantSection::rules);
+    EXPECT_TRUE(rules->state().disabled) << "a greyed-out row is unavailable";
+    EXPECT_FALSE(rules->state().focusable);
+    EXPECT_TRUE(rules->actionInterface()->actionNames().isEmpty());
 }
 
 TEST_F(SettingsSidebarTest, TheFooterShowsTheVersionAndTheYear)
