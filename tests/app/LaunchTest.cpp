@@ -1,15 +1,16 @@
+#include "support/FileMode.h"
 #include "support/SpinUntil.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
-
-#include <sys/stat.h>
 
 // The program itself, started as the desktop starts it, with this test's private home and XDG folders.
 
@@ -127,22 +128,42 @@ TEST(Launch, TheLinkThatStartedTheProgramDoesNotStayInItsCommandLine)
 
 TEST(Launch, TheSettingsFilesAreTheirUsersAlone)
 {
-    Launch running;
-    ASSERT_TRUE(running.waitForOutput(started)) << running.output().toStdString();
-
     const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillbox");
-    for (const QString &name :
-         {QStringLiteral("/quillbox.ini"), QStringLiteral("/group.com.halvorenco.Brindlex.ini")}) {
-        SCOPED_TRACE(name.toStdString());
-        // The program writes its settings once it has started.
-        ASSERT_TRUE(quillbox::test::spinUntil([&] { return QFileInfo::exists(folder + name); }));
-        struct stat status {
-        };
-        ASSERT_EQ(::stat(QFile::encodeName(folder + name).constData(), &status), 0);
-        EXPECT_EQ(status.st_mode & 0777, 0600u);
-    }
-    struct stat status {
+    const QStringList files{folder + QStringLiteral("/quillbox.ini"),
+                            folder + QStringLiteral("/group.com.halvorenco.Brindlex.ini")};
+    const auto modes = [&] {
+        QStringList said{QStringLiteral("folder %1").arg(quillbox::test::fileMode(folder), 0, 8)};
+        for (const QString &file : files)
+            said.append(
+                QStringLiteral("%1 %2").arg(QFileInfo(file).fileName()).arg(quillbox::test::fileMode(file), 0, 8));
+        return said.join(QStringLiteral(", ")).toStdString();
     };
-    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    const auto theirUsersAlone = [&] {
+        return quillbox::test::fileMode(folder) == 0700u
+            && std::all_of(files.begin(), files.end(),
+                           [](const QString &file) { return quillbox::test::fileMode(file) == 0600u; });
+    };
+
+    struct Case {
+        const char *name;
+        bool olderFiles;
+    };
+    const Case cases[] = {{"a first start", false}, {"a start over an older version's files, readable by all", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.olderFiles) {
+            QDir().mkpath(folder);
+            ASSERT_TRUE(QFile::setPermissions(folder, QFile::Permissions(0x7755)));
+            for (const QString &name : files) {
+                QFile file(name);
+                ASSERT_TRUE(file.open(QIODevice::Append));
+                ASSERT_TRUE(file.setPermissions(QFile::Permissions(0x6644)));
+            }
+            ASSERT_FALSE(theirUsersAlone()) << modes();
+        }
+        Launch running;
+        ASSERT_TRUE(running.waitForOutput(started)) << running.output().toStdString();
+        // The program opens its settings once it has started.
+        EXPECT_TRUE(quillbox::test::spinUntil(theirUsersAlone)) << modes();
+    }
 }

@@ -1,12 +1,11 @@
 #include "Quillbox/platform/defaults/UserDefaults.h"
+#include "support/FileMode.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 using namespace quillbox;
 
@@ -92,14 +91,8 @@ TEST_F(Defaults, OnlyTheirUserMayReadTheFilesAndTheirFolder)
 
     for (const QString &path : {UserDefaults::standard().fileName(), UserDefaults::appGroup().fileName()}) {
         SCOPED_TRACE(path.toStdString());
-        struct stat status {
-        };
-        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
-        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        EXPECT_EQ(test::fileMode(path), 0600u);
     }
-    struct stat status {
-    };
-    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_EQ(test::fileMode(folder), 0700u);
     EXPECT_EQ(UserDefaults::appGroup().stringValue(QStringLiteral("kept")), QStringLiteral("yes"));
 }

@@ -2,6 +2,7 @@
 #include "Quillbox/platform/keychain/FileKeychain.h"
 #include "Quillbox/platform/keychain/SecretServiceKeychain.h"
 
+#include "support/FileMode.h"
 #include "support/TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -12,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 using namespace quillbox;
 using namespace std::chrono_literals;
 
@@ -22,15 +21,6 @@ namespace {
 using Status = Keychain::Status;
 
 const Keychain::ItemKey item{QStringLiteral("service"), QStringLiteral("group"), QStringLiteral("account")};
-
-unsigned modeOf(const QString &path)
-{
-    struct stat status {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return 0;
-    return status.st_mode & 0777;
-}
 
 class FileKeychainTest : public testing::Test
 {
@@ -74,13 +64,13 @@ TEST_F(FileKeychainTest, TellsFoundFromNotFoundPerServiceGroupAndAccount)
 TEST_F(FileKeychainTest, FileIsReadableByItsOwnerOnlyEvenAfterItsModeWasWidened)
 {
     ASSERT_TRUE(keychain.write(item, "secret"));
-    EXPECT_EQ(modeOf(path), 0600u);
-    EXPECT_EQ(modeOf(QFileInfo(path).path()), 0700u) << "nor can others list its folder";
+    EXPECT_EQ(test::fileMode(path), 0600u);
+    EXPECT_EQ(test::fileMode(QFileInfo(path).path()), 0700u) << "nor can others list its folder";
 
     ASSERT_TRUE(
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     ASSERT_TRUE(keychain.write(item, "secret again"));
-    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(test::fileMode(path), 0600u);
 }
 
 TEST_F(FileKeychainTest, DamagedFileIsUnusableAndNotOverwritten)
@@ -182,7 +172,7 @@ TEST(KeychainChoiceTest, WithoutASessionBusTheFallbackFileServes)
     EXPECT_TRUE(
         FileKeychain::defaultPath().startsWith(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/quillbox/")));
     ASSERT_TRUE(Keychain::shared().write(item, "secret"));
-    EXPECT_EQ(modeOf(FileKeychain::defaultPath()), 0600u);
+    EXPECT_EQ(test::fileMode(FileKeychain::defaultPath()), 0600u);
 }
 
 TEST(KeychainChoiceTest, BusThatNeverAnswersIsGivenUpAtTheDeadline)

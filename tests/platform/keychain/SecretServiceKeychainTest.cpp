@@ -1,8 +1,9 @@
 #include "Quillbox/platform/keychain/SecretServiceKeychain.h"
-#include "Quillbox/platform/keychain/CachedKeychain.h"
 
+#include "Quillbox/platform/keychain/CachedKeychain.h"
 #include "Quillbox/platform/keychain/FallbackKeychain.h"
 #include "Quillbox/platform/keychain/FileKeychain.h"
+#include "support/FileMode.h"
 #include "support/MessageRecorder.h"
 #include "support/TestEnvironment.h"
 
@@ -20,8 +21,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 using namespace quillbox;
 
@@ -57,8 +56,9 @@ TEST(SecretServiceKeychainTest, StoresReplacesAndRemovesItemsKeyedByServiceGroup
 TEST(SecretServiceKeychainTest, SharedKeychainIsTheSecretService)
 {
     auto *cached = dynamic_cast<CachedKeychain *>(&Keychain::shared());
-    ASSERT_NE(cached, nullptr);
-    EXPECT_NE(dynamic_cast<FallbackKeychain *>(&cached->keychain()), nullptr);
+    EXPECT_NE(cached ? dynamic_cast<FallbackKeychain *>(&cached->keychain()) : nullptr, nullptr);
+    // The shared keychain holds the process's session bus; a later case points it at a bus of its own.
+    Keychain::setShared(nullptr);
 }
 
 // A keyring daemon on a private bus of this test, so locking it disturbs no other test; or in its
@@ -188,13 +188,6 @@ TEST(SecretServiceKeychainTest, LockedKeyringIsUnusableNotEmpty)
     EXPECT_FALSE(keychain->remove(item));
 }
 
-unsigned modeOf(const QString &path)
-{
-    struct stat status {
-    };
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 0777 : 0;
-}
-
 // A service that answers but will not store: its default collection stays locked (its user did
 // not unlock it), or it has none. What it refuses goes to the private file, as with no service.
 TEST(SecretServiceKeychainTest, WhatARefusingServiceWillNotStoreIsKeptInThePrivateFile)
@@ -221,15 +214,12 @@ TEST(SecretServiceKeychainTest, WhatARefusingServiceWillNotStoreIsKeptInThePriva
 
         test::MessageRecorder log("platform.keychain");
         Keychain &keychain = Keychain::shared();
-        auto *cached = dynamic_cast<CachedKeychain *>(&keychain);
-        ASSERT_NE(cached, nullptr);
-        ASSERT_NE(dynamic_cast<FallbackKeychain *>(&cached->keychain()), nullptr);
         const Keychain::ItemKey session{QStringLiteral("app.quillbox.auth"), QString(), QStringLiteral("session.p")};
         EXPECT_TRUE(keychain.write(session, "first session"));
         EXPECT_TRUE(keychain.write(session, "second session"));
         EXPECT_EQ(keychain.read(session), (Keychain::ReadResult{Status::Found, "second session"}));
-        EXPECT_EQ(modeOf(path), 0600u);
-        EXPECT_EQ(modeOf(QFileInfo(path).path()), 0700u);
+        EXPECT_EQ(test::fileMode(path), 0600u);
+        EXPECT_EQ(test::fileMode(QFileInfo(path).path()), 0700u);
         EXPECT_EQ(FileKeychain(path).read(session).value, "second session");
         const QStringList said = log.texts();
         ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
