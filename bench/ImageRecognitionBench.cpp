@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 using namespace quillbox;
 
 namespace {
@@ -82,6 +84,15 @@ void detectingRecogniser(benchmark::State &state, const Capture &capture)
     state.counters["lines"] = double(lines);
 }
 
+// User and system time of the ended child processes waited for so far.
+double childProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval &time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void commandLine(benchmark::State &state, const Capture &capture, bool oneThread)
 {
     QTemporaryDir folder;
@@ -91,7 +102,11 @@ void commandLine(benchmark::State &state, const Capture &capture, bool oneThread
     if (oneThread)
         environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     qsizetype lines = 0;
+    // The command line's processor time, which the CPU column (this process's) leaves out: on a busy
+    // machine the real times of the two sides wait for the processor by different amounts.
+    double childSeconds = 0;
     for (auto _ : state) {
+        const double before = childProcessorSeconds();
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral("tesseract"),
@@ -99,8 +114,10 @@ void commandLine(benchmark::State &state, const Capture &capture, bool oneThread
                        QStringLiteral("6")});
         process.waitForFinished(-1);
         lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size();
+        childSeconds += childProcessorSeconds() - before;
     }
     state.counters["lines"] = double(lines);
+    state.counters["childCpuMs"] = benchmark::Counter(childSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace
