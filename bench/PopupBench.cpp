@@ -2,7 +2,8 @@
 // --window-manager --compositor: exec to mapped, show (hot key to mapped, ten times), RSS, PSS and
 // the shared libraries loaded 3 s after shown, and wake-ups in 10 s idle with the window shown and
 // hidden. Both grab the same hot key and are shown by it and hidden by Escape.
-//   scripts/headless-desktop --compositor --window-manager --tray -- build/bench/bin/bench_popup
+// Then exec to mapped again over more starts taking turns (5, or the count given).
+//   scripts/headless-desktop --compositor --window-manager --tray -- build/rel/bin/bench_popup [starts]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -136,8 +137,10 @@ qsizetype sharedLibraries(qint64 pid)
 }
 
 // Starts the program, shows its window by the hot key once it has logged the key's grab, hides it
-// by Escape; both the popup and its floor are driven so.
-Figures measureProgram(const QString &program, const QString &title, const QProcessEnvironment &environment)
+// by Escape; both the popup and its floor are driven so. A start that is not full measures only
+// exec to mapped and the memory 3 s after.
+Figures measureProgram(const QString &program, const QString &title, const QProcessEnvironment &environment,
+                       bool full = true)
 {
     QProcess process;
     process.setProgram(program);
@@ -174,6 +177,11 @@ Figures measureProgram(const QString &program, const QString &title, const QProc
     QThread::sleep(3);
     figures.memory = memoryOf(pid);
     figures.libraries = sharedLibraries(pid);
+    if (!full) {
+        process.kill();
+        process.waitForFinished();
+        return figures;
+    }
     // The caret of a focused field blinks for 10 s after the last input, then holds still.
     figures.idleShownBlinking = idleWakeUps(pid);
     figures.idleShown = idleWakeUps(pid);
@@ -251,5 +259,25 @@ int main(int argc, char *argv[])
             *popupFigures.execToMapped / *floorFigures.execToMapped,
             median(popupFigures.shows) / std::max(0.001, median(floorFigures.shows)),
             double(popupFigures.memory.rssKiB) / std::max<qint64>(1, floorFigures.memory.rssKiB));
+
+    // One start of each says more of the machine's load than of the programs: more starts, taking
+    // turns, and the median of each program's and of their ratios.
+    const int starts = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+    std::vector<double> floorStarts, popupStarts, ratios;
+    for (int start = 0; start < starts; ++start) {
+        const Figures floor
+            = measureProgram(QStringLiteral(QUILLBOX_POPUP_FLOOR), QStringLiteral("Floor"), environment, false);
+        const Figures popup
+            = measureProgram(QStringLiteral(QUILLBOX_PROGRAM), QStringLiteral("Quillbox"), environment, false);
+        if (!floor.execToMapped || !popup.execToMapped)
+            continue;
+        floorStarts.push_back(*floor.execToMapped);
+        popupStarts.push_back(*popup.execToMapped);
+        ratios.push_back(*popup.execToMapped / *floor.execToMapped);
+    }
+    if (!ratios.empty())
+        std::printf("exec->mapped over %zu alternating starts: floor median %.1f ms, quillbox median %.1f ms, "
+                    "median ratio %.2fx (target <= 1.5x)\n",
+                    ratios.size(), median(floorStarts), median(popupStarts), median(ratios));
     return 0;
 }
