@@ -44,6 +44,13 @@ QByteArray events(qsizetype bytes)
     return body + "event: done\ndata: {}\n\n";
 }
 
+// The length of the whole answer the events carry.
+qsizetype answerLength(qsizetype bytes)
+{
+    const qsizetype step = sizeof(delta) - 1;
+    return (bytes + step - 1) / step * step;
+}
+
 qint64 peakKilobytes()
 {
     rusage usage{};
@@ -84,8 +91,16 @@ qint64 readIntoLabel(const QString &baseAddress)
     return elapsed;
 }
 
+struct PopupTimes {
+    // Until the whole answer is shown, as the floor's label shows it.
+    qint64 shown = 0;
+    // Until the translation has ended, its bookkeeping (recent languages and translations, the
+    // lookups it starts) included.
+    qint64 ended = 0;
+};
+
 // The popup as the application object builds it, shown, translating until its stream has ended.
-qint64 translateInPopup(const QString &baseAddress, const QTemporaryDir &folder)
+PopupTimes translateInPopup(const QString &baseAddress, const QTemporaryDir &folder, qsizetype bytes)
 {
     const QString info = folder.filePath(QStringLiteral("Info.json"));
     QFile file(info);
@@ -116,9 +131,15 @@ qint64 translateInPopup(const QString &baseAddress, const QTemporaryDir &folder)
 
     // The first translation loads what any translation uses (the keychain, fonts, the stores); the
     // second is the one timed.
-    const auto translate = [&viewModel] {
+    const auto translate = [&viewModel, bytes] {
         QElapsedTimer clock;
         clock.start();
+        PopupTimes times;
+        const QMetaObject::Connection grown
+            = QObject::connect(&viewModel, &Mac_MainViewModel::translatedTextChanged, [&] {
+                  if (times.shown == 0 && viewModel.translatedText().target.text().size() == answerLength(bytes))
+                      times.shown = clock.elapsed();
+              });
         QEventLoop loop;
         const QMetaObject::Connection finished
             = QObject::connect(&viewModel, &Mac_MainViewModel::isTranslateInProgressChanged, &loop, [&] {
@@ -129,18 +150,20 @@ qint64 translateInPopup(const QString &baseAddress, const QTemporaryDir &folder)
         if (!viewModel.isTranslateInProgress())
             qFatal("the translation did not start");
         loop.exec();
+        times.ended = clock.elapsed();
         QObject::disconnect(finished);
-        if (!viewModel.translateError().isEmpty() || viewModel.translatedText().target.text().isEmpty())
+        QObject::disconnect(grown);
+        if (!viewModel.translateError().isEmpty() || times.shown == 0)
             qFatal("the translation failed: %s", qPrintable(viewModel.translateError()));
-        return clock.elapsed();
+        return times;
     };
     translate();
-    const qint64 elapsed = translate();
+    const PopupTimes times = translate();
     CloudAuth::setShared(nullptr);
-    return elapsed;
+    return times;
 }
 
-// One run in this process: prints "<milliseconds> <peak kilobytes>".
+// One run in this process: prints "<milliseconds> <peak kilobytes> <milliseconds to the end>".
 int runOnce(int argc, char **argv, const QByteArray &mode, qsizetype bytes)
 {
     // A home of its own: the popup's stores and keychain file start empty.
@@ -149,21 +172,23 @@ int runOnce(int argc, char **argv, const QByteArray &mode, qsizetype bytes)
         qputenv(name, QFile::encodeName(folder.path()));
     QApplication app(argc, argv);
     bench::EventServer server(events(bytes));
-    qint64 elapsed = 0;
+    PopupTimes times;
     if (mode == "floor") {
         // Like the popup's, the timed read is the second: the first opens what any read needs.
         readIntoLabel(server.baseAddress());
-        elapsed = readIntoLabel(server.baseAddress());
+        times.shown = times.ended = readIntoLabel(server.baseAddress());
     } else {
-        elapsed = translateInPopup(server.baseAddress(), folder);
+        times = translateInPopup(server.baseAddress(), folder, bytes);
     }
-    std::printf("%lld %lld\n", static_cast<long long>(elapsed), static_cast<long long>(peakKilobytes()));
+    std::printf("%lld %lld %lld\n", static_cast<long long>(times.shown), static_cast<long long>(peakKilobytes()),
+                static_cast<long long>(times.ended));
     return 0;
 }
 
 struct Figures {
     double milliseconds = 0;
     double megabytes = 0;
+    double endMilliseconds = 0;
 };
 
 Figures runChild(const QString &program, const QString &mode, qsizetype bytes)
@@ -174,9 +199,9 @@ Figures runChild(const QString &program, const QString &mode, qsizetype bytes)
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         qFatal("the %s run failed", qPrintable(mode));
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 2)
+    if (fields.size() != 3)
         qFatal("the %s run printed no figures", qPrintable(mode));
-    return {fields.at(0).toDouble(), fields.at(1).toDouble() / 1024.0};
+    return {fields.at(0).toDouble(), fields.at(1).toDouble() / 1024.0, fields.at(2).toDouble()};
 }
 
 } // namespace
@@ -194,21 +219,23 @@ int main(int argc, char **argv)
         sizes = {1'000, 10'000, 100'000};
     const QString program = QString::fromLocal8Bit(argv[0]);
     for (const qsizetype bytes : sizes) {
-        std::vector<double> floorTimes, popupTimes, floorPeaks, popupPeaks;
+        std::vector<double> floorTimes, popupTimes, popupEnds, floorPeaks, popupPeaks;
         for (int run = 0; run < 5; ++run) {
             const Figures floor = runChild(program, QStringLiteral("floor"), bytes);
             const Figures popup = runChild(program, QStringLiteral("popup"), bytes);
             floorTimes.push_back(floor.milliseconds);
             floorPeaks.push_back(floor.megabytes);
             popupTimes.push_back(popup.milliseconds);
+            popupEnds.push_back(popup.endMilliseconds);
             popupPeaks.push_back(popup.megabytes);
         }
         const double floorTime = bench::median(floorTimes);
         const double popupTime = bench::median(popupTimes);
-        std::printf("%lld bytes in %zu-byte deltas: label floor %.0f ms, %.0f MB peak; popup %.0f ms, %.0f MB peak; "
-                    "time %.2fx the floor (medians of 5)\n",
+        std::printf("%lld bytes in %zu-byte deltas: label floor %.0f ms, %.0f MB peak; popup %.0f ms to the whole "
+                    "answer shown (%.0f ms to the translation's end), %.0f MB peak; time %.2fx the floor (medians "
+                    "of 5)\n",
                     static_cast<long long>(bytes), sizeof(delta) - 1, floorTime, bench::median(floorPeaks), popupTime,
-                    bench::median(popupPeaks), floorTime > 0 ? popupTime / floorTime : 0.0);
+                    bench::median(popupEnds), bench::median(popupPeaks), floorTime > 0 ? popupTime / floorTime : 0.0);
     }
     return 0;
 }
