@@ -4,6 +4,7 @@
 #include "Quillbox/settings/Mac_SettingsAccountPanel.h"
 #include "Quillbox/settings/Mac_SettingsGeneralPanel.h"
 #include "Quillbox/settings/Mac_SettingsHotkeysPanel.h"
+#include "Quillbox/settings/Mac_SettingsRow.h"
 #include "Quillbox/settings/Mac_SettingsSidebar.h"
 #include "Quillbox/settings/Mac_SettingsView.h"
 #include "Quillbox/settings/Mac_UpdaterController.h"
@@ -15,7 +16,9 @@
 #include "support/LoopbackGateway.h"
 #include "support/SpinUntil.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QImage>
 #include <QKeyEvent>
 
@@ -116,6 +119,41 @@ TEST_P(SettingsScreenshotTest, TheSidebarRowTheKeyboardIsOnWearsItsRing)
     EXPECT_GT(test::differingShare(focused, moved, inPicture(still, Mac_SettingsSection::writingAssistant)), 0.05)
         << "the ring moved down with the page";
     EXPECT_EQ(test::differingShare(still, moved, inPicture(still, Mac_SettingsSection::account)), 0);
+}
+
+// Under the pointer only a row with an action shows the hover fill, across its whole width, the gap before
+// its trailing symbol included.
+TEST_P(SettingsScreenshotTest, AHoveredActionRowShowsItsFillAndAPlainRowNone)
+{
+    const auto view = openView();
+    const auto titled = [&](const QString &title) -> Mac_SettingsRow * {
+        for (Mac_SettingsRow *row : view->findChildren<Mac_SettingsRow *>()) {
+            if (row->title() == title)
+                return row;
+        }
+        return nullptr;
+    };
+    Mac_SettingsRow *action = titled(QString::fromUtf8("Check for Updates\u2026"));
+    Mac_SettingsRow *plain = titled(QStringLiteral("Launch at login"));
+    ASSERT_TRUE(action && plain);
+    const QImage still = view->grab().toImage();
+    const auto inPicture = [&](const QWidget *row) {
+        return QRect(row->mapTo(view.get(), QPoint(0, 0)) * still.devicePixelRatio(),
+                     row->size() * still.devicePixelRatio());
+    };
+    for (Mac_SettingsRow *row : {plain, action}) {
+        QEnterEvent enter(QPointF(4, 4), row->mapTo(view.get(), QPointF(4, 4)), row->mapToGlobal(QPointF(4, 4)));
+        QCoreApplication::sendEvent(row, &enter);
+    }
+    const QImage hovered = view->grab().toImage();
+    EXPECT_EQ(test::differingShare(still, hovered, inPicture(plain)), 0) << "a row without an action shows no fill";
+    EXPECT_GT(test::differingShare(still, hovered, inPicture(action)), 0.9) << "the fill spans the row";
+    save(*view, QStringLiteral("general-hovered"), GetParam());
+    for (Mac_SettingsRow *row : {plain, action}) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(row, &leave);
+    }
+    EXPECT_EQ(test::differingShare(still, view->grab().toImage(), inPicture(action)), 0) << "the fill goes";
 }
 
 TEST_P(SettingsScreenshotTest, TheRecorderWhileRecordingAndWithItsError)
