@@ -6,6 +6,7 @@
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/Shapes.h"
 #include "Quillbox/design/SymbolIcon.h"
+#include "Quillbox/translator/Mac_MenuSurface.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -97,16 +98,8 @@ void Mac_AppMenuRow::leaveEvent(QEvent *event)
 void Mac_AppMenuRow::keyPressEvent(QKeyEvent *event)
 {
     // The menu moves the keyboard between its entries.
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        event->ignore();
-        return;
-    default:
+    if (!Mac_MenuSurface::leavesArrowToSurface(event))
         QAbstractButton::keyPressEvent(event);
-    }
 }
 
 void Mac_AppMenuRow::focusInEvent(QFocusEvent *event)

@@ -35,6 +35,20 @@ Mac_MenuSurface::~Mac_MenuSurface()
     delete m_shadow.data();
 }
 
+bool Mac_MenuSurface::leavesArrowToSurface(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        event->ignore();
+        return true;
+    default:
+        return false;
+    }
+}
+
 QList<QAbstractButton *> Mac_MenuSurface::keyboardEntries() const
 {
     return {};

@@ -26,6 +26,10 @@ public:
     explicit Mac_MenuSurface(QWidget *parent);
     ~Mac_MenuSurface() override;
 
+    // For an entry's own key handling: leaves an arrow key to the surface, which moves the keyboard
+    // between its entries, and says whether it did.
+    static bool leavesArrowToSurface(QKeyEvent *event);
+
 protected:
     // The entries the keyboard goes round, top to bottom; none by default.
     virtual QList<QAbstractButton *> keyboardEntries() const;

@@ -73,16 +73,8 @@ protected:
     // The submenu moves the keyboard between its entries and out of it.
     void keyPressEvent(QKeyEvent *event) override
     {
-        switch (event->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-            event->ignore();
-            return;
-        default:
+        if (!Mac_MenuSurface::leavesArrowToSurface(event))
             QAbstractButton::keyPressEvent(event);
-        }
     }
     // The keyboard's entry looks like the pointer's.
     void focusInEvent(QFocusEvent *event) override
