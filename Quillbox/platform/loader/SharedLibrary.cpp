@@ -1,5 +1,6 @@
 #include "Quillbox/platform/loader/SharedLibrary.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <dlfcn.h>
@@ -16,15 +17,32 @@ QString lastError()
     return error ? QString::fromLocal8Bit(error) : QStringLiteral("unknown error");
 }
 
+// The folder of the running program's file, symbolic links resolved (the installed program is
+// linked from the path); it needs no application object.
+QString programFolder()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
 } // namespace
 
-SharedLibrary::SharedLibrary(const char *fileName, const char *feature)
+SharedLibrary::SharedLibrary(const char *fileName, const char *feature, Location location)
     : m_fileName(QString::fromLatin1(fileName))
     , m_feature(QString::fromLatin1(feature))
 {
-    // A bare file name: the dynamic linker searches only its configured folders.
+    // A bare file name, looked up by the dynamic linker in its configured folders only, or beside
+    // the program.
     Q_ASSERT(!m_fileName.contains(u'/'));
-    m_handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+    QByteArray path(fileName);
+    if (location == Location::besideProgram) {
+        const QString folder = programFolder();
+        if (folder.isEmpty()) {
+            fail(QStringLiteral("the program's folder is unknown"));
+            return;
+        }
+        path = QFile::encodeName(folder + u'/' + m_fileName);
+    }
+    m_handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle)
         fail(lastError());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace quillbox;
+using Location = SharedLibrary::Location;
 
 namespace {
 
@@ -20,21 +21,37 @@ TEST(SharedLibrary, ALibraryOfTheSystemGivesItsEntryPoints)
     EXPECT_TRUE(log.messages().isEmpty());
 }
 
+TEST(SharedLibrary, AModuleBesideTheProgramGivesItsEntryPoints)
+{
+    const test::MessageRecorder log("platform.loader");
+    SharedLibrary library("libquillbox-loader-test.so", "Answering", Location::besideProgram);
+    int (*answer)() = nullptr;
+    library.resolve(answer, "quillbox_loader_test_answer");
+    ASSERT_TRUE(library.isUsable()) << library.errorString().toStdString();
+    EXPECT_EQ(answer(), 42);
+    EXPECT_TRUE(log.messages().isEmpty());
+}
+
 TEST(SharedLibrary, AMissingLibraryOrEntryPointMakesItUnusableAndIsLoggedOnceWithTheFeature)
 {
     struct Case {
         const char *fileName;
+        Location location;
         const char *missing;
         const char *named;
     };
     const Case cases[] = {
-        {"libquillbox-no-such-library.so.1", "anything", "libquillbox-no-such-library.so.1"},
-        {"libm.so.6", "quillbox_no_such_function", "quillbox_no_such_function"},
+        {"libquillbox-no-such-library.so.1", Location::system, "anything", "libquillbox-no-such-library.so.1"},
+        {"libm.so.6", Location::system, "quillbox_no_such_function", "quillbox_no_such_function"},
+        {"libquillbox-no-such-module.so", Location::besideProgram, "anything", "libquillbox-no-such-module.so"},
+        // Each is looked for in its own place only.
+        {"libm.so.6", Location::besideProgram, "cos", "libm.so.6"},
+        {"libquillbox-loader-test.so", Location::system, "quillbox_loader_test_answer", "libquillbox-loader-test.so"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fileName);
         const test::MessageRecorder log("platform.loader");
-        SharedLibrary library(c.fileName, "Arithmetic");
+        SharedLibrary library(c.fileName, "Arithmetic", c.location);
         void (*missing)() = reinterpret_cast<void (*)()>(1);
         double (*cosine)(double) = nullptr;
         library.resolve(missing, c.missing);
