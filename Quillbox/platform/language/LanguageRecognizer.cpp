@@ -1,18 +1,32 @@
 #include "Quillbox/platform/language/LanguageRecognizer.h"
 
-#include <algorithm>
-#include <cstdio>
+#include "Quillbox/platform/language/DetectedLanguages.h"
+#include "Quillbox/platform/loader/SharedLibrary.h"
 
-#include <cld2/public/compact_lang_det.h>
-#include <cld2/public/encodings.h>
+#include <algorithm>
 
 namespace quillbox {
 
 namespace {
 
-QString systemCode(CLD2::Language language)
+// CLD2 is C++ only, so it is reached through a module of ours, opened on the first detection.
+struct DetectionModule {
+    decltype(&quillbox_detect_languages) detect = nullptr;
+
+    static const DetectionModule *get()
+    {
+        return SharedLibrary::entryPoints<DetectionModule>(
+            "libquillbox-language-detection.so", "Language detection",
+            [](SharedLibrary &library, DetectionModule &api) {
+                library.resolve(api.detect, "quillbox_detect_languages");
+            },
+            SharedLibrary::Location::besideProgram);
+    }
+};
+
+QString systemCode(const char *cld2Code)
 {
-    const QString code = QString::fromLatin1(CLD2::LanguageCode(language));
+    const QString code = QString::fromLatin1(cld2Code);
     if (code == u"zh")
         return QStringLiteral("zh-Hans");
     if (code == u"iw")
@@ -54,26 +68,13 @@ QList<LanguageHypothesis> LanguageRecognizer::hypotheses(const QString &text, in
     const QByteArray utf8 = interchangeValid(text).toUtf8();
     if (utf8.isEmpty() || maximum <= 0)
         return result;
-    // A text CLD2 refuses all the same leaves these untouched.
-    CLD2::Language languages[3] = {CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE};
-    int percents[3] = {};
-    double scores[3] = {};
-    int textBytes = 0;
-    bool reliable = false;
-    int validPrefix = 0;
-    const CLD2::CLDHints hints{nullptr, "", CLD2::UNKNOWN_ENCODING, CLD2::UNKNOWN_LANGUAGE};
-    // Best effort: short texts get a guess, marked unreliable, instead of none.
-    CLD2::ExtDetectLanguageSummaryCheckUTF8(utf8.constData(), static_cast<int>(utf8.size()), true, &hints,
-                                            CLD2::kCLDFlagBestEffort, languages, percents, scores, nullptr, &textBytes,
-                                            &reliable, &validPrefix);
-    if (validPrefix < utf8.size())
+    const DetectionModule *module = DetectionModule::get();
+    DetectedLanguages found;
+    if (!module || !module->detect(utf8.constData(), static_cast<int>(utf8.size()), &found))
         return result;
-    const double weight = reliable ? 1.0 : 0.5;
-    for (int i = 0; i < 3 && result.size() < maximum; ++i) {
-        if (languages[i] == CLD2::UNKNOWN_LANGUAGE || languages[i] == CLD2::TG_UNKNOWN_LANGUAGE || percents[i] <= 0)
-            continue;
-        result.append({systemCode(languages[i]), weight * percents[i] / 100.0});
-    }
+    const double weight = found.reliable ? 1.0 : 0.5;
+    for (int i = 0; i < 3 && found.codes[i] && result.size() < maximum; ++i)
+        result.append({systemCode(found.codes[i]), weight * found.percents[i] / 100.0});
     std::stable_sort(result.begin(), result.end(),
                      [](const auto &left, const auto &right) { return left.probability > right.probability; });
     return result;

@@ -22,6 +22,9 @@ struct LanguageHypothesis {
 // so that it never looks certain. Single-language texts thus score 0.9 to 0.98, a text written
 // half in two languages about 0.5 each. CLD2's codes are given as the rest of the system names
 // the languages: "zh" is "zh-Hans", "iw" "he", "jw" "jv", "no" "nb".
+//
+// CLD2 is loaded with the first guess, not with the program; where it cannot be (logged once), no
+// text has a recognisable language.
 class LanguageRecognizer
 {
 public:
