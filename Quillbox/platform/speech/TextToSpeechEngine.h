@@ -2,17 +2,16 @@
 
 #include "Quillbox/platform/speech/SpeechEngine.h"
 
-#include <QLocale>
-#include <QVoice>
-
-class QTextToSpeech;
+#include <memory>
 
 namespace quillbox {
 
-// The system's speech service through QTextToSpeech (speech-dispatcher where its plugin is
-// installed). QTextToSpeech has no queue: an utterance ends when the state returns to Ready
-// after speaking, or on an error. The service is connected on first use, since connecting
-// waits for it.
+class SpeechService;
+
+// The system's speech service through the speech module (QTextToSpeech, speech-dispatcher where its
+// plugin is installed), which is opened, and the service connected, when speech is first asked for:
+// neither Qt's speech library nor the service is loaded with the program. Where the module cannot
+// be opened (logged once) there are no voices and every utterance ends unspoken.
 class TextToSpeechEngine : public SpeechEngine
 {
     Q_OBJECT
@@ -27,17 +26,11 @@ public:
     void stop() override;
 
 private:
-    enum class Progress { idle, requested, speaking };
+    // Null where the module cannot be opened.
+    SpeechService *service() const;
 
-    QTextToSpeech &speech() const;
-    void stateChanged(int state);
-    void finish();
-
-    mutable QTextToSpeech *m_speech = nullptr;
-    // The service's own choice, restored for texts without a voice of their language.
-    mutable QLocale m_defaultLocale;
-    mutable QVoice m_defaultVoice;
-    Progress m_progress = Progress::idle;
+    mutable std::unique_ptr<SpeechService> m_service;
+    mutable bool m_opened = false;
 };
 
 } // namespace quillbox

@@ -1,5 +1,6 @@
 #include "Quillbox/platform/speech/SpeechSynthesizer.h"
 #include "support/FakeSpeechEngine.h"
+#include "support/MappedLibraries.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,17 @@ protected:
     SpeechSynthesizer synthesizer;
     QList<bool> speakingChanges;
 };
+
+// No case of this binary speaks through the system: Qt's speech library is mapped only when speech
+// is asked for (tests_platform_speech_service shows that it then speaks).
+TEST(SystemSpeechSynthesizer, QtSpeechIsNotLoadedUntilSpeechIsAskedFor)
+{
+    const std::unique_ptr<SpeechSynthesizer> synthesizer = SpeechSynthesizer::create();
+    synthesizer->stop();
+    EXPECT_FALSE(synthesizer->isSpeaking());
+    EXPECT_FALSE(test::isMapped(QStringLiteral("libQt6TextToSpeech.so")));
+    EXPECT_FALSE(test::isMapped(QStringLiteral("libquillbox-speech.so")));
+}
 
 TEST_F(SpeechSynthesizerTest, SpeakingTwiceSpeaksBothOneAfterTheOther)
 {

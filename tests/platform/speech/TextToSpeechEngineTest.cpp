@@ -1,5 +1,6 @@
 #include "Quillbox/platform/speech/TextToSpeechEngine.h"
 #include "Quillbox/platform/speech/SpeechSynthesizer.h"
+#include "support/MappedLibraries.h"
 #include "support/SpinUntil.h"
 
 #include <QDir>
@@ -76,6 +77,9 @@ TEST_F(TextToSpeechEngineTest, TheSystemServiceSpeaksTwoTextsOneAfterTheOther)
 
     const QList<QString> languages = engine->voiceLanguages();
     ASSERT_FALSE(languages.isEmpty()) << "no voices: is speech-dispatcher-espeak-ng installed?";
+    // Opened by the first question, beside this program as beside Quillbox.
+    EXPECT_TRUE(test::isMapped(QStringLiteral("libquillbox-speech.so")));
+    EXPECT_TRUE(test::isMapped(QStringLiteral("libQt6TextToSpeech.so")));
     EXPECT_TRUE(SpeechSynthesizer::speechVoice(QStringLiteral("de"), languages));
 
     synthesizer.speak(QStringLiteral("one"), QStringLiteral("en"));
