@@ -237,13 +237,16 @@ QByteArray EmbeddedCloudAuth::signingKey(const char *account)
 {
     const Keychain::ItemKey item = keychainItem(QString::fromLatin1(account));
     const Keychain::ReadResult stored = keychain().read(item);
-    if (stored.status == Keychain::Status::Unusable)
-        throw CloudAuthError(tr("The keychain is unavailable, so no token can be signed or checked."));
     if (stored.status == Keychain::Status::Found && stored.value.size() == keySize)
         return stored.value;
+    // A keychain that cannot vouch for a miss (a locked keyring) may still hide an older key. A new
+    // one only ends the tokens signed with the old, which last minutes, while it keeps sign-in
+    // possible wherever the keychain can store it (the private file beside a refusing keyring).
     const QByteArray key = randomBytes(keySize);
     if (!keychain().write(item, key))
-        throw CloudAuthError(tr("The keychain could not keep the signing key."));
+        throw CloudAuthError(stored.status == Keychain::Status::Unusable
+                                 ? tr("The keychain is unavailable, so no token can be signed or checked.")
+                                 : tr("The keychain could not keep the signing key."));
     return key;
 }
 

@@ -1,5 +1,6 @@
 #include "Quillbox/platform/keychain/SecretServiceKeychain.h"
 
+#include "Quillbox/platform/cloud/EmbeddedCloudAuth.h"
 #include "Quillbox/platform/keychain/CachedKeychain.h"
 #include "Quillbox/platform/keychain/FallbackKeychain.h"
 #include "Quillbox/platform/keychain/FileKeychain.h"
@@ -19,6 +20,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+
+#include <QCoro/QCoroTask>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +233,39 @@ TEST(SecretServiceKeychainTest, WhatARefusingServiceWillNotStoreIsKeptInThePriva
         EXPECT_EQ(keychain.read({session.service, session.accessGroup, QStringLiteral("missing")}).status,
                   Status::Unusable)
             << "the service still cannot vouch for a miss";
+        Keychain::setShared(nullptr);
+    }
+}
+
+// The embedded cloud's signing keys are read before they are made: a refusing service cannot vouch
+// for their absence, yet its user signs in, and the next start goes on with the same session.
+TEST(SecretServiceKeychainTest, ARefusingServiceStillLetsItsUserSignInToTheEmbeddedCloud)
+{
+    for (const PrivateKeyring::Start start : {PrivateKeyring::Start::RefusingWithALockedDefaultCollection,
+                                              PrivateKeyring::Start::RefusingWithoutADefaultCollection}) {
+        SCOPED_TRACE(start == PrivateKeyring::Start::RefusingWithALockedDefaultCollection ? "locked" : "none");
+        PrivateKeyring keyring(start);
+        ASSERT_FALSE(keyring.address().isEmpty());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", keyring.address().toUtf8());
+        QFile::remove(FileKeychain::defaultPath());
+        const QString database = test::TestEnvironment::root() + QStringLiteral("/auth.sqlite");
+        QFile::remove(database);
+        Keychain::setShared(nullptr);
+
+        QString uid;
+        {
+            EmbeddedCloudAuth auth(database);
+            const CloudAuth::SignInResult signedIn = QCoro::waitFor(
+                auth.signInWithCustomToken(auth.issueCustomToken(QStringLiteral("user-1"), std::chrono::minutes(5))));
+            uid = signedIn.user.uid();
+            EXPECT_FALSE(QCoro::waitFor(auth.idToken(signedIn.user, true)).isEmpty());
+        }
+        // The next start: the keychain chosen again, as a new process would.
+        Keychain::setShared(nullptr);
+        EmbeddedCloudAuth again(database);
+        ASSERT_TRUE(again.currentUser());
+        EXPECT_EQ(again.currentUser()->uid(), uid);
+        EXPECT_FALSE(QCoro::waitFor(again.idToken(*again.currentUser(), true)).isEmpty());
         Keychain::setShared(nullptr);
     }
 }
