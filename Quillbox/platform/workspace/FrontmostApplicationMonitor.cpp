@@ -89,6 +89,12 @@ void FrontmostApplicationMonitor::readEvents()
             } else if (type == XCB_CONFIGURE_NOTIFY) {
                 const auto *configure = reinterpret_cast<xcb_configure_notify_event_t *>(event);
                 configured = configured || (configure->window == m_followedWindow && m_followedWindow != 0);
+            } else if (type == XCB_DESTROY_NOTIFY) {
+                // The server gives a gone window's id to later windows, a new client's among them: the
+                // next active window with that id is another window, to be followed anew.
+                const auto *destroy = reinterpret_cast<xcb_destroy_notify_event_t *>(event);
+                if (destroy->window == m_followedWindow)
+                    m_followedWindow = 0;
             }
             std::free(event);
         }
