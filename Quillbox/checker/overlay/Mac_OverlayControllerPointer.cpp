@@ -184,12 +184,13 @@ void Mac_OverlayController::apply(ResolvedGrammarSpan span)
     std::optional<QPointF> start;
     std::optional<QPointF> end;
     const QString id = span.id();
-    const auto target = std::find_if(m_hitTargets.begin(), m_hitTargets.end(),
-                                     [&](const HitTarget &hit) { return hit.span.id() == id; });
-    if (target != m_hitTargets.end()) {
-        const qreal middle = target->rect.center().y();
-        start = eventPoint({target->rect.left() - 1, middle});
-        end = eventPoint({target->rect.right() + 1, middle});
+    // A span over several lines has a rectangle on each: from the first one's start to the last one's end.
+    const auto isSpan = [&](const HitTarget &hit) { return hit.span.id() == id; };
+    const auto first = std::find_if(m_hitTargets.begin(), m_hitTargets.end(), isSpan);
+    if (first != m_hitTargets.end()) {
+        const auto last = std::find_if(m_hitTargets.rbegin(), m_hitTargets.rend(), isSpan);
+        start = eventPoint({first->rect.left() - 1, first->rect.center().y()});
+        end = eventPoint({last->rect.right() + 1, last->rect.center().y()});
     }
     const QString text = m_fullText;
     const Mac_AXElement field = *m_field;

@@ -37,8 +37,9 @@ public:
 
     // The union of every screen; a null rectangle without screens.
     virtual QRectF allScreensFrame() = 0;
-    // At most one rectangle per span, in span order, relative to origin, cut to the part of the field
-    // in view; spans that have no rectangle a line of text could have, or lie out of view, are left out.
+    // One rectangle per line a span runs over, in span order, relative to origin, cut to the part of
+    // the field in view; lines that have no rectangle a line of text could have, or lie out of view,
+    // are left out.
     virtual QList<SpanRect> spanRects(const QList<ResolvedGrammarSpan> &spans, const Mac_AXElement &element,
                                       const QString &value, QPointF origin)
         = 0;

@@ -14,7 +14,8 @@ namespace {
 constexpr qreal kMaxLineHeight = 80;
 constexpr qreal kMaxGlyphWidth = 80;
 constexpr qreal kMaxStartHeight = 22;
-constexpr qsizetype kMaxProbes = 200;
+// Spans are short: a longer one is drawn as far as this.
+constexpr qsizetype kMaxCharactersWalked = 512;
 constexpr qsizetype kSilentProbesBeforeGivingUp = 4;
 constexpr int kMaxTreeDepth = 11;
 // Deep enough for a field inside a web page inside a browser's window.
@@ -27,22 +28,17 @@ bool hasArea(const QRect &rect)
     return rect.width() > 0 && rect.height() > 0;
 }
 
-// The union of the characters' rectangles as one reader answers them; none when the first four say nothing.
-template<typename Read>
-std::optional<QRect> unitedProbes(TextRange range, Read read)
+// Whether the glyph's middle lies outside the line of the character before it.
+bool onAnotherLine(const QRect &glyph, const QRect &before)
 {
-    QRect united;
-    const qsizetype probes = qMin(range.length, kMaxProbes);
-    for (qsizetype i = 0; i < probes; ++i) {
-        const std::optional<QRect> glyph = read(range.location + i);
-        if (glyph && hasArea(*glyph))
-            united = united.isNull() ? *glyph : united.united(*glyph);
-        if (i + 1 == kSilentProbesBeforeGivingUp && united.isNull())
-            return std::nullopt;
-    }
-    if (united.isNull())
-        return std::nullopt;
-    return united;
+    const int middle = glyph.y() + glyph.height() / 2;
+    return middle < before.y() || middle >= before.y() + before.height();
+}
+
+bool isLineBreak(QChar character)
+{
+    return character == u'\n' || character == u'\r' || character == QChar::LineSeparator
+        || character == QChar::ParagraphSeparator;
 }
 
 // Ancestors whose frame is what the user sees of their content: scrolled views, documents, windows.
@@ -98,9 +94,24 @@ bool Mac_AXGeometry::isBelow(const QRect &later, const QRect &earlier)
 
 std::optional<QRect> Mac_AXGeometry::rect(TextRange range, const Mac_AXElement &element, const QString &value)
 {
-    std::optional<QRect> placed = measured(range, element, value);
-    if (!placed || range.length == 0)
-        return placed;
+    const QList<QRect> lines = lineRects(range, element, value);
+    if (lines.size() != 1)
+        return std::nullopt;
+    return lines.first();
+}
+
+QList<QRect> Mac_AXGeometry::lineRects(TextRange range, const Mac_AXElement &element, const QString &value)
+{
+    return lineRects(range, value,
+                     {.range = [&](TextRange part) { return element.boundsForRange(part, value); },
+                      .character = [&](qsizetype at) { return element.characterBounds(at, value); }});
+}
+
+QList<QRect> Mac_AXGeometry::lineRects(TextRange range, const QString &value, const TextReader &read)
+{
+    QList<QRect> lines = measured(range, value, read);
+    if (lines.isEmpty() || range.length == 0)
+        return lines;
     // Some views put every line at the first line's height, characters and ranges alike: text after
     // a line break that is not below the line before it is not where it says.
     // (From -1 the search would start at the end of the text.)
@@ -108,31 +119,65 @@ std::optional<QRect> Mac_AXGeometry::rect(TextRange range, const Mac_AXElement &
     while (before > 0 && value.at(before - 1) == u'\n')
         --before;
     if (before <= 0)
-        return placed;
-    const std::optional<QRect> previousLine = element.characterBounds(before - 1, value);
-    if (previousLine && hasArea(*previousLine) && !isBelow(*placed, *previousLine))
-        return std::nullopt;
-    return placed;
+        return lines;
+    const std::optional<QRect> previousLine = read.character(before - 1);
+    if (previousLine && hasArea(*previousLine) && !isBelow(lines.first(), *previousLine))
+        return {};
+    return lines;
 }
 
-std::optional<QRect> Mac_AXGeometry::measured(TextRange range, const Mac_AXElement &element, const QString &value)
+QList<QRect> Mac_AXGeometry::characterLines(TextRange range, const QString &value,
+                                            const std::function<std::optional<QRect>(qsizetype)> &read)
 {
-    if (std::optional<QRect> whole = element.boundsForRange(range, value); whole && hasArea(*whole)) {
+    QList<QRect> lines;
+    QRect previous;
+    bool afterBreak = false;
+    const qsizetype walked = qMin(range.length, kMaxCharactersWalked);
+    for (qsizetype i = 0; i < walked; ++i) {
+        const qsizetype at = range.location + i;
+        if (at < value.size() && isLineBreak(value.at(at))) {
+            afterBreak = true;
+            continue;
+        }
+        if (const std::optional<QRect> glyph = read(at); glyph && hasArea(*glyph)) {
+            if (lines.isEmpty()) {
+                lines.append(*glyph);
+            } else if (afterBreak || onAnotherLine(*glyph, previous)) {
+                // A view that puts every line at the first line's height tells nothing true from here on.
+                if (afterBreak && !isBelow(*glyph, previous))
+                    break;
+                lines.append(*glyph);
+            } else {
+                lines.last() = lines.last().united(*glyph);
+            }
+            previous = *glyph;
+            afterBreak = false;
+        }
+        if (i + 1 == kSilentProbesBeforeGivingUp && lines.isEmpty())
+            return {};
+    }
+    return lines;
+}
+
+QList<QRect> Mac_AXGeometry::measured(TextRange range, const QString &value, const TextReader &read)
+{
+    if (std::optional<QRect> whole = read.range(range); whole && hasArea(*whole)) {
         if (range.length == 0)
-            return whole;
-        const std::optional<QRect> first = element.characterBounds(range.location, value);
-        const std::optional<QRect> last = element.characterBounds(range.end() - 1, value);
-        if (!first || !last || !hasArea(*first) || !hasArea(*last) || agreesWithCharacters(*whole, *first, *last))
-            return whole;
-        // The range's answer is not where its characters are: the characters tell.
-        if (std::optional<QRect> characters
-            = unitedProbes(range, [&](qsizetype at) { return element.characterBounds(at, value); }))
-            return characters;
-        return whole;
+            return {*whole};
+        const std::optional<QRect> first = read.character(range.location);
+        const std::optional<QRect> last = read.character(range.end() - 1);
+        if (!first || !last || !hasArea(*first) || !hasArea(*last)
+            || (agreesWithCharacters(*whole, *first, *last) && !onAnotherLine(*last, *first)))
+            return {*whole};
+        // The range's answer is not where its characters are, or the range runs over more than one
+        // line: the characters tell, line by line.
+        if (QList<QRect> lines = characterLines(range, value, read.character); !lines.isEmpty())
+            return lines;
+        return {*whole};
     }
     if (range.length == 0)
-        return std::nullopt;
-    return unitedProbes(range, [&](qsizetype at) { return element.boundsForRange({at, 1}, value); });
+        return {};
+    return characterLines(range, value, [&](qsizetype at) { return read.range({at, 1}); });
 }
 
 void Mac_AXGeometry::staticTextLines(const Mac_AXElement &element, int depth, QList<Line> &lines)
@@ -193,25 +238,28 @@ QList<Mac_AXGeometry::RangeRect> Mac_AXGeometry::spanRects(const QList<TextRange
     QList<RangeRect> placed;
     std::optional<QList<Line>> lines;
     for (qsizetype i = 0; i < ranges.size(); ++i) {
-        std::optional<QRect> rect = Mac_AXGeometry::rect(ranges.at(i), element, value);
-        if (!rect) {
+        QList<QRect> rects = lineRects(ranges.at(i), element, value);
+        if (rects.isEmpty()) {
             // The static-text tree is walked once per call, and only when a range needs it.
             if (!lines) {
                 QList<Line> found;
                 staticTextLines(element, 0, found);
                 lines = placeLines(found, value);
             }
-            rect = lineRect(ranges.at(i), *lines);
+            if (const std::optional<QRect> rect = lineRect(ranges.at(i), *lines))
+                rects.append(*rect);
         }
-        if (!rect || !isLineSized(*rect, ratio))
-            continue;
-        // Text scrolled out of the field's view is not drawn over whatever lies there.
-        if (visible) {
-            *rect = rect->intersected(*visible);
-            if (!hasArea(*rect))
+        for (QRect rect : rects) {
+            if (!isLineSized(rect, ratio))
                 continue;
+            // Text scrolled out of the field's view is not drawn over whatever lies there.
+            if (visible) {
+                rect = rect.intersected(*visible);
+                if (!hasArea(rect))
+                    continue;
+            }
+            placed.append({i, toScreen(rect, ratio).translated(-origin)});
         }
-        placed.append({i, toScreen(*rect, ratio).translated(-origin)});
     }
     return placed;
 }

@@ -7,16 +7,17 @@
 #include <QRect>
 #include <QRectF>
 
+#include <functional>
 #include <optional>
 
 namespace quillbox {
 
-// Where a range of another application's text is on screen. Applications answer range extents
-// unevenly, so this tries the whole range (checked against its first and last characters), then
-// character by character, then the static-text lines under the field, and never answers a rectangle
-// that cannot be one line of text. Rectangles from the bus are in device pixels; the limits on them
-// are in points, and toScreen turns them into our windows' logical coordinates. Text scrolled out of
-// the field's view is never placed. GUI thread only.
+// Where a range of another application's text is on screen, one rectangle for each line it runs over.
+// Applications answer range extents unevenly, so this tries the whole range (checked against its first
+// and last characters), then character by character, then the static-text lines under the field, and
+// never answers a rectangle that cannot be one line of text. Rectangles from the bus are in device pixels; the limits
+// on them are in points, and toScreen turns them into our windows' logical coordinates. Text scrolled out of the
+// field's view is never placed. GUI thread only.
 class Mac_AXGeometry
 {
 public:
@@ -32,12 +33,30 @@ public:
         QRectF rect;
     };
 
+    // How a text element answers extents: of a range, and of the one character at a UTF-16 offset.
+    struct TextReader {
+        std::function<std::optional<QRect>(TextRange)> range;
+        std::function<std::optional<QRect>(qsizetype)> character;
+    };
+
+    // The range's rectangle when it lies on one line; none otherwise.
     static std::optional<QRect> rect(TextRange range, const Mac_AXElement &element, const QString &value);
+    // The range's rectangle on each line it runs over, top line first; empty when its answers place it
+    // nowhere, or after a line break no lower than the line before it.
+    static QList<QRect> lineRects(TextRange range, const Mac_AXElement &element, const QString &value);
+    static QList<QRect> lineRects(TextRange range, const QString &value, const TextReader &read);
+    // The characters' rectangles as read answers them, united line by line: a new rectangle where a
+    // character stands on another line than the one read before it, or follows a line break of value.
+    // At most 512 characters are read; line breaks and characters without area are passed over. The
+    // walk stops at text after a line break that is not below the line before it, and answers nothing
+    // when the first four characters say nothing.
+    static QList<QRect> characterLines(TextRange range, const QString &value,
+                                       const std::function<std::optional<QRect>(qsizetype)> &read);
     static void staticTextLines(const Mac_AXElement &element, int depth, QList<Line> &lines);
     static QList<Line> placeLines(const QList<Line> &found, const QString &value);
     static std::optional<QRect> lineRect(TextRange range, const QList<Line> &lines);
-    // At most one rectangle per range, in range order, in logical coordinates relative to origin and
-    // cut to the field's visible area; ranges without a usable rectangle, or wholly out of view, are
+    // One rectangle per line of each range, in range order, in logical coordinates relative to origin
+    // and cut to the field's visible area; lines without a usable rectangle, or wholly out of view, are
     // left out.
     static QList<RangeRect> spanRects(const QList<TextRange> &ranges, const Mac_AXElement &element,
                                       const QString &value, QPointF origin);
@@ -66,9 +85,9 @@ public:
     static bool isBelow(const QRect &later, const QRect &earlier);
 
 private:
-    // The range's rectangle as the application's answers give it, before it is checked against the
-    // line before it.
-    static std::optional<QRect> measured(TextRange range, const Mac_AXElement &element, const QString &value);
+    // The range's lines as the application's answers give them, before they are checked against the
+    // line before the range.
+    static QList<QRect> measured(TextRange range, const QString &value, const TextReader &read);
 };
 
 } // namespace quillbox

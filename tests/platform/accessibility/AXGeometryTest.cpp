@@ -4,6 +4,11 @@
 
 using namespace quillbox;
 
+void PrintTo(const QRect &rect, std::ostream *out)
+{
+    *out << "(" << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height() << ")";
+}
+
 namespace {
 
 TEST(AXGeometry, TheLineLimitIsInPointsAtEveryScale)
@@ -89,6 +94,147 @@ TEST(AXGeometry, TextAfterALineBreakIsBelowTheLineBeforeIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Mac_AXGeometry::isBelow(c.later, lineBefore), c.below);
+    }
+}
+
+// A text element laid out 8 px a character on lines 20 px high from (100, 50), breaking at each line
+// break and, softly, after a number of columns. It answers ranges as a good view does (the box around
+// the range's characters), as Qt's views do (with the character after the range, at the first line's
+// height), or for single characters only; a flat view puts every line's characters at the first line's height too.
+class FakeText
+{
+public:
+    enum class Ranges { Exact, FirstLineWithNextCharacter, CharactersOnly };
+
+    FakeText(QString text, int columns, Ranges ranges, bool flat)
+        : m_text(std::move(text))
+        , m_ranges(ranges)
+    {
+        int column = 0;
+        int line = 0;
+        for (const QChar character : std::as_const(m_text)) {
+            if (character == u'\n') {
+                // A line break has no width.
+                m_glyphs.append(QRect(100 + column * 8, 50 + (flat ? 0 : line) * 20, 0, 20));
+                ++line;
+                column = 0;
+                continue;
+            }
+            if (column == columns) {
+                ++line;
+                column = 0;
+            }
+            m_glyphs.append(QRect(100 + column * 8, 50 + (flat ? 0 : line) * 20, 8, 20));
+            ++column;
+        }
+    }
+
+    const QString &text() const { return m_text; }
+
+    Mac_AXGeometry::TextReader reader() const
+    {
+        return {.range = [this](TextRange range) { return rangeAnswer(range); },
+                .character = [this](qsizetype at) -> std::optional<QRect> {
+                    if (at < 0 || at >= m_glyphs.size())
+                        return std::nullopt;
+                    return m_glyphs.at(at);
+                }};
+    }
+
+private:
+    std::optional<QRect> rangeAnswer(TextRange range) const
+    {
+        if (range.length == 0 || (m_ranges == Ranges::CharactersOnly && range.length > 1))
+            return std::nullopt;
+        const bool withNext = m_ranges == Ranges::FirstLineWithNextCharacter;
+        QRect united;
+        for (qsizetype at = range.location; at < qMin(range.end() + (withNext ? 1 : 0), m_glyphs.size()); ++at)
+            united = united.isNull() ? m_glyphs.at(at) : united.united(m_glyphs.at(at));
+        if (withNext)
+            united = QRect(united.x(), m_glyphs.at(range.location).y(), united.width(), 20);
+        return united;
+    }
+
+    QString m_text;
+    Ranges m_ranges;
+    QList<QRect> m_glyphs;
+};
+
+// A span that runs over a soft wrap or a line break has a rectangle on each line, from its first
+// character on that line to its last, whatever the range's answer says; a span on one line has one.
+// In a flat view the line after a break is not where it says and is left out.
+TEST(AXGeometry, ASpanOverSeveralLinesHasARectangleUnderEachLinesCharacters)
+{
+    using Ranges = FakeText::Ranges;
+    // Twenty columns: "The quick brown fox " | "jumps over the lazy " | "dog".
+    const QString wrapped = QStringLiteral("The quick brown fox jumps over the lazy dog");
+    const QString broken = QStringLiteral("The quick brown\nfox jumps");
+    struct Case {
+        const char *what;
+        QString text;
+        QString span;
+        Ranges ranges;
+        bool flat;
+        QList<QRect> lines;
+    };
+    const Case cases[] = {
+        {"a soft wrap, exact range answers",
+         wrapped,
+         "fox jumps",
+         Ranges::Exact,
+         false,
+         {{228, 50, 32, 20}, {100, 70, 40, 20}}},
+        {"a soft wrap, Qt's range answers",
+         wrapped,
+         "fox jumps",
+         Ranges::FirstLineWithNextCharacter,
+         false,
+         {{228, 50, 32, 20}, {100, 70, 40, 20}}},
+        {"a soft wrap, single characters answered alone",
+         wrapped,
+         "fox jumps",
+         Ranges::CharactersOnly,
+         false,
+         {{228, 50, 32, 20}, {100, 70, 40, 20}}},
+        {"three lines",
+         wrapped,
+         "fox jumps over the lazy dog",
+         Ranges::Exact,
+         false,
+         {{228, 50, 32, 20}, {100, 70, 160, 20}, {100, 90, 24, 20}}},
+        {"a line break, exact range answers",
+         broken,
+         "brown\nfox",
+         Ranges::Exact,
+         false,
+         {{180, 50, 40, 20}, {100, 70, 24, 20}}},
+        {"a line break, Qt's range answers",
+         broken,
+         "brown\nfox",
+         Ranges::FirstLineWithNextCharacter,
+         false,
+         {{180, 50, 40, 20}, {100, 70, 24, 20}}},
+        {"a line break in a flat view",
+         broken,
+         "brown\nfox",
+         Ranges::FirstLineWithNextCharacter,
+         true,
+         {{180, 50, 40, 20}}},
+        {"one line, exact range answers", wrapped, "quick", Ranges::Exact, false, {{132, 50, 40, 20}}},
+        {"one line, Qt's range answers",
+         wrapped,
+         "quick",
+         Ranges::FirstLineWithNextCharacter,
+         false,
+         {{132, 50, 40, 20}}},
+        {"the word after a wrap", wrapped, "jumps", Ranges::FirstLineWithNextCharacter, false, {{100, 70, 40, 20}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FakeText field(c.text, 20, c.ranges, c.flat);
+        const TextRange range{c.text.indexOf(c.span), c.span.size()};
+        ASSERT_GE(range.location, 0);
+        EXPECT_EQ(Mac_AXGeometry::lineRects(range, field.text(), field.reader()), c.lines);
     }
 }
 
