@@ -1,7 +1,8 @@
 // The overlay over fields that show less than their text: a fixture's field taller and wider than its
-// view, scrolled each way, and a textarea in a scrolled web page. Where each wave is drawn is compared
-// with the characters' own extents and the field's frame, read over AT-SPI on a connection of the
-// test's own; a finding out of view has no wave and no card. Apply writes the fix without selecting.
+// view, scrolled each way, and a textarea in a scrolled web page; and over findings that run from one
+// line of a multi-line field to the next. Where each wave is drawn is compared with the characters' own
+// extents and the field's frame, read over AT-SPI on a connection of the test's own; a finding out of
+// view has no wave and no card. Apply writes the fix without selecting.
 #include "../engine/CheckerEngineFixture.h"
 #include "platform/accessibility/FixtureApplication.h"
 
@@ -103,14 +104,23 @@ protected:
             return std::nullopt;
         return snapshot;
     }
-    // The wave of the finding, in screen coordinates; none when it is not drawn.
-    std::optional<QRectF> drawn(const ResolvedGrammarSpan &span)
+    // The finding's waves, one per line it runs over, in screen coordinates.
+    QList<QRectF> drawnLines(const ResolvedGrammarSpan &span)
     {
+        QList<QRectF> lines;
         for (const Mac_OverlayController::HitTarget &target : controller->hitTargets()) {
             if (target.span.id() == span.id())
-                return target.rect.translated(controller->window().geometry().topLeft());
+                lines.append(target.rect.translated(controller->window().geometry().topLeft()));
         }
-        return std::nullopt;
+        return lines;
+    }
+    // The wave of the finding's first line; none when it is not drawn.
+    std::optional<QRectF> drawn(const ResolvedGrammarSpan &span)
+    {
+        const QList<QRectF> lines = drawnLines(span);
+        if (lines.isEmpty())
+            return std::nullopt;
+        return lines.first();
     }
     // Where the span's characters are, as the application tells on the test's own connection, in
     // logical pixels.
@@ -125,6 +135,23 @@ protected:
             united = united.isNull() ? *glyph : united.united(*glyph);
         }
         return Mac_AXGeometry::toScreen(united, Mac_AXGeometry::devicePixelRatio());
+    }
+    // The first character after from that the view puts below from's line, as it tells on the test's
+    // own connection; none when it puts none there.
+    std::optional<qsizetype> nextLineStart(const AtspiBus::Address &field, const QString &text, qsizetype from)
+    {
+        const std::optional<QRect> line
+            = reader.characterExtents(field.service, field.path, Mac_AXElement::codePointOffset(text, from));
+        if (!line)
+            return std::nullopt;
+        for (qsizetype at = from + 1; at < text.size(); ++at) {
+            const std::optional<QRect> glyph
+                = reader.characterExtents(field.service, field.path, Mac_AXElement::codePointOffset(text, at));
+            // Lines may overlap by a pixel or two: a glyph is below when its middle is.
+            if (glyph && glyph->height() > 0 && glyph->y() + glyph->height() / 2 >= line->y() + line->height())
+                return at;
+        }
+        return std::nullopt;
     }
     // Lays the findings out until the drawn ones are exactly those expected, as the field's view
     // settles after a scroll; false when it never does.
@@ -146,10 +173,11 @@ protected:
     void expectWavesOnScreen(const QList<ResolvedGrammarSpan> &spans)
     {
         for (const ResolvedGrammarSpan &span : spans) {
-            if (const std::optional<QRectF> wave = drawn(span)) {
-                const QRect bottom(wave->bottomLeft().toPoint() + QPoint(2, -3), QSize(6, 7));
+            for (const QRectF &wave : drawnLines(span)) {
+                const QRect bottom(wave.bottomLeft().toPoint() + QPoint(2, -3), QSize(6, 7));
                 EXPECT_TRUE(test::spinUntil([&] { return hasSquiggleRed(screenArea(bottom)); }, 20s))
-                    << "no wave on screen under " << span.original.toStdString();
+                    << "no wave on screen under " << span.original.toStdString() << " at " << wave.x() << ","
+                    << wave.y();
             }
         }
     }
@@ -194,6 +222,16 @@ protected:
         }
     }
 
+    // Moves the pointer there and waits until it is there.
+    static bool movePointer(QPoint to)
+    {
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+        return test::spinUntil([&] { return QCursor::pos() == to; }, 5s);
+    }
+    // Away from every field.
+    static constexpr QPoint away{1900, 1000};
+
     // The pointer over where a finding out of view says its characters are opens no card there.
     void expectNoCardOutOfView(const QList<ResolvedGrammarSpan> &spans, const QList<bool> &visible,
                                const AtspiBus::Address &field, const QString &text)
@@ -204,16 +242,12 @@ protected:
                 continue;
             SCOPED_TRACE(spans.at(i).original.toStdString());
             const QPoint over = glyphs->center().toPoint();
-            QProcess::execute(QStringLiteral("xdotool"),
-                              {QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y())});
-            ASSERT_TRUE(test::spinUntil([&] { return QCursor::pos() == over; }, 5s));
+            ASSERT_TRUE(movePointer(over));
             controller->handleMouseMoved();
             EXPECT_NE(controller->popover().currentSpanID, std::optional(spans.at(i).id()))
                 << "a card opened over text out of view";
         }
-        // Away from every field again.
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("mousemove"), QStringLiteral("1900"), QStringLiteral("1000")});
+        movePointer(away);
     }
 
     test::AtspiTreeReader reader{test::AtspiTreeReader::accessibilityBusAddress()};
@@ -326,6 +360,94 @@ TEST_P(OverlayScrolledFieldDesktopTest, EachWaveOfAMultiLineFieldStandsOnItsWord
               .adjusted(-40, -40, 40, 40);
     saveShot(screenArea(area),
              QStringLiteral("multi-line-field-%1").arg(QString::fromLatin1(GetParam().name).toLower()));
+}
+
+// A finding over the field's soft wrap, and one over a line break: a wave under each line's part of it,
+// as long as that part's characters as the view tells them one by one, and the card opens over each.
+// A view that puts the line after a break at the first line's height (Qt's plain text view) has the
+// first line's wave alone.
+TEST_P(OverlayScrolledFieldDesktopTest, AFindingOverTwoLinesHasAWaveUnderEachLinesCharacters)
+{
+    const QString text
+        = QStringLiteral("Teh checker reads this paragraph as one long line that the field wraps at its right edge, "
+                         "so that a finding runs on over the wrap, and then one over a line break: a secnd\nline");
+    ASSERT_TRUE(m_fixture.send(QStringLiteral("set multi ") + QString(text).replace(u'\n', QStringLiteral("\\n"))));
+    ASSERT_TRUE(m_fixture.send(QStringLiteral("focus multi")));
+    const std::optional<Mac_FocusedFieldSnapshot> snapshot = awaitField(m_fixture.pid(), text);
+    ASSERT_TRUE(snapshot) << "the multi-line field was not focused";
+    const std::optional<AtspiBus::Address> field = AtspiBus::addressOf(snapshot->element.object());
+    ASSERT_TRUE(field);
+    const qsizetype lineBreak = text.indexOf(u'\n');
+    // The field wraps after a space: the finding is the last word of the first line and the first of the next.
+    const std::optional<qsizetype> wrap = nextLineStart(*field, text, 0);
+    ASSERT_TRUE(wrap && *wrap > 1 && *wrap < lineBreak && text.at(*wrap - 1) == u' ')
+        << "the paragraph does not wrap at a space: " << wrap.value_or(-1);
+    const qsizetype wrapped = text.lastIndexOf(u' ', *wrap - 2) + 1;
+    const qsizetype broken = text.indexOf(QStringLiteral("secnd"));
+    const auto grammar = [&](qsizetype from, qsizetype to) {
+        return ResolvedGrammarSpan{.range = {from, to - from},
+                                   .type = QStringLiteral("Grammar"),
+                                   .message = QStringLiteral("Check the words."),
+                                   .original = text.mid(from, to - from),
+                                   .suggestion = text.mid(from, to - from).toUpper()};
+    };
+    struct Case {
+        const char *what;
+        ResolvedGrammarSpan span;
+        // Where the span's first line ends and its second starts.
+        qsizetype firstEnd;
+        qsizetype secondStart;
+    };
+    const Case cases[] = {
+        {"wrapped", grammar(wrapped, text.indexOf(u' ', *wrap)), *wrap, *wrap},
+        {"broken", grammar(broken, text.size()), lineBreak, lineBreak + 1},
+    };
+    const std::optional<QRect> frame = reader.extents(field->service, field->path);
+    ASSERT_TRUE(frame);
+    const QRectF view = Mac_AXGeometry::toScreen(*frame, Mac_AXGeometry::devicePixelRatio());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TextRange range = c.span.range;
+        const std::optional<QRectF> first = characters(*field, text, {range.location, c.firstEnd - range.location});
+        const std::optional<QRectF> second = characters(*field, text, {c.secondStart, range.end() - c.secondStart});
+        ASSERT_TRUE(first && second);
+        QList<QRectF> lines{first->intersected(view)};
+        if (second->center().y() >= first->bottom())
+            lines.append(second->intersected(view));
+        test::spinUntil(
+            [&] {
+                controller->show({c.span}, snapshot->element, text, false);
+                return drawnLines(c.span).size() == lines.size();
+            },
+            10s);
+        const QList<QRectF> waves = drawnLines(c.span);
+        ASSERT_EQ(waves.size(), lines.size()) << describe({c.span}, *field, text);
+        for (qsizetype i = 0; i < waves.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "line " << i + 1);
+            EXPECT_NEAR(waves.at(i).left(), lines.at(i).left(), 2);
+            EXPECT_NEAR(waves.at(i).right(), lines.at(i).right(), 2);
+            EXPECT_NEAR(waves.at(i).bottom(), lines.at(i).bottom(), 2);
+        }
+        expectWavesOnScreen({c.span});
+        saveShot(screenArea(view.toAlignedRect().adjusted(-40, -40, 40, 40)),
+                 QStringLiteral("two-line-finding-%1-%2")
+                     .arg(QLatin1String(c.what), QString::fromLatin1(GetParam().name).toLower()));
+
+        // The pointer over either line opens the finding's card and highlights that line.
+        const QList<Mac_OverlayController::HitTarget> targets = controller->hitTargets();
+        for (qsizetype i = 0; i < waves.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "the pointer over line " << i + 1);
+            // A click away closes the card the line before opened.
+            ASSERT_TRUE(movePointer(away));
+            controller->handleClick();
+            ASSERT_TRUE(movePointer(waves.at(i).center().toPoint()));
+            controller->handleMouseMoved();
+            EXPECT_EQ(controller->popover().currentSpanID, std::optional(c.span.id()));
+            EXPECT_EQ(controller->squiggleView().highlight(), std::optional(targets.at(i).rect));
+        }
+        movePointer(away);
+        controller->handleClick();
+    }
 }
 
 // The fix goes in by the span's offsets: the field is given no selection, and its caret stands after

@@ -181,6 +181,8 @@ int main(int argc, char **argv)
     single = labelled(grid, 0, "Subject", gtk_entry_new());
     multi = labelled(grid, 1, "Notes", gtk_text_view_new());
     gtk_widget_set_size_request(multi, -1, 160);
+    // Long lines wrap at the field's width, as in the Qt fixtures' views.
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(multi), GTK_WRAP_WORD);
     password = labelled(grid, 2, "Login", gtk_entry_new());
     gtk_entry_set_visibility(GTK_ENTRY(password), FALSE);
     gtk_entry_set_text(GTK_ENTRY(password), "hunter2 hunter2");
