@@ -263,6 +263,26 @@ protected:
         ASSERT_TRUE(startOverlay());
     }
 
+    struct FocusedField {
+        Mac_FocusedFieldSnapshot snapshot;
+        AtspiBus::Address address;
+    };
+    // The fixture's field given the text and focused, as the checker reads it, with its address on the
+    // bus; none when it never holds the focus with that text.
+    std::optional<FocusedField> focusField(const QString &name, const QString &text)
+    {
+        if (!m_fixture.send(QStringLiteral("set %1 %2").arg(name, QString(text).replace(u'\n', QStringLiteral("\\n"))))
+            || !m_fixture.send(QStringLiteral("focus ") + name))
+            return std::nullopt;
+        std::optional<Mac_FocusedFieldSnapshot> snapshot = awaitField(m_fixture.pid(), text);
+        if (!snapshot)
+            return std::nullopt;
+        const std::optional<AtspiBus::Address> address = AtspiBus::addressOf(snapshot->element.object());
+        if (!address)
+            return std::nullopt;
+        return FocusedField{std::move(*snapshot), *address};
+    }
+
     test::FixtureApplication m_fixture{QString::fromUtf8(GetParam().program)};
 };
 
@@ -279,12 +299,10 @@ QString longText()
 TEST_P(OverlayScrolledFieldDesktopTest, OnlyTheFindingsInViewAreDrawnAndEachUnderItsCharacters)
 {
     const QString text = longText();
-    ASSERT_TRUE(m_fixture.send(QStringLiteral("set scrolled ") + QString(text).replace(u'\n', QStringLiteral("\\n"))));
-    ASSERT_TRUE(m_fixture.send(QStringLiteral("focus scrolled")));
-    const std::optional<Mac_FocusedFieldSnapshot> snapshot = awaitField(m_fixture.pid(), text);
-    ASSERT_TRUE(snapshot) << "the scrolled field was not focused";
-    const std::optional<AtspiBus::Address> field = AtspiBus::addressOf(snapshot->element.object());
-    ASSERT_TRUE(field);
+    const std::optional<FocusedField> focused = focusField(QStringLiteral("scrolled"), text);
+    ASSERT_TRUE(focused) << "the scrolled field was not focused";
+    const Mac_FocusedFieldSnapshot &snapshot = focused->snapshot;
+    const AtspiBus::Address &field = focused->address;
     const QList<ResolvedGrammarSpan> spans{spelling(text, QStringLiteral("Teh"), QStringLiteral("The")),
                                            spelling(text, QStringLiteral("wrod"), QStringLiteral("word")),
                                            spelling(text, QStringLiteral("wrld"), QStringLiteral("world"))};
@@ -303,12 +321,12 @@ TEST_P(OverlayScrolledFieldDesktopTest, OnlyTheFindingsInViewAreDrawnAndEachUnde
         SCOPED_TRACE(c.view);
         ASSERT_TRUE(m_fixture.send(QStringLiteral("scroll scrolled %1").arg(QLatin1String(c.vertical))));
         ASSERT_TRUE(m_fixture.send(QStringLiteral("scroll scrolled %1").arg(QLatin1String(c.horizontal))));
-        EXPECT_TRUE(awaitDrawn(spans, c.visible, snapshot->element, text)) << describe(spans, *field, text);
-        expectUnderTheirCharacters(spans, *field, text);
-        expectNoCardOutOfView(spans, c.visible, *field, text);
+        EXPECT_TRUE(awaitDrawn(spans, c.visible, snapshot.element, text)) << describe(spans, field, text);
+        expectUnderTheirCharacters(spans, field, text);
+        expectNoCardOutOfView(spans, c.visible, field, text);
 
         // What a user sees: the field with the waves of the words in view, and nothing outside it.
-        const std::optional<QRect> frame = reader.extents(field->service, field->path);
+        const std::optional<QRect> frame = reader.extents(field.service, field.path);
         ASSERT_TRUE(frame);
         const QRect area = Mac_AXGeometry::toScreen(*frame, Mac_AXGeometry::devicePixelRatio())
                                .toAlignedRect()
@@ -326,24 +344,22 @@ TEST_P(OverlayScrolledFieldDesktopTest, OnlyTheFindingsInViewAreDrawnAndEachUnde
 TEST_P(OverlayScrolledFieldDesktopTest, EachWaveOfAMultiLineFieldStandsOnItsWordsLine)
 {
     const QString text = QStringLiteral("Teh first line\nthe second line\nline three has a wrld in it");
-    ASSERT_TRUE(m_fixture.send(QStringLiteral("set multi ") + QString(text).replace(u'\n', QStringLiteral("\\n"))));
-    ASSERT_TRUE(m_fixture.send(QStringLiteral("focus multi")));
-    const std::optional<Mac_FocusedFieldSnapshot> snapshot = awaitField(m_fixture.pid(), text);
-    ASSERT_TRUE(snapshot) << "the multi-line field was not focused";
-    const std::optional<AtspiBus::Address> field = AtspiBus::addressOf(snapshot->element.object());
-    ASSERT_TRUE(field);
+    const std::optional<FocusedField> focused = focusField(QStringLiteral("multi"), text);
+    ASSERT_TRUE(focused) << "the multi-line field was not focused";
+    const Mac_FocusedFieldSnapshot &snapshot = focused->snapshot;
+    const AtspiBus::Address &field = focused->address;
     const ResolvedGrammarSpan first = spelling(text, QStringLiteral("Teh"), QStringLiteral("The"));
     const ResolvedGrammarSpan third = spelling(text, QStringLiteral("wrld"), QStringLiteral("world"));
     ASSERT_TRUE(test::spinUntil(
         [&] {
-            controller->show({first, third}, snapshot->element, text, false);
+            controller->show({first, third}, snapshot.element, text, false);
             return drawn(first).has_value();
         },
         20s))
-        << describe({first, third}, *field, text);
-    expectUnderTheirCharacters({first, third}, *field, text);
-    const std::optional<QRectF> firstLine = characters(*field, text, first.range);
-    const std::optional<QRectF> thirdLine = characters(*field, text, third.range);
+        << describe({first, third}, field, text);
+    expectUnderTheirCharacters({first, third}, field, text);
+    const std::optional<QRectF> firstLine = characters(field, text, first.range);
+    const std::optional<QRectF> thirdLine = characters(field, text, third.range);
     ASSERT_TRUE(firstLine && thirdLine);
     const std::optional<QRectF> wave = drawn(third);
     if (wave) {
@@ -351,11 +367,11 @@ TEST_P(OverlayScrolledFieldDesktopTest, EachWaveOfAMultiLineFieldStandsOnItsWord
     }
     // Where the view tells its lines apart, the third line's word has its wave.
     if (thirdLine->top() >= firstLine->bottom() - 1) {
-        EXPECT_TRUE(wave) << describe({first, third}, *field, text);
+        EXPECT_TRUE(wave) << describe({first, third}, field, text);
     }
     expectWavesOnScreen({first, third});
     const QRect area
-        = Mac_AXGeometry::toScreen(*reader.extents(field->service, field->path), Mac_AXGeometry::devicePixelRatio())
+        = Mac_AXGeometry::toScreen(*reader.extents(field.service, field.path), Mac_AXGeometry::devicePixelRatio())
               .toAlignedRect()
               .adjusted(-40, -40, 40, 40);
     saveShot(screenArea(area),
@@ -371,15 +387,13 @@ TEST_P(OverlayScrolledFieldDesktopTest, AFindingOverTwoLinesHasAWaveUnderEachLin
     const QString text
         = QStringLiteral("Teh checker reads this paragraph as one long line that the field wraps at its right edge, "
                          "so that a finding runs on over the wrap, and then one over a line break: a secnd\nline");
-    ASSERT_TRUE(m_fixture.send(QStringLiteral("set multi ") + QString(text).replace(u'\n', QStringLiteral("\\n"))));
-    ASSERT_TRUE(m_fixture.send(QStringLiteral("focus multi")));
-    const std::optional<Mac_FocusedFieldSnapshot> snapshot = awaitField(m_fixture.pid(), text);
-    ASSERT_TRUE(snapshot) << "the multi-line field was not focused";
-    const std::optional<AtspiBus::Address> field = AtspiBus::addressOf(snapshot->element.object());
-    ASSERT_TRUE(field);
+    const std::optional<FocusedField> focused = focusField(QStringLiteral("multi"), text);
+    ASSERT_TRUE(focused) << "the multi-line field was not focused";
+    const Mac_FocusedFieldSnapshot &snapshot = focused->snapshot;
+    const AtspiBus::Address &field = focused->address;
     const qsizetype lineBreak = text.indexOf(u'\n');
     // The field wraps after a space: the finding is the last word of the first line and the first of the next.
-    const std::optional<qsizetype> wrap = nextLineStart(*field, text, 0);
+    const std::optional<qsizetype> wrap = nextLineStart(field, text, 0);
     ASSERT_TRUE(wrap && *wrap > 1 && *wrap < lineBreak && text.at(*wrap - 1) == u' ')
         << "the paragraph does not wrap at a space: " << wrap.value_or(-1);
     const qsizetype wrapped = text.lastIndexOf(u' ', *wrap - 2) + 1;
@@ -402,26 +416,26 @@ TEST_P(OverlayScrolledFieldDesktopTest, AFindingOverTwoLinesHasAWaveUnderEachLin
         {"wrapped", grammar(wrapped, text.indexOf(u' ', *wrap)), *wrap, *wrap},
         {"broken", grammar(broken, text.size()), lineBreak, lineBreak + 1},
     };
-    const std::optional<QRect> frame = reader.extents(field->service, field->path);
+    const std::optional<QRect> frame = reader.extents(field.service, field.path);
     ASSERT_TRUE(frame);
     const QRectF view = Mac_AXGeometry::toScreen(*frame, Mac_AXGeometry::devicePixelRatio());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const TextRange range = c.span.range;
-        const std::optional<QRectF> first = characters(*field, text, {range.location, c.firstEnd - range.location});
-        const std::optional<QRectF> second = characters(*field, text, {c.secondStart, range.end() - c.secondStart});
+        const std::optional<QRectF> first = characters(field, text, {range.location, c.firstEnd - range.location});
+        const std::optional<QRectF> second = characters(field, text, {c.secondStart, range.end() - c.secondStart});
         ASSERT_TRUE(first && second);
         QList<QRectF> lines{first->intersected(view)};
         if (second->center().y() >= first->bottom())
             lines.append(second->intersected(view));
         test::spinUntil(
             [&] {
-                controller->show({c.span}, snapshot->element, text, false);
+                controller->show({c.span}, snapshot.element, text, false);
                 return drawnLines(c.span).size() == lines.size();
             },
             10s);
         const QList<QRectF> waves = drawnLines(c.span);
-        ASSERT_EQ(waves.size(), lines.size()) << describe({c.span}, *field, text);
+        ASSERT_EQ(waves.size(), lines.size()) << describe({c.span}, field, text);
         for (qsizetype i = 0; i < waves.size(); ++i) {
             SCOPED_TRACE(testing::Message() << "line " << i + 1);
             EXPECT_NEAR(waves.at(i).left(), lines.at(i).left(), 2);
