@@ -114,29 +114,33 @@ void LibraryActions::deleteSidebarTarget(const Mac_LibrarySidebarTarget &target)
     reconcileSelection();
 }
 
+LibraryActions::EntryRecords LibraryActions::recordsOf(const Mac_LibraryEntry &entry,
+                                                       const std::optional<ObjectId> &savedWordId) const
+{
+    const LibraryRecords current = records();
+    return {savedWordId ? current.savedWord(*savedWordId) : std::nullopt,
+            entry.recentWordId ? current.recentWord(*entry.recentWordId) : std::nullopt};
+}
+
 void LibraryActions::unsaveEntry(const Mac_LibraryEntry &entry, const std::optional<ObjectId> &savedWordId)
 {
     const std::optional<ObjectId> wordId = savedWordId ? savedWordId : entry.savedWordId;
     if (!wordId)
         return;
-    const LibraryRecords current = records();
-    const std::optional<Word> word = current.savedWord(*wordId);
+    auto [word, recentWord] = recordsOf(entry, wordId);
     if (!word)
         return;
-    if (entry.recentWordId) {
-        if (std::optional<RecentWord> recentWord = current.recentWord(*entry.recentWordId)) {
-            // The tags given to the saved word stay with the translation in the history.
-            const std::optional<QList<QString>> recentTags = LibraryTags::decodeForWriting(recentWord->userTagsJSON);
-            if (!recentTags) {
-                m_logger.error(
-                    QStringLiteral("The tags of a recent word are not a list of texts; they stay as stored"));
-            } else {
-                const QList<QString> merged
-                    = LibraryTags::mergeTags(*recentTags, LibraryTags::decodeTagsJSON(word->userTagsJSON));
-                if (merged.size() != recentTags->size()) {
-                    recentWord->userTagsJSON = LibraryTags::encodeTagsJSON(merged);
-                    RecentWordController::save(*recentWord, m_context);
-                }
+    if (recentWord) {
+        // The tags given to the saved word stay with the translation in the history.
+        const std::optional<QList<QString>> recentTags = LibraryTags::decodeForWriting(recentWord->userTagsJSON);
+        if (!recentTags) {
+            m_logger.error(QStringLiteral("The tags of a recent word are not a list of texts; they stay as stored"));
+        } else {
+            const QList<QString> merged
+                = LibraryTags::mergeTags(*recentTags, LibraryTags::decodeTagsJSON(word->userTagsJSON));
+            if (merged.size() != recentTags->size()) {
+                recentWord->userTagsJSON = LibraryTags::encodeTagsJSON(merged);
+                RecentWordController::save(*recentWord, m_context);
             }
         }
     }
@@ -206,24 +210,20 @@ std::optional<QList<QString>> LibraryActions::changedTags(const std::optional<QS
 
 bool LibraryActions::changeTags(const Mac_LibraryEntry &entry, const TagChange &change)
 {
-    const LibraryRecords current = records();
+    auto [word, recentWord] = recordsOf(entry, entry.savedWordId);
     bool changed = false;
-    if (entry.savedWordId) {
-        if (std::optional<Word> word = current.savedWord(*entry.savedWordId)) {
-            if (const auto tags = changedTags(word->userTagsJSON, change, QStringLiteral("saved word"))) {
-                word->userTagsJSON = LibraryTags::encodeTagsJSON(*tags);
-                saveWord(m_context, *word);
-                changed = true;
-            }
+    if (word) {
+        if (const auto tags = changedTags(word->userTagsJSON, change, QStringLiteral("saved word"))) {
+            word->userTagsJSON = LibraryTags::encodeTagsJSON(*tags);
+            saveWord(m_context, *word);
+            changed = true;
         }
     }
-    if (entry.recentWordId) {
-        if (std::optional<RecentWord> recentWord = current.recentWord(*entry.recentWordId)) {
-            if (const auto tags = changedTags(recentWord->userTagsJSON, change, QStringLiteral("recent word"))) {
-                recentWord->userTagsJSON = LibraryTags::encodeTagsJSON(*tags);
-                RecentWordController::save(*recentWord, m_context);
-                changed = true;
-            }
+    if (recentWord) {
+        if (const auto tags = changedTags(recentWord->userTagsJSON, change, QStringLiteral("recent word"))) {
+            recentWord->userTagsJSON = LibraryTags::encodeTagsJSON(*tags);
+            RecentWordController::save(*recentWord, m_context);
+            changed = true;
         }
     }
     return changed;

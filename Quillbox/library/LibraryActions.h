@@ -72,6 +72,14 @@ private:
         TagEdit edit;
         QString tag;
     };
+    struct EntryRecords {
+        std::optional<Word> word;
+        std::optional<RecentWord> recentWord;
+    };
+    // Copies of the saved word of the id and of the entry's recent word, as the store holds them.
+    // Taken before anything is written: a snapshot of the fetches held during a write would have
+    // the window's live fetches copied whole by it.
+    EntryRecords recordsOf(const Mac_LibraryEntry &entry, const std::optional<ObjectId> &savedWordId) const;
     // One record's list after the change; none when nothing is to be written, which includes a
     // stored text that does not read as a list (it is logged and left as it is).
     std::optional<QList<QString>> changedTags(const std::optional<QString> &userTagsJSON, const TagChange &change,

@@ -50,26 +50,28 @@ LibraryEntryMemo::LibraryEntryMemo(Details details)
 {
 }
 
-const Word &LibraryEntryMemo::asListed(const Word &word, Word &withoutDetails) const
+const QString &LibraryEntryMemo::shared(const QString &text)
 {
-    if (m_details == Details::decoded)
-        return word;
-    withoutDetails = word;
-    withoutDetails.wordAnalysisJSON.reset();
-    withoutDetails.alternativesJSON.reset();
-    return withoutDetails;
+    auto found = m_texts.constFind(text);
+    if (found == m_texts.constEnd())
+        found = m_texts.insert(text);
+    return *found;
 }
 
 LibraryEntryMemo::Made LibraryEntryMemo::made(std::optional<Mac_LibraryEntry> entry)
 {
     if (!entry)
         return nullptr;
+    for (QString &tag : entry->userTags)
+        tag = shared(tag);
     LibraryEntryKeys keys = LibraryEntryKeys::of(*entry, [this](const QString &code) {
         auto found = m_languageFacets.constFind(code);
         if (found == m_languageFacets.constEnd())
             found = m_languageFacets.insert(code, canonicalForm(Mac_LibraryEntry::languageName(code)));
         return *found;
     });
+    for (QString &facet : keys.facets)
+        facet = shared(facet);
     return std::make_shared<const LibraryListedEntry>(LibraryListedEntry{std::move(*entry), std::move(keys)});
 }
 
@@ -100,9 +102,7 @@ LibraryEntryMemo::Made LibraryEntryMemo::fromRecent(const RecentWord &recentWord
     const bool sameJoin = slot.savedWord ? savedWord && makeTheSameEntry(*slot.savedWord, *savedWord) : !savedWord;
     if (!slot.isBuilt || !sameJoin) {
         slot.savedWord = savedWord ? std::optional<Word>(*savedWord) : std::nullopt;
-        Word withoutDetails;
-        slot.made = made(Mac_LibraryEntry::makeFromRecent(
-            recentWord, savedWord ? std::optional<Word>(asListed(*savedWord, withoutDetails)) : std::nullopt));
+        slot.made = made(Mac_LibraryEntry::makeFromRecent(recentWord, slot.savedWord, m_details));
         slot.isBuilt = true;
     }
     return slot.made;
@@ -115,9 +115,8 @@ LibraryEntryMemo::Made LibraryEntryMemo::fromSaved(const Word &word)
         found->second.use = m_use;
         return found->second.made;
     }
-    Word withoutDetails;
     FromSaved &slot = m_saved[word.objectId];
-    slot = FromSaved::of(word, made(Mac_LibraryEntry::makeFromSaved(asListed(word, withoutDetails))), m_use);
+    slot = FromSaved::of(word, made(Mac_LibraryEntry::makeFromSaved(word, m_details)), m_use);
     return slot.made;
 }
 

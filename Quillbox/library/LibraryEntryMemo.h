@@ -6,6 +6,7 @@
 #include "Quillbox/store/Word.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -22,7 +23,7 @@ public:
     using Made = LibraryEntryList::Listed;
     // Whether the entries carry the saved word's analysis and alternatives decoded, or leave them
     // to LibraryDataAssembly::withDetails for the entry that shows them.
-    enum class Details { decoded, leftStored };
+    using Details = Mac_LibraryEntry::Details;
 
     explicit LibraryEntryMemo(Details details = Details::decoded);
 
@@ -64,13 +65,15 @@ private:
 
     FromRecent &slot(const RecentWord &recentWord);
     Made made(std::optional<Mac_LibraryEntry> entry);
-
-    // The saved word as the entry is made of it: without its details when they stay stored.
-    const Word &asListed(const Word &word, Word &withoutDetails) const;
+    // The one kept copy of the text.
+    const QString &shared(const QString &text);
 
     Details m_details;
     // The composed display name of each language code met, looked up in the language table once.
     QHash<QString, QString> m_languageFacets;
+    // Every tag and facet text met, kept once: the entries of a large library share a few hundred
+    // tags, and each holds the one copy of its texts instead of its own.
+    QSet<QString> m_texts;
     // Node-based, so that a slot stays where it is while others are added.
     std::unordered_map<ObjectId, FromRecent> m_recent;
     std::unordered_map<ObjectId, FromSaved> m_saved;

@@ -41,7 +41,7 @@ QString Mac_LibraryEntry::languageName(const QString &code)
 }
 
 std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromRecent(const RecentWord &recentWord,
-                                                                 const std::optional<Word> &savedWord)
+                                                                 const std::optional<Word> &savedWord, Details details)
 {
     std::optional<Mac_LibraryEntry> made = entryOf(recentWord, QStringLiteral("recent-"));
     if (!made)
@@ -51,15 +51,17 @@ std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromRecent(const RecentWor
     entry.recentWordId = recentWord.objectId;
     if (savedWord)
         entry.savedWordId = savedWord->objectId;
-    entry.wordAnalysis = decodeWordAnalysisJSON(savedWord);
-    entry.alternatives = decodeAlternativesJSON(savedWord);
+    if (details == Details::decoded) {
+        entry.wordAnalysis = decodeWordAnalysisJSON(savedWord);
+        entry.alternatives = decodeAlternativesJSON(savedWord);
+    }
     entry.userTags
         = LibraryTags::mergeTags(LibraryTags::decodeTagsJSON(recentWord.userTagsJSON),
                                  LibraryTags::decodeTagsJSON(savedWord ? savedWord->userTagsJSON : std::nullopt));
     return made;
 }
 
-std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromSaved(const Word &word)
+std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromSaved(const Word &word, Details details)
 {
     std::optional<Mac_LibraryEntry> made = entryOf(word, QStringLiteral("saved-"));
     if (!made)
@@ -69,8 +71,10 @@ std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromSaved(const Word &word
         ? *word.pkey
         : TranslatedText::translationKey(word.sourceCode, *word.sourceWord, word.targetCode, *word.targetWord);
     entry.savedWordId = word.objectId;
-    entry.wordAnalysis = decodeWordAnalysisJSON(word);
-    entry.alternatives = decodeAlternativesJSON(word);
+    if (details == Details::decoded) {
+        entry.wordAnalysis = decodeWordAnalysisJSON(word);
+        entry.alternatives = decodeAlternativesJSON(word);
+    }
     entry.userTags = LibraryTags::decodeTagsJSON(word.userTagsJSON);
     return made;
 }

@@ -39,13 +39,18 @@ struct Mac_LibraryEntry {
     // For a recent word the merge of both records' tags, recent first; else the word's own list.
     QList<QString> userTags;
 
+    // Whether an entry is made with the saved word's analysis and alternatives decoded, or without
+    // them, leaving them stored for the entry that shows them.
+    enum class Details { decoded, leftStored };
+
     // The recent word's key, a missing text or code counting as empty.
     static QString lookupKey(const RecentWord &recentWord);
     // None when the recent word lacks a text, a code or its id.
     static std::optional<Mac_LibraryEntry> makeFromRecent(const RecentWord &recentWord,
-                                                          const std::optional<Word> &savedWord);
+                                                          const std::optional<Word> &savedWord,
+                                                          Details details = Details::decoded);
     // None when the word lacks a text, a code or its id.
-    static std::optional<Mac_LibraryEntry> makeFromSaved(const Word &word);
+    static std::optional<Mac_LibraryEntry> makeFromSaved(const Word &word, Details details = Details::decoded);
 
     static std::optional<WordAnalysis> decodeWordAnalysisJSON(const std::optional<Word> &word);
     static QList<MsftAlternative> decodeAlternativesJSON(const std::optional<Word> &word);
