@@ -180,7 +180,8 @@ protected:
     std::unique_ptr<Mac_CheckerEngine> engine;
     std::unique_ptr<Mac_OverlayController> controller;
     test::FixtureApplication m_fixture{QString::fromUtf8(GetParam().program)};
-    test::FixtureApplication m_clipboardOwner{QStringLiteral(QUILLBOX_QT_FIXTURE)};
+    test::FixtureApplication m_clipboardOwner{QStringLiteral(QUILLBOX_QT_FIXTURE),
+                                              {QStringLiteral("--clipboard-only")}};
     QString m_usersClipboard;
 };
 

@@ -212,7 +212,7 @@ protected:
     }
 
     LoopbackGateway gateway;
-    FixtureApplication m_clipboardOwner{QStringLiteral(QUILLBOX_QT_FIXTURE)};
+    FixtureApplication m_clipboardOwner{QStringLiteral(QUILLBOX_QT_FIXTURE), {QStringLiteral("--clipboard-only")}};
     FixtureApplication m_fixture{QStringLiteral(QUILLBOX_QT_FIXTURE)};
     Mac_AXElement m_field;
     QProcess m_program;

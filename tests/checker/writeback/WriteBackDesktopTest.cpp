@@ -165,7 +165,8 @@ protected:
             20s);
     }
 
-    test::FixtureApplication m_clipboardOwner{QStringLiteral(QUILLBOX_QT_FIXTURE)};
+    test::FixtureApplication m_clipboardOwner{QStringLiteral(QUILLBOX_QT_FIXTURE),
+                                              {QStringLiteral("--clipboard-only")}};
     QString m_usersClipboard;
 };
 

@@ -6,8 +6,9 @@ using namespace std::chrono_literals;
 
 namespace quillbox::test {
 
-FixtureApplication::FixtureApplication(const QString &program)
+FixtureApplication::FixtureApplication(const QString &program, const QStringList &arguments)
     : m_program(program)
+    , m_arguments(arguments)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
@@ -25,7 +26,7 @@ FixtureApplication::~FixtureApplication()
 
 bool FixtureApplication::start()
 {
-    m_process.start(m_program, {});
+    m_process.start(m_program, m_arguments);
     if (!m_process.waitForStarted(20000))
         return false;
     return spinUntil(

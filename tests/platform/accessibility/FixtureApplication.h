@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace quillbox::test {
 
@@ -10,7 +11,7 @@ namespace quillbox::test {
 class FixtureApplication
 {
 public:
-    explicit FixtureApplication(const QString &program);
+    explicit FixtureApplication(const QString &program, const QStringList &arguments = {});
     ~FixtureApplication();
 
     // False when it did not come up in time.
@@ -28,6 +29,7 @@ private:
 
     QProcess m_process;
     QString m_program;
+    QStringList m_arguments;
     int m_oks = 0;
     int m_passwordReads = 0;
     int m_selections = 0;

@@ -4,7 +4,8 @@
 // multi-line field is a line break, "caret multi <offset>", "scroll scrolled top|bottom|left|right",
 // and for the clipboard "clipboard-set <text>", which offers three types, and "clipboard-dump",
 // answered by a "clipboard <type>=<hex> ..." line), each answered "ok"; it writes "ready" once shown
-// and "selected" whenever a focused field is given a selection. (The GTK fixture is the one that
+// and "selected" whenever a focused field is given a selection. With "--clipboard-only" it shows no
+// window until a field is focused. (The GTK fixture is the one that
 // counts reads of its password field.)
 
 #include <QApplication>
@@ -43,7 +44,10 @@ int main(int argc, char **argv)
     layout->addRow(QStringLiteral("Notes"), multi);
     layout->addRow(QStringLiteral("Login"), password);
     window.resize(480, 320);
-    window.show();
+    // An owner of the clipboard alone shows no window, which would take the focus whenever the
+    // window manager gets to it.
+    if (!app.arguments().contains(QStringLiteral("--clipboard-only")))
+        window.show();
 
     QWidget second;
     second.setWindowTitle(QStringLiteral("Qt second window"));
