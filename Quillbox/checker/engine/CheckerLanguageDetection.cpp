@@ -12,6 +12,59 @@ namespace quillbox {
 
 namespace {
 
+// Texts up to this many UTF-16 units are read whole; a longer one through slices spread evenly
+// over it, as many units in all, so that its languages keep their shares.
+constexpr qsizetype detectionSampleLength = 16384;
+constexpr qsizetype detectionSlices = 16;
+// How far a slice's ends move to the nearest space.
+constexpr qsizetype sliceEndReach = 64;
+
+bool isSpaceUnit(QChar unit)
+{
+    return isWhiteSpace(unit.unicode()) || isLineBreak(unit.unicode());
+}
+
+// The slices joined by line breaks, each cut at spaces where it has any, never inside a pair.
+QString detectionSample(const QString &text)
+{
+    if (text.size() <= detectionSampleLength)
+        return text;
+    const qsizetype sliceLength = detectionSampleLength / detectionSlices;
+    QString sample;
+    sample.reserve(detectionSampleLength + detectionSlices);
+    for (qsizetype i = 0; i < detectionSlices; ++i) {
+        qsizetype start = i * (text.size() - sliceLength) / (detectionSlices - 1);
+        qsizetype end = start + sliceLength;
+        for (qsizetype at = start; at < std::min(start + sliceEndReach, end); ++at) {
+            if (isSpaceUnit(text.at(at))) {
+                start = at + 1;
+                break;
+            }
+        }
+        for (qsizetype at = end - 1; at >= std::max(end - sliceEndReach, start); --at) {
+            if (isSpaceUnit(text.at(at))) {
+                end = at;
+                break;
+            }
+        }
+        if (start < end && text.at(start).isLowSurrogate())
+            ++start;
+        if (start < end && text.at(end - 1).isHighSurrogate())
+            --end;
+        sample += QStringView(text).mid(start, end - start);
+        sample += u'\n';
+    }
+    return sample;
+}
+
+// Whether the text has fewer than three user-perceived characters, reading a long one's start only:
+// two boundaries inside a prefix are boundaries of the whole text.
+bool hasFewerThanThreeGraphemes(const QString &text)
+{
+    constexpr qsizetype prefixLength = 64;
+    return graphemeCount(text.first(std::min(text.size(), prefixLength))) < 3 && graphemeCount(text) < 3;
+}
+
 const LanguageHypothesis &mostLikely(const QList<LanguageHypothesis> &hypotheses)
 {
     return *std::max_element(hypotheses.begin(), hypotheses.end(),
@@ -87,9 +140,9 @@ QString detectLanguage(const QString &text)
     const QString trimmed = trimmedWhiteSpaceAndLineBreaks(text);
     QSet<QString> allowed = keyboardLanguageCodes();
     allowed.insert(preferredLanguageCode());
-    if (graphemeCount(trimmed) < 3)
+    if (hasFewerThanThreeGraphemes(trimmed))
         return keyboardLanguageCode();
-    const QList<LanguageHypothesis> hypotheses = LanguageRecognizer::hypotheses(trimmed, 5);
+    const QList<LanguageHypothesis> hypotheses = LanguageRecognizer::hypotheses(detectionSample(trimmed), 5);
     if (hypotheses.isEmpty())
         return keyboardLanguageCode();
     const LanguageHypothesis &best = mostLikely(hypotheses);

@@ -25,6 +25,8 @@ QString preferredLanguageCode();
 std::optional<QString> inputSourceLanguageCode(const InputSource &source);
 // The language of the current keyboard layout; the preferred language without one.
 QString keyboardLanguageCode();
+// The language of the text; a long text is read through a sample of 16,384 UTF-16 units spread
+// evenly over it.
 QString detectLanguage(const QString &text);
 // The program's display language; "en" when none.
 QString appLanguageCode();

@@ -218,8 +218,7 @@ void Mac_CheckerEngine::handleChange(CheckerDesktop::ChangeKind kind)
             return;
         }
         // Only a word just finished is checked sooner; deleting never is.
-        const bool quick
-            = m_previousValue && completedWordCount(*m_previousValue) < completedWordCount(newText.value_or(QString()));
+        const bool quick = m_previousValue && closesAWord(*m_previousValue, newText.value_or(QString()));
         m_previousValue = newText;
         scheduleCheck(quick, true);
         return;

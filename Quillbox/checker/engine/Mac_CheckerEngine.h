@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quillbox {
@@ -107,6 +108,8 @@ public:
     static bool isWordTerminator(char32_t character);
     // How many words of the text a terminator has already closed.
     static int completedWordCount(const QString &text);
+    // Whether after has more completed words than before; reads only around where they differ.
+    static bool closesAWord(const QString &before, const QString &after);
     // The spans with their locations moved by offset.
     static QList<ResolvedGrammarSpan> offsetSpans(const QList<ResolvedGrammarSpan> &spans, qsizetype offset);
     // The first span of each location, in order.
@@ -222,6 +225,8 @@ private:
     Mac_CheckCache m_cache;
     Mac_SentenceSpanCache m_sentenceCache;
     Mac_SentenceSpanCache m_deepCache;
+    // The local spelling findings of recent pieces of text; only the spelling worker touches it.
+    std::shared_ptr<Mac_SentenceSpanCache> m_spellingCache = std::make_shared<Mac_SentenceSpanCache>();
     CloudAuth::ListenerHandle m_authHandle = 0;
     bool m_wired = false;
     bool m_isRunning = false;

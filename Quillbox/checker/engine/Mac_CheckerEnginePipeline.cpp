@@ -187,8 +187,8 @@ QCoro::Task<> Mac_CheckerEngine::performCheck(QPointer<Mac_CheckerEngine> self, 
 {
     const QList<Segment> segments = Mac_SentenceSegmenter::segments(inputs.text);
     const QList<ResolvedGrammarSpan> cached = cachedSpans(segments, self->m_sentenceCache);
-    QCoro::Task<QList<ResolvedGrammarSpan>> scan
-        = Mac_LocalSpellChecker::spans(inputs.text, inputs.language, inputs.userLanguages);
+    QCoro::Task<QList<ResolvedGrammarSpan>> scan = Mac_LocalSpellChecker::spans(
+        inputs.text, segments, inputs.language, inputs.userLanguages, self->m_spellingCache);
     QList<ResolvedGrammarSpan> local = co_await std::move(scan);
     if (!self || !self->isStillCurrent(inputs, token))
         co_return;
@@ -247,8 +247,8 @@ QCoro::Task<> Mac_CheckerEngine::performCheck(QPointer<Mac_CheckerEngine> self, 
 
     QList<ResolvedGrammarSpan> base = local;
     if (inputs.language != inputs.keyboardLanguage) {
-        QCoro::Task<QList<ResolvedGrammarSpan>> keyboardScan
-            = Mac_LocalSpellChecker::spans(inputs.text, inputs.keyboardLanguage, inputs.userLanguages);
+        QCoro::Task<QList<ResolvedGrammarSpan>> keyboardScan = Mac_LocalSpellChecker::spans(
+            inputs.text, segments, inputs.keyboardLanguage, inputs.userLanguages, self->m_spellingCache);
         base = co_await std::move(keyboardScan);
         if (!self)
             co_return;

@@ -2,6 +2,7 @@
 
 #include "Quillbox/checker/engine/CheckerLog.h"
 #include "Quillbox/checker/engine/LooksLikeURL.h"
+#include "Quillbox/checker/engine/Mac_SentenceSpanCache.h"
 #include "Quillbox/core/UnicodeText.h"
 #include "Quillbox/platform/concurrency/FutureFinished.h"
 #include "Quillbox/platform/spelling/SpellChecker.h"
@@ -61,16 +62,21 @@ QThreadPool *Mac_LocalSpellChecker::queue()
     return pool;
 }
 
-QCoro::Task<QList<ResolvedGrammarSpan>> Mac_LocalSpellChecker::spans(QString text, std::optional<QString> language,
-                                                                     QSet<QString> userLanguages)
+QCoro::Task<QList<ResolvedGrammarSpan>> Mac_LocalSpellChecker::spans(QString text,
+                                                                     QList<Mac_SentenceSegmenter::Segment> segments,
+                                                                     std::optional<QString> language,
+                                                                     QSet<QString> userLanguages,
+                                                                     std::shared_ptr<Mac_SentenceSpanCache> cache)
 {
     // The future is made and awaited apart, through a named awaiter that always suspends: GCC 12
     // destroys the temporaries of a co_await expression twice when it completes without suspending,
     // which freed the scanned text while it was still in use.
-    QFuture<QList<ResolvedGrammarSpan>> future = QtConcurrent::run(
-        queue(), [text = std::move(text), language = std::move(language), userLanguages = std::move(userLanguages)] {
-            return scan(text, language, userLanguages);
-        });
+    QFuture<QList<ResolvedGrammarSpan>> future
+        = QtConcurrent::run(queue(),
+                            [text = std::move(text), segments = std::move(segments), language = std::move(language),
+                             userLanguages = std::move(userLanguages), cache = std::move(cache)] {
+                                return scanBySentence(text, segments, language, userLanguages, *cache);
+                            });
     FutureFinished<QList<ResolvedGrammarSpan>> finished{future};
     co_await finished;
     co_return future.result();
@@ -190,22 +196,34 @@ QString Mac_LocalSpellChecker::surroundingToken(TextRange range, const QString &
     return text.mid(start, end - start);
 }
 
+std::optional<Mac_LocalSpellChecker::Dictionaries>
+Mac_LocalSpellChecker::dictionaries(const std::optional<QString> &language, const QSet<QString> &userLanguages)
+{
+    const std::optional<QString> primary = spellCheckerLanguage(language);
+    if (!primary)
+        return std::nullopt;
+    Dictionaries found{*primary, languageScript(*primary), {}};
+    for (const QString &other : userSpellCheckerLanguages(userLanguages, SpellChecker::availableLanguages())) {
+        if (other != *primary)
+            found.others.append({other, languageScript(other)});
+    }
+    return found;
+}
+
 QList<ResolvedGrammarSpan> Mac_LocalSpellChecker::scan(const QString &text, const std::optional<QString> &language,
                                                        const QSet<QString> &userLanguages)
 {
+    const std::optional<Dictionaries> asked = dictionaries(language, userLanguages);
+    return asked ? scanWith(text, *asked) : QList<ResolvedGrammarSpan>();
+}
+
+QList<ResolvedGrammarSpan> Mac_LocalSpellChecker::scanWith(const QString &text, const Dictionaries &dictionaries)
+{
     QList<ResolvedGrammarSpan> findings;
-    const std::optional<QString> primary = spellCheckerLanguage(language);
-    if (!primary)
-        return findings;
-    const TextScript primaryScript = languageScript(*primary);
-    QList<std::pair<QString, TextScript>> others;
-    for (const QString &other : userSpellCheckerLanguages(userLanguages, SpellChecker::availableLanguages())) {
-        if (other != *primary)
-            others.append({other, languageScript(other)});
-    }
+    const QString &primary = dictionaries.primary;
     qsizetype offset = 0;
     while (offset < text.size()) {
-        const std::optional<TextRange> range = SpellChecker::checkSpelling(text, offset, *primary);
+        const std::optional<TextRange> range = SpellChecker::checkSpelling(text, offset, primary);
         if (!range || range->length == 0)
             break;
         offset = range->end();
@@ -215,20 +233,77 @@ QList<ResolvedGrammarSpan> Mac_LocalSpellChecker::scan(const QString &text, cons
         const TextScript script = dominantScript(word);
         QStringList sameScript;
         if (script != TextScript::other) {
-            for (const auto &[other, otherScript] : others) {
+            for (const auto &[other, otherScript] : dictionaries.others) {
                 if (otherScript == script)
                     sameScript.append(other);
             }
         }
         if (isCorrectInAny(word, sameScript))
             continue;
-        const QString guessLanguage = !sameScript.isEmpty() && primaryScript != script ? sameScript.first() : *primary;
+        const QString guessLanguage
+            = !sameScript.isEmpty() && dictionaries.primaryScript != script ? sameScript.first() : primary;
         const QStringList guesses = SpellChecker::guesses(text, *range, guessLanguage);
         if (guesses.isEmpty() || guesses.first().isEmpty())
             continue;
         findings.append({*range, QStringLiteral("Spelling"), QString(), word, guesses.first()});
         if (findings.size() == maximumFindings)
             break;
+    }
+    return findings;
+}
+
+QList<qsizetype> Mac_LocalSpellChecker::pieceStarts(const QString &text,
+                                                    const QList<Mac_SentenceSegmenter::Segment> &segments)
+{
+    QList<qsizetype> starts{0};
+    for (const Mac_SentenceSegmenter::Segment &segment : segments) {
+        const qsizetype at = segment.range.location;
+        if (at <= starts.last() || at >= text.size() || !isSpaceUnit(text.at(at - 1)))
+            continue;
+        const QChar unit = text.at(at);
+        const bool pair = unit.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
+        const char32_t scalar = pair ? QChar::surrogateToUcs4(unit, text.at(at + 1)) : unit.unicode();
+        // A mark or a format character after a space would join it in a word: no cut there.
+        if (QChar::isLetterOrNumber(scalar) || QChar::isPunct(scalar))
+            starts.append(at);
+    }
+    return starts;
+}
+
+QList<ResolvedGrammarSpan> Mac_LocalSpellChecker::scanBySentence(const QString &text,
+                                                                 const QList<Mac_SentenceSegmenter::Segment> &segments,
+                                                                 const std::optional<QString> &language,
+                                                                 const QSet<QString> &userLanguages,
+                                                                 Mac_SentenceSpanCache &cache)
+{
+    QList<ResolvedGrammarSpan> findings;
+    const std::optional<Dictionaries> asked = dictionaries(language, userLanguages);
+    if (!asked)
+        return findings;
+    // A piece's findings depend on its text and on the dictionaries asked, nothing else.
+    QString state = asked->primary;
+    for (const auto &other : asked->others) {
+        state += QChar(0x0002);
+        state += other.first;
+    }
+    state += QChar(0x0001);
+    const QList<qsizetype> starts = pieceStarts(text, segments);
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const qsizetype start = starts.at(i);
+        const qsizetype end = i + 1 < starts.size() ? starts.at(i + 1) : text.size();
+        const QString piece = text.mid(start, end - start);
+        const QString key = state + piece;
+        std::optional<QList<ResolvedGrammarSpan>> spans = cache.lookup(key);
+        if (!spans) {
+            spans = scanWith(piece, *asked);
+            cache.insert(*spans, key);
+        }
+        for (ResolvedGrammarSpan &span : *spans) {
+            span.range.location += start;
+            findings.append(std::move(span));
+            if (findings.size() == maximumFindings)
+                return findings;
+        }
     }
     return findings;
 }

@@ -108,6 +108,46 @@ TEST_F(CheckerLanguageDetection, KeepsTheGuessWithinTheUsersLanguages)
     }
 }
 
+QString repeated(const QString &text, qsizetype units)
+{
+    QString result;
+    while (result.size() < units)
+        result += text;
+    return result;
+}
+
+// A long text is read through a sample spread over all of it: its language, also where its start
+// is in another one, and a start that decides alone whether it has three characters.
+TEST_F(CheckerLanguageDetection, ReadsALongTextThroughASampleOfIt)
+{
+    const QString english = QStringLiteral("The meeting is moved to Thursday afternoon because the room is booked. ");
+    const QString german
+        = QStringLiteral("Das Treffen wird auf Donnerstag verschoben, weil der Raum an diesem Tag belegt ist. ");
+    const QString chinese = QString::fromUtf8("我们明天下午三点在公司门口见面\xF0\x9F\x98\x80然后一起去吃饭。");
+    const QString marks(100, QChar(0x0301));
+    struct Case {
+        const char *name;
+        QString text;
+        QString language;
+    };
+    const Case cases[] = {
+        {"50,000 words of English", repeated(english, 350'000), "en"},
+        {"50,000 words of German", repeated(german, 350'000), "de"},
+        {"English for its first 20,000 units, German after", repeated(english, 20'000) + repeated(german, 300'000),
+         "de"},
+        {"German for its first 20,000 units, English after", repeated(german, 20'000) + repeated(english, 300'000),
+         "en"},
+        {"Chinese without spaces, emoji between its sentences", repeated(chinese, 200'000), "zh-Hans"},
+        {"two characters of a hundred marks each", "a" + marks + "b" + marks, "ru"},
+        {"a first character of a hundred marks, then German", "a" + marks + " " + german, "de"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        useKeyboards({layout("ru", {"ru"}), layout("us", {"en"})});
+        EXPECT_EQ(detectLanguage(c.text), c.language);
+    }
+}
+
 TEST_F(CheckerLanguageDetection, ReadsTheUsersLanguages)
 {
     useKeyboards({layout("us", {"en"}), layout("de(neo)", {"de"}), layout("custom", {}), layout("ru", {"ru", "be"})});

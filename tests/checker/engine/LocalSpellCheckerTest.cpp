@@ -1,8 +1,17 @@
 #include "Quillbox/checker/engine/Mac_LocalSpellChecker.h"
+#include "Quillbox/checker/engine/Mac_SentenceSpanCache.h"
+#include "Quillbox/platform/spelling/SpellChecker.h"
 #include "support/NeededLibraries.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -112,10 +121,97 @@ TEST(LocalSpellChecker, StopsAfterFiftyFindings)
 
 TEST(LocalSpellChecker, ScansOnItsWorkerAndAnswersOnTheCallersThread)
 {
+    const QString text = QStringLiteral("a smal cat");
     const QList<ResolvedGrammarSpan> spans
-        = QCoro::waitFor(Mac_LocalSpellChecker::spans(QStringLiteral("a smal cat"), QStringLiteral("en"), {}));
+        = QCoro::waitFor(Mac_LocalSpellChecker::spans(text, Mac_SentenceSegmenter::segments(text), QStringLiteral("en"),
+                                                      {}, std::make_shared<Mac_SentenceSpanCache>()));
     ASSERT_EQ(spans.size(), 1);
     EXPECT_EQ(spans.first().range, (TextRange{2, 4}));
+}
+
+// The findings of the text scanned piece by piece, through the cache, against the scan of the
+// whole text.
+QList<Finding> expectSameAsWholeScan(const QString &text, const std::optional<QString> &language,
+                                     const QSet<QString> &userLanguages, Mac_SentenceSpanCache &cache)
+{
+    const QList<Finding> whole = findingsOf(Mac_LocalSpellChecker::scan(text, language, userLanguages));
+    EXPECT_EQ(findingsOf(Mac_LocalSpellChecker::scanBySentence(text, Mac_SentenceSegmenter::segments(text), language,
+                                                               userLanguages, cache)),
+              whole)
+        << text.toStdString();
+    return whole;
+}
+
+TEST(LocalSpellChecker, ScanBySentenceFindsWhatTheWholeScanFindsEditAfterEdit)
+{
+    // Sentences that start without a space before them: an address's token and a closing quote
+    // run on into the next sentence, and so does a mark after a space.
+    const QString start = QStringLiteral("I saw teh cat. It sat on a matt. Visit www.exmaple.com?Teh page is there. "
+                                         "She said \"Recieve it.\"Then wnet home. A mark \u0301Wrold here. "
+                                         "Ich habe Hunger. Nothing is wrong here.");
+    struct Edit {
+        const char *name;
+        std::function<QString(QString)> apply;
+    };
+    const Edit edits[] = {
+        {"as first seen", [](QString text) { return text; }},
+        {"a letter typed into a word", [](QString text) { return text.replace("matt", "mattt"); }},
+        {"a misspelling mended", [](QString text) { return text.replace("teh", "the"); }},
+        {"two sentences joined", [](QString text) { return text.replace("cat. It", "cat and it"); }},
+        {"a sentence split", [](QString text) { return text.replace("Visit", "Go. Visti"); }},
+        {"a sentence deleted", [](QString text) { return text.remove("Ich habe Hunger. "); }},
+        {"a sentence put first moves every finding", [](QString text) { return "Frist things first. " + text; }},
+        {"the address split from its sentence", [](QString text) { return text.replace("com?Teh", "com? Teh"); }},
+        {"fifty findings reached across sentences",
+         [](QString text) {
+             for (int i = 0; i < 30; ++i)
+                 text += QStringLiteral(" Teh wnet.");
+             return text;
+         }},
+        {"a finding before the fiftieth", [](QString text) { return text.replace("Nothing", "Nothnig"); }},
+    };
+    Mac_SentenceSpanCache cache;
+    QString text = start;
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.name);
+        text = edit.apply(text);
+        expectSameAsWholeScan(text, QStringLiteral("en"), {"en"}, cache);
+    }
+}
+
+TEST(LocalSpellChecker, ScanBySentenceAsksTheCacheOnlyUnderTheSameDictionaries)
+{
+    const QString text = QStringLiteral("I saw teh cat. Ich habe Hunger. Das ist ein Tset. Wir haben zork gesehen.");
+    Mac_SentenceSpanCache cache;
+    const QList<Finding> english = expectSameAsWholeScan(text, QStringLiteral("en"), {"en"}, cache);
+    // Another user language forgives its words; another main language flags others.
+    const QList<Finding> withGerman = expectSameAsWholeScan(text, QStringLiteral("en"), {"en", "de"}, cache);
+    EXPECT_NE(withGerman, english);
+    const QList<Finding> german = expectSameAsWholeScan(text, QStringLiteral("de"), {"en"}, cache);
+    EXPECT_NE(german, english);
+    EXPECT_NE(german, withGerman);
+    EXPECT_EQ(expectSameAsWholeScan(text, QStringLiteral("en"), {"en"}, cache), english);
+
+    // A dictionary installed for a user language: its words are no longer flagged.
+    if (!SpellChecker::availableLanguages().filter(QRegularExpression(QStringLiteral("^nl(_|$)"))).isEmpty())
+        GTEST_SKIP() << "a Dutch dictionary is installed already";
+    const auto flagsZork = [](const QList<Finding> &findings) {
+        return std::any_of(findings.begin(), findings.end(),
+                           [](const Finding &finding) { return finding.original == u"zork"; });
+    };
+    const QList<Finding> beforeDutch = expectSameAsWholeScan(text, QStringLiteral("de"), {"de", "nl"}, cache);
+    ASSERT_TRUE(flagsZork(beforeDutch)) << testing::PrintToString(beforeDutch);
+    QTemporaryDir folder;
+    const QByteArray previous = qgetenv("DICPATH");
+    const auto restore = qScopeGuard([&] { qputenv("DICPATH", previous); });
+    qputenv("DICPATH", QFile::encodeName(folder.path()));
+    for (const auto &[name, contents] : {std::pair{"nl.aff", "SET UTF-8\nTRY ekorz\n"}, {"nl.dic", "1\nzork\n"}}) {
+        QFile file(QDir(folder.path()).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    const QList<Finding> withDutch = expectSameAsWholeScan(text, QStringLiteral("de"), {"de", "nl"}, cache);
+    EXPECT_FALSE(flagsZork(withDutch)) << testing::PrintToString(withDutch);
 }
 
 TEST(LocalSpellChecker, LogsAMissingDictionaryOnce)

@@ -26,9 +26,11 @@ using ChangeKind = CheckerDesktop::ChangeKind;
 class EnglishKeyboard final : public InputSources
 {
 public:
-    QList<InputSource> enabledInputSources() override { return {current}; }
+    QList<InputSource> enabledInputSources() override { return QList<InputSource>{current} + others; }
     std::optional<InputSource> currentInputSource() override { return current; }
     InputSource current{QStringLiteral("us"), {QStringLiteral("en")}};
+    // Layouts enabled beside the current one.
+    QList<InputSource> others;
 };
 
 GrammarErrorSpan error(const char *type, const QString &original, const QString &suggestion,
@@ -338,6 +340,28 @@ TEST_F(CheckerEngineTest, AKeystrokeInALongFieldSendsOnlyTheSentenceItChanged)
     const QStringList sent = textsOf(gateway.callsTo(Endpoint::Grammar));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first(), QStringLiteral("Sentences number 200 is here. "));
+}
+
+// The device's spelling of a sentence is kept for the dictionaries it was spelled with: a keyboard
+// language added since forgives its words in a sentence the keystroke left alone.
+TEST_F(CheckerEngineTest, ASentenceSpelledBeforeIsSpelledAgainForAKeyboardLanguageAddedSince)
+{
+    gateway.autoAnswer = answering({});
+    const auto originals = [](const QList<ResolvedGrammarSpan> &spans) {
+        QStringList words;
+        for (const ResolvedGrammarSpan &span : spans)
+            words.append(span.original);
+        return words;
+    };
+    startWith(QString());
+    typeAndCheck(QStringLiteral("I saw teh cat sitting on the mat yesterday evening. Ich habe Hunger."));
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(3)));
+    EXPECT_EQ(originals(engine->findings()->spans), (QStringList{"teh", "Ich", "habe"}));
+
+    keyboard.others = {InputSource{QStringLiteral("de"), {QStringLiteral("de")}}};
+    typeAndCheck(QStringLiteral("I saw teh cat sitting on a mat yesterday evening. Ich habe Hunger."));
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(1)));
+    EXPECT_EQ(originals(engine->findings()->spans), QStringList{"teh"});
 }
 
 TEST_F(CheckerEngineTest, ADismissedFindingGoesFromTheCachedResultWithoutAskingAgain)

@@ -110,6 +110,46 @@ TEST(SentenceHelpers, CompletedWordCountCountsWordsClosedByATerminator)
     }
 }
 
+// Read only around the change, the comparison still agrees with the counts of both whole texts.
+TEST(SentenceHelpers, ClosesAWordAgreesWithTheWordCountsOfBothTexts)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    struct Case {
+        const char *name;
+        QString before;
+        QString after;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"a space after a word", "one two", "one two ", true},
+        {"a letter", "one two", "one twos", false},
+        {"a space inside a word splits it", "one two ", "one t wo ", true},
+        {"a space after a space", "one ", "one  ", false},
+        {"a deletion", "one two ", "one two", false},
+        {"the same text", "one two.", "one two.", false},
+        {"a full stop in the middle of a long text", "Long words here and there", "Long words. here and there", false},
+        {"a comma typed before a space", "word and", "word, and", false},
+        {"a terminator typed at the start", "word", " word", false},
+        {"a terminator at the start closes nothing, after the first letter it does", "word", "w ord", true},
+        {"a whole sentence pasted", "One. ", "One. Two three. ", true},
+        {"a word replaced by more words", "one two three", "one a b c three", true},
+        {"after an emoji", emoji + "a" + emoji, emoji + "a " + emoji, true},
+        {"between emoji with the same high surrogate", QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x81"),
+         QString::fromUtf8("\xF0\x9F\x98\x80 \xF0\x9F\x98\x81"), true},
+        {"an emoji replaced by its neighbour", QString::fromUtf8("a\xF0\x9F\x98\x80 "),
+         QString::fromUtf8("a\xF0\x9F\x98\x81 "), false},
+        {"CJK punctuation", QString::fromUtf8("你好世界"), QString::fromUtf8("你好，世界"), true},
+        {"from empty", "", "word ", true},
+        {"to empty", "word ", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Mac_CheckerEngine::completedWordCount(c.before) < Mac_CheckerEngine::completedWordCount(c.after),
+                  c.closes);
+        EXPECT_EQ(Mac_CheckerEngine::closesAWord(c.before, c.after), c.closes);
+    }
+}
+
 TEST(SentenceHelpers, OffsetAndDedupeKeepOrder)
 {
     const QList<ResolvedGrammarSpan> spans{span(4, 3, "a"), span(4, 5, "b"), span(1, 1, "c")};
