@@ -276,43 +276,55 @@ QSqlQuery *PersistentStore::select(const EntityDescription &entity, const FetchR
     return query;
 }
 
-template<typename T, typename ReadRow>
-FetchResult<T> PersistentStore::collect(QSqlQuery *query, std::optional<StoreError> error, ReadRow readRow)
+template<typename EachRow>
+std::optional<StoreError> PersistentStore::readRows(QSqlQuery *query, std::optional<StoreError> error, EachRow eachRow)
 {
-    FetchResult<T> result;
-    result.error = std::move(error);
     if (!query)
-        return result;
+        return error;
     while (query->next())
-        result.objects.append(readRow(*query));
-    if (query->lastError().isValid()) {
-        result.error = queryError(*query);
-        result.objects.clear();
-    }
+        eachRow(*query);
+    if (query->lastError().isValid())
+        error = queryError(*query);
     // Ends the statement's read of the file.
     query->finish();
-    return result;
+    return error;
 }
 
-FetchResult<Record> PersistentStore::fetch(const EntityDescription &entity, const FetchRequest &request)
+std::optional<StoreError> PersistentStore::fetchEach(const EntityDescription &entity, const FetchRequest &request,
+                                                     const std::function<void(const Record &)> &each)
 {
     std::optional<StoreError> error;
     QSqlQuery *query = select(entity, request, false, error);
     const int columns = int(entity.columns().size());
-    return collect<Record>(query, error, [columns](const QSqlQuery &row) {
-        Record record(columns);
+    // One record for every row: each value replaces the last row's, and no row costs a list of its own.
+    Record record(columns);
+    return readRows(query, error, [&](const QSqlQuery &row) {
         record.setObjectId(row.value(0).toLongLong());
         for (int column = 0; column < columns; ++column)
             record.setStored(column, row.value(column + 1));
-        return record;
+        each(record);
     });
+}
+
+FetchResult<Record> PersistentStore::fetch(const EntityDescription &entity, const FetchRequest &request)
+{
+    FetchResult<Record> result;
+    result.error = fetchEach(entity, request, [&](const Record &record) { result.objects.append(record); });
+    if (result.error)
+        result.objects.clear();
+    return result;
 }
 
 FetchResult<ObjectId> PersistentStore::fetchObjectIds(const EntityDescription &entity, const FetchRequest &request)
 {
+    FetchResult<ObjectId> result;
     std::optional<StoreError> error;
     QSqlQuery *query = select(entity, request, true, error);
-    return collect<ObjectId>(query, error, [](const QSqlQuery &row) { return row.value(0).toLongLong(); });
+    result.error
+        = readRows(query, error, [&](const QSqlQuery &row) { result.objects.append(row.value(0).toLongLong()); });
+    if (result.error)
+        result.objects.clear();
+    return result;
 }
 
 std::optional<StoreError> PersistentStore::write(const std::vector<Change> &changes)

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,11 @@ public:
     const QList<const EntityDescription *> &entities() const;
 
     FetchResult<Record> fetch(const EntityDescription &entity, const FetchRequest &request);
+    // The same rows handed one at a time to each, in one record that holds a row's values until
+    // the next row's replace them; on an error the rows handed so far are not the whole result.
+    // The statement is open meanwhile: each must not fetch from this store.
+    std::optional<StoreError> fetchEach(const EntityDescription &entity, const FetchRequest &request,
+                                        const std::function<void(const Record &)> &each);
     FetchResult<ObjectId> fetchObjectIds(const EntityDescription &entity, const FetchRequest &request);
     // Writes every change in one transaction: all of them or, on failure, none.
     std::optional<StoreError> write(const std::vector<Change> &changes);
@@ -81,8 +87,9 @@ private:
     // The executed SELECT of a request, or nothing with the error set.
     QSqlQuery *select(const EntityDescription &entity, const FetchRequest &request, bool idsOnly,
                       std::optional<StoreError> &error);
-    template<typename T, typename ReadRow>
-    static FetchResult<T> collect(QSqlQuery *query, std::optional<StoreError> error, ReadRow readRow);
+    // Hands every row of the executed SELECT to eachRow; the error given, or the query's own.
+    template<typename EachRow>
+    static std::optional<StoreError> readRows(QSqlQuery *query, std::optional<StoreError> error, EachRow eachRow);
     std::optional<StoreError> writeChange(const Change &change);
     sqlite3_stmt *nativeStatement(const EntityDescription &entity, Change::Kind kind, std::optional<StoreError> &error);
     StoreError nativeError() const;

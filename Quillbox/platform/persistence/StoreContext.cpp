@@ -69,6 +69,12 @@ FetchResult<Record> StoreContext::fetchRecords(const EntityDescription &entity, 
     return m_store.fetch(entity, request);
 }
 
+std::optional<StoreError> StoreContext::fetchEachRecord(const EntityDescription &entity, const FetchRequest &request,
+                                                        const std::function<void(const Record &)> &each) const
+{
+    return m_store.fetchEach(entity, request, each);
+}
+
 FetchResult<ObjectId> StoreContext::fetchObjectIds(const EntityDescription &entity, const FetchRequest &request) const
 {
     return m_store.fetchObjectIds(entity, request);

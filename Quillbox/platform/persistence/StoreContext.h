@@ -10,6 +10,7 @@
 #include <QPair>
 
 #include <concepts>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -62,12 +63,12 @@ public:
     template<StoredEntity T>
     FetchResult<T> fetch(const FetchRequest &request = {}) const
     {
-        FetchResult<Record> records = fetchRecords(T::table().description(), request);
         FetchResult<T> result;
-        result.error = std::move(records.error);
-        result.objects.reserve(records.objects.size());
-        for (const Record &record : std::as_const(records.objects))
+        result.error = fetchEachRecord(T::table().description(), request, [&result](const Record &record) {
             result.objects.append(T::table().read(record));
+        });
+        if (result.error)
+            result.objects.clear();
         return result;
     }
 
@@ -75,6 +76,9 @@ public:
     void updateRecord(const EntityDescription &entity, const Record &record);
     void removeObject(const EntityDescription &entity, ObjectId objectId);
     FetchResult<Record> fetchRecords(const EntityDescription &entity, const FetchRequest &request) const;
+    // The same rows handed one at a time to each, as PersistentStore::fetchEach hands them.
+    std::optional<StoreError> fetchEachRecord(const EntityDescription &entity, const FetchRequest &request,
+                                              const std::function<void(const Record &)> &each) const;
     // The object ids alone, for work that needs no attribute values.
     FetchResult<ObjectId> fetchObjectIds(const EntityDescription &entity, const FetchRequest &request = {}) const;
 
