@@ -1,7 +1,9 @@
 #include "Quillbox/platform/accessibility/AtspiSession.h"
 #include "Quillbox/platform/cloud/CloudDocuments.h"
+#include "Quillbox/platform/cloud/FirebaseCloudAuth.h"
 #include "Quillbox/platform/cloud/FirebaseCloudDocuments.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
+#include "Quillbox/platform/keychain/SecretServiceKeychain.h"
 #include "support/CloudAwait.h"
 #include "support/FirebaseEmulator.h"
 #include "support/LoopbackGateway.h"
@@ -37,6 +39,15 @@ namespace {
 constexpr auto projectId = "demo-quillbox";
 constexpr auto optionsName = "FirebaseOptions";
 const QString accountId = QStringLiteral("reader-on-two-computers");
+
+// Both installations keep their session in the desktop's one keyring, which outlives the test and
+// its emulators: a session left there by an earlier run names a refresh token no emulator knows.
+void forgetKeptSession()
+{
+    if (const std::unique_ptr<SecretServiceKeychain> keyring = SecretServiceKeychain::connect())
+        keyring->remove({QString::fromLatin1(FirebaseCloudAuth::keychainService), QString(),
+                         QStringLiteral("session.") + QString::fromLatin1(projectId)});
+}
 
 void writeFile(const QString &path, const QByteArray &content)
 {
@@ -163,6 +174,7 @@ protected:
                 GTEST_SKIP() << "Cloud tests skipped: " << FirebaseEmulator::reason(kind).toStdString();
         }
         ASSERT_TRUE(AtspiSession::ensure());
+        forgetKeptSession();
         gateway.on("/v2/translate/stream")
             .stream({Gateway::deltaEvent(QStringLiteral("Hallo")), Gateway::deltaEvent(QStringLiteral(" Welt")),
                      Gateway::Chunk("event: done\ndata: {}\n\n")});
@@ -179,6 +191,13 @@ protected:
                                                m_authentication->host());
         second = std::make_unique<Installation>(QStringLiteral("second-computer"), gateway, m_firestore->host(),
                                                 m_authentication->host());
+    }
+
+    void TearDown() override
+    {
+        first.reset();
+        second.reset();
+        forgetKeptSession();
     }
 
     // The link the web sign-in page sends back, with a custom token of the one account.
