@@ -7,8 +7,8 @@
 namespace quillbox::test {
 
 // The other application's field as the overlay sees it: rectangles by span location in screen
-// coordinates, the field's text start and frame, the pointer and its monitor, and every write. Each
-// accessibility read is counted.
+// coordinates (one per line of a span), the field's text start and frame, the pointer and its monitor, and every write.
+// Each accessibility read is counted.
 class FakeOverlayDesktop final : public OverlayDesktop
 {
 public:
@@ -19,8 +19,11 @@ public:
         ++reads;
         QList<SpanRect> placed;
         for (const ResolvedGrammarSpan &span : spans) {
-            if (rects.contains(span.range.location))
-                placed.append({span, rects.value(span.range.location).translated(-origin)});
+            if (!rects.contains(span.range.location))
+                continue;
+            placed.append({span, rects.value(span.range.location).translated(-origin)});
+            for (const QRectF &line : laterLines.value(span.range.location))
+                placed.append({span, line.translated(-origin)});
         }
         return placed;
     }
@@ -62,6 +65,8 @@ public:
     // Two screens side by side, the second one left of the primary.
     QRectF screens{-1280, 0, 3200, 1080};
     QHash<qsizetype, QRectF> rects;
+    // The rectangles on the lines after the first of a span that runs over several.
+    QHash<qsizetype, QList<QRectF>> laterLines;
     std::optional<QRectF> textStart;
     std::optional<QRectF> fieldFrame;
     std::optional<QString> value;

@@ -458,6 +458,35 @@ TEST_F(OverlayControllerTest, ApplyHandsTheWriterTheFindingWithThePointsBesideIt
     ASSERT_TRUE(request.element);
 }
 
+// A finding over a line wrap has a squiggle on each line; the pointer on either opens its card and
+// highlights that line, and Apply's points run from the first line's start to the last line's end.
+TEST_F(OverlayControllerTest, AFindingOverTwoLinesIsDrawnAndOpenedOnEachAndAppliedFromFirstToLast)
+{
+    const ResolvedGrammarSpan wrapped
+        = finding({8, 6}, QStringLiteral("Grammar"), QStringLiteral("sat on"), QStringLiteral("sits on"));
+    const QRectF firstLine(380, 200, 30, 18);
+    const QRectF secondLine(100, 220, 20, 18);
+    desktop.rects = {{8, firstLine}};
+    desktop.laterLines = {{8, {secondLine}}};
+    controller->show({wrapped}, Mac_AXElement(), text, false);
+    EXPECT_EQ(underlineRects(), (QList<QRectF>{inView(firstLine), inView(secondLine)}));
+    for (const QRectF &line : {firstLine, secondLine}) {
+        SCOPED_TRACE(line.y());
+        desktop.movePointer(line.center());
+        ASSERT_TRUE(card());
+        EXPECT_EQ(card()->span(), wrapped);
+        EXPECT_EQ(view().highlight(), inView(line));
+        desktop.press({600, 600});
+        EXPECT_FALSE(card());
+    }
+
+    desktop.movePointer(secondLine.center());
+    clickOnCard(QStringLiteral("apply"));
+    ASSERT_EQ(desktop.writes.size(), 1);
+    EXPECT_EQ(desktop.writes.first().startPoint, QPointF(firstLine.left() - 1, firstLine.center().y()));
+    EXPECT_EQ(desktop.writes.first().endPoint, QPointF(secondLine.right() + 1, secondLine.center().y()));
+}
+
 TEST_F(OverlayControllerTest, ApplyWritesWithoutPointsForTheWholeFieldAndNothingForAStaleRange)
 {
     showBoth();
