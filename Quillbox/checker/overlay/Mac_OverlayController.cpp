@@ -252,9 +252,14 @@ bool Mac_OverlayController::layoutUnderlines()
     m_hitTargets = pairs;
     squiggleView().setUnderlines(underlinesOf(pairs));
     if (m_popover.currentSpanID) {
-        const auto shown = std::find_if(pairs.begin(), pairs.end(), [&](const HitTarget &target) {
-            return target.span.id() == *m_popover.currentSpanID;
+        // Of a finding over several lines, the line that held the highlight keeps it; else the first.
+        const std::optional<QRectF> highlighted = squiggleView().highlight();
+        const auto isOpen = [&](const HitTarget &target) { return target.span.id() == *m_popover.currentSpanID; };
+        auto shown = std::find_if(pairs.begin(), pairs.end(), [&](const HitTarget &target) {
+            return isOpen(target) && highlighted && target.rect.intersects(*highlighted);
         });
+        if (shown == pairs.end())
+            shown = std::find_if(pairs.begin(), pairs.end(), isOpen);
         if (shown != pairs.end())
             squiggleView().setHighlight(shown->rect);
     }

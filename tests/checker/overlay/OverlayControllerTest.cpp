@@ -459,7 +459,8 @@ TEST_F(OverlayControllerTest, ApplyHandsTheWriterTheFindingWithThePointsBesideIt
 }
 
 // A finding over a line wrap has a squiggle on each line; the pointer on either opens its card and
-// highlights that line, and Apply's points run from the first line's start to the last line's end.
+// highlights that line, which keeps the highlight while the card is open, and Apply's points run from the first line's
+// start to the last line's end.
 TEST_F(OverlayControllerTest, AFindingOverTwoLinesIsDrawnAndOpenedOnEachAndAppliedFromFirstToLast)
 {
     const ResolvedGrammarSpan wrapped
@@ -480,7 +481,10 @@ TEST_F(OverlayControllerTest, AFindingOverTwoLinesIsDrawnAndOpenedOnEachAndAppli
         EXPECT_FALSE(card());
     }
 
+    // The highlight stays on the line the pointer is on when the safety tick lays the squiggles out again.
     desktop.movePointer(secondLine.center());
+    clock.advance(Mac_OverlayController::safetyInterval);
+    EXPECT_EQ(view().highlight(), inView(secondLine));
     clickOnCard(QStringLiteral("apply"));
     ASSERT_EQ(desktop.writes.size(), 1);
     EXPECT_EQ(desktop.writes.first().startPoint, QPointF(firstLine.left() - 1, firstLine.center().y()));
