@@ -48,6 +48,8 @@ QList<PersistentStore::Migration> BrindlexModel::migrations()
              QStringLiteral("CREATE INDEX \"TranslationActivity_dayKey_hour\" ON \"TranslationActivity\" "
                             "(\"dayKey\", \"hour\")"),
          }},
+        // A saved word by its id, as every save that goes to the cloud reads it back.
+        {3, {QStringLiteral("CREATE INDEX \"Word_id\" ON \"Word\" (\"id\")")}},
     };
 }
 

@@ -221,7 +221,7 @@ TEST(CoreDataControllerSchema, AStoreOfTheFirstSchemaOpensAndKeepsItsRows)
     QSqlDatabase::removeDatabase(QStringLiteral("first"));
 
     PersistentStore &store = CoreDataController::persistentContainer();
-    EXPECT_EQ(store.schemaVersion(), 2);
+    EXPECT_EQ(store.schemaVersion(), 3);
     const QList<Word> words = CoreDataController::viewContext().fetch<Word>().objects;
     ASSERT_EQ(words.size(), 1);
     EXPECT_EQ(words.first().objectId, 3);
