@@ -289,10 +289,14 @@ QList<ResolvedGrammarSpan> Mac_CheckerEngine::filterSpans(const QList<ResolvedGr
     const QStringList words = m_services.ignoreWords.words();
     const QSet<QString> library(words.begin(), words.end());
     const QSet<QString> &dismissed = m_services.sessionDismiss.keys();
+    // A long field has thousands of spans: their keys are folded only for a set that holds any.
+    if (library.isEmpty() && dismissed.isEmpty())
+        return spans;
     QList<ResolvedGrammarSpan> kept;
+    kept.reserve(spans.size());
     for (const ResolvedGrammarSpan &span : spans) {
-        if (dismissed.contains(Mac_CheckerSessionDismissStore::key(span))
-            || library.contains(checkerFoldedText(span.original)))
+        if ((!dismissed.isEmpty() && dismissed.contains(Mac_CheckerSessionDismissStore::key(span)))
+            || (!library.isEmpty() && library.contains(checkerFoldedText(span.original))))
             continue;
         kept.append(span);
     }

@@ -125,6 +125,8 @@ public:
     completeSentences(const QList<Mac_SentenceSegmenter::Segment> &segments);
     // Up to deepContextLength UTF-16 units of the text before location.
     static QString deepContext(const QString &text, qsizetype location);
+    // The deep cache's key of a sentence after its context.
+    static QString deepKey(const QString &context, const QString &sentence);
 
     // Runs check over the segments with at most limit (at least 1) in flight, starting them in
     // order; gives the results in the order the checks finished.
@@ -199,6 +201,8 @@ private:
 
     void runCheck();
     static QCoro::Task<> performCheck(QPointer<Mac_CheckerEngine> self, CheckInputs inputs, CancellationToken token);
+    // The outcome of a sentence known without asking: a blank one, or one in the sentence cache.
+    std::optional<SentenceOutcome> knownOutcome(const Mac_SentenceSegmenter::Segment &segment);
     static QCoro::Task<SentenceOutcome> checkSentence(QPointer<Mac_CheckerEngine> self,
                                                       Mac_SentenceSegmenter::Segment segment, CheckInputs inputs,
                                                       QSet<QString> hintWords, QStringList customRules,

@@ -12,6 +12,8 @@
 #include "Quillbox/platform/concurrency/MainQueue.h"
 #include "Quillbox/platform/concurrency/SleepAwaiter.h"
 
+#include <QHash>
+
 #include <coroutine>
 #include <memory>
 
@@ -212,17 +214,32 @@ QCoro::Task<> Mac_CheckerEngine::performCheck(QPointer<Mac_CheckerEngine> self, 
     QList<ResolvedGrammarSpan> gatewaySpans;
     int successes = 0;
     int failures = 0;
-    const auto tally = [&](const QList<SentenceOutcome> &outcomes) {
-        for (const SentenceOutcome &outcome : outcomes) {
-            if (outcome.ok) {
-                ++successes;
-                gatewaySpans.append(outcome.spans);
-            } else {
-                ++failures;
-            }
+    const auto count = [&](const SentenceOutcome &outcome) {
+        if (outcome.ok) {
+            ++successes;
+            gatewaySpans.append(outcome.spans);
+        } else {
+            ++failures;
         }
     };
-    QCoro::Task<QList<SentenceOutcome>> firstChecks = runSentenceChecks(firstBatch, sentenceChecksInFlight, check);
+    const auto tally = [&](const QList<SentenceOutcome> &outcomes) {
+        for (const SentenceOutcome &outcome : outcomes)
+            count(outcome);
+    };
+    // A keystroke in a long field leaves nearly every sentence in the cache: those are counted at
+    // once, and only the others become checks.
+    const auto asked = [&](const QList<Segment> &batch) {
+        QList<Segment> unanswered;
+        for (const Segment &segment : batch) {
+            if (const std::optional<SentenceOutcome> known = self->knownOutcome(segment))
+                count(*known);
+            else
+                unanswered.append(segment);
+        }
+        return unanswered;
+    };
+    QCoro::Task<QList<SentenceOutcome>> firstChecks
+        = runSentenceChecks(asked(firstBatch), sentenceChecksInFlight, check);
     tally(co_await std::move(firstChecks));
     if (!self || !self->isStillCurrent(inputs, token))
         co_return;
@@ -230,7 +247,7 @@ QCoro::Task<> Mac_CheckerEngine::performCheck(QPointer<Mac_CheckerEngine> self, 
         const QList<ResolvedGrammarSpan> soFar = self->filterSpans(dedupeSpans(cached + gatewaySpans));
         if (!soFar.isEmpty())
             self->showFindings({inputs.element, inputs.text, soFar, true});
-        QCoro::Task<QList<SentenceOutcome>> restChecks = runSentenceChecks(rest, sentenceChecksInFlight, check);
+        QCoro::Task<QList<SentenceOutcome>> restChecks = runSentenceChecks(asked(rest), sentenceChecksInFlight, check);
         tally(co_await std::move(restChecks));
     }
     if (!self || token.isCancelled())
@@ -281,14 +298,23 @@ QCoro::Task<> Mac_CheckerEngine::performCheck(QPointer<Mac_CheckerEngine> self, 
     co_await std::move(deep);
 }
 
+std::optional<Mac_CheckerEngine::SentenceOutcome> Mac_CheckerEngine::knownOutcome(const Segment &segment)
+{
+    if (trimmedWhiteSpaceAndLineBreaks(segment.text).isEmpty())
+        return SentenceOutcome{{}, true};
+    if (const std::optional<QList<ResolvedGrammarSpan>> cached = m_sentenceCache.lookup(segment.text))
+        return SentenceOutcome{offsetSpans(*cached, segment.range.location), true};
+    return std::nullopt;
+}
+
 QCoro::Task<Mac_CheckerEngine::SentenceOutcome>
 Mac_CheckerEngine::checkSentence(QPointer<Mac_CheckerEngine> self, Segment segment, CheckInputs inputs,
                                  QSet<QString> hintWords, QStringList customRules, CancellationToken token)
 {
-    if (!self || trimmedWhiteSpaceAndLineBreaks(segment.text).isEmpty())
+    if (!self)
         co_return SentenceOutcome{{}, true};
-    if (const std::optional<QList<ResolvedGrammarSpan>> cached = self->m_sentenceCache.lookup(segment.text))
-        co_return SentenceOutcome{offsetSpans(*cached, segment.range.location), true};
+    if (const std::optional<SentenceOutcome> known = self->knownOutcome(segment))
+        co_return *known;
     QStringList hints;
     for (const QString &word : hintWords) {
         if (segment.text.contains(word, Qt::CaseInsensitive))
@@ -321,15 +347,25 @@ QCoro::Task<> Mac_CheckerEngine::deepPass(QPointer<Mac_CheckerEngine> self, Chec
     co_await delay;
     if (!self || !self->isStillCurrent(inputs, token))
         co_return;
+    // The sentences of a long field are nearly all answered from the cache, here and at once; only
+    // the others become checks.
+    QList<ResolvedGrammarSpan> deepSpans;
+    QList<Segment> asked;
+    for (const Segment &segment : completeSentences(firstPass.segments)) {
+        const std::optional<QList<ResolvedGrammarSpan>> cached
+            = self->m_deepCache.lookup(deepKey(deepContext(inputs.text, segment.range.location), segment.text));
+        if (cached)
+            deepSpans.append(offsetSpans(*cached, segment.range.location));
+        else
+            asked.append(segment);
+    }
     const SegmentCheck<QList<ResolvedGrammarSpan>> check = [self, inputs, firstPass, token](Segment segment) {
         return deepCheckSentence(self, std::move(segment), inputs, firstPass.customRules, token);
     };
-    QCoro::Task<QList<QList<ResolvedGrammarSpan>>> deepChecks
-        = runDeepChecks(completeSentences(firstPass.segments), deepChecksInFlight, check);
+    QCoro::Task<QList<QList<ResolvedGrammarSpan>>> deepChecks = runDeepChecks(asked, deepChecksInFlight, check);
     const QList<QList<ResolvedGrammarSpan>> lists = co_await std::move(deepChecks);
     if (!self || !self->isStillCurrent(inputs, token))
         co_return;
-    QList<ResolvedGrammarSpan> deepSpans;
     for (const QList<ResolvedGrammarSpan> &list : lists)
         deepSpans.append(list);
     qCDebug(checkerLog).noquote() << "deep spans: [" << describe(deepSpans) << "]";
@@ -353,7 +389,7 @@ QCoro::Task<QList<ResolvedGrammarSpan>> Mac_CheckerEngine::deepCheckSentence(QPo
     if (!self || trimmedWhiteSpaceAndLineBreaks(segment.text).isEmpty())
         co_return QList<ResolvedGrammarSpan>();
     const QString context = deepContext(inputs.text, segment.range.location);
-    const QString key = context + QChar(0x0001) + segment.text;
+    const QString key = deepKey(context, segment.text);
     if (const std::optional<QList<ResolvedGrammarSpan>> cached = self->m_deepCache.lookup(key))
         co_return offsetSpans(*cached, segment.range.location);
     QCoro::Task<std::optional<GrammarSpansResponse>> request = self->m_services.gateway.deepGrammarSpans(
@@ -385,9 +421,16 @@ QCoro::Task<> Mac_CheckerEngine::localizeMessages(QPointer<Mac_CheckerEngine> se
     const QString appCode = appLanguageCode();
     QList<qsizetype> marked;
     QStringList messages;
+    // A long field repeats its messages: each is judged once.
+    QHash<QString, bool> needed;
     for (qsizetype i = 0; i < cached->size(); ++i) {
         const QString &message = cached->at(i).message;
-        if (!message.isEmpty() && messageNeedsLocalization(message, appCode)) {
+        if (message.isEmpty())
+            continue;
+        auto found = needed.constFind(message);
+        if (found == needed.cend())
+            found = needed.insert(message, messageNeedsLocalization(message, appCode));
+        if (*found) {
             marked.append(i);
             messages.append(message);
         }

@@ -141,4 +141,9 @@ QString Mac_CheckerEngine::deepContext(const QString &text, qsizetype location)
     return text.mid(start, location - start);
 }
 
+QString Mac_CheckerEngine::deepKey(const QString &context, const QString &sentence)
+{
+    return context + QChar(0x0001) + sentence;
+}
+
 } // namespace quillbox
