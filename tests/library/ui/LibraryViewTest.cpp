@@ -4,9 +4,11 @@
 #include "Quillbox/design/StyledButton.h"
 #include "Quillbox/insight/Mac_AlternativesView.h"
 #include "Quillbox/insight/Mac_UsageExamplesView.h"
+#include "Quillbox/library/LibraryActions.h"
 #include "Quillbox/library/LibraryAddTagMenu.h"
 #include "Quillbox/library/Mac_LibraryViewModel.h"
 #include "Quillbox/library/ui/LibraryDetailTextBlock.h"
+#include "Quillbox/library/ui/LibraryEntryListModel.h"
 #include "Quillbox/library/ui/LibraryEntryListView.h"
 #include "Quillbox/library/ui/Mac_DismissableOverlay.h"
 #include "Quillbox/library/ui/Mac_LibraryAddTagDropdown.h"
@@ -292,6 +294,41 @@ TEST_F(LibraryWindowTest, AChangeOfTheRecordsKeepsTheListWhereItWasScrolled)
     settle(*view);
     EXPECT_EQ(view->listColumn()->countLabel()->text(), QStringLiteral("40"));
     EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+}
+
+TEST_F(LibraryWindowTest, ATagAddedChangesOnlyItsEntryAndReachesTheCountsAndTheFilter)
+{
+    addSampleLibrary();
+    const std::unique_ptr<Mac_LibraryView> view = makeView();
+    Mac_LibraryViewModel &vm = view->viewModel();
+    vm.setSelectedScope(Mac_LibraryScope::all);
+    settle(*view);
+    const LibraryEntryListModel &rows = view->listColumn()->list()->entries();
+    const QList<LibraryEntryList::Listed> before = rows.entries().source.listed();
+    ASSERT_EQ(before.size(), 3);
+    const std::optional<Mac_LibraryEntry> tagged = view->actions().selectedEntry();
+    ASSERT_TRUE(tagged);
+
+    view->actions().addTag(QStringLiteral("Trip"), *tagged);
+    settle(*view);
+    // The tagged entry is made again; every other one is the very entry listed before.
+    const QList<LibraryEntryList::Listed> after = rows.entries().source.listed();
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(after.at(i)->entry.sourceWord.toStdString());
+        if (after.at(i)->entry.id == tagged->id)
+            EXPECT_TRUE(after.at(i)->entry.userTags.contains(QStringLiteral("Trip")));
+        else
+            EXPECT_EQ(after.at(i).get(), before.at(i).get());
+    }
+    EXPECT_EQ(view->actions().libraryData().tagCounts.value(QStringLiteral("Trip")), 1);
+    EXPECT_EQ(vm.selectedEntryId(), tagged->id);
+
+    vm.toggleTag(QStringLiteral("Trip"));
+    settle(*view);
+    EXPECT_EQ(view->listColumn()->countLabel()->text(), QStringLiteral("1"));
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.entry(0).id, tagged->id);
 }
 
 TEST_F(LibraryWindowTest, APickedAlternativeFadesInAndNeverLandsOnTheNextSelection)
