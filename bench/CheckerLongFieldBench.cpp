@@ -21,6 +21,7 @@
 #include "Quillbox/checker/engine/Mac_CheckerSessionDismissStore.h"
 #include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
 #include "Quillbox/checker/engine/Mac_LocalSpellChecker.h"
+#include "Quillbox/checker/engine/Mac_SentenceSpanCache.h"
 #include "Quillbox/core/InstallationIdentity.h"
 #include "Quillbox/platform/bundle/InfoDictionary.h"
 #include "Quillbox/platform/cloud/CloudAuth.h"
@@ -299,12 +300,24 @@ int runOnce(const QByteArray &mode, int words)
     const double split = timed([&] { Mac_SentenceSegmenter::segments(text); });
     const double lookups = timed([&] { Mac_CheckerEngine::cachedSpans(segments, cache); });
     const double spelling = timed([&] { Mac_LocalSpellChecker::scan(text, QStringLiteral("en"), user); });
+    // What a keystroke's check spells: the field through the spelling cache, one sentence changed.
+    Mac_SentenceSpanCache spellingCache;
+    Mac_LocalSpellChecker::scanBySentence(text, segments, QStringLiteral("en"), user, spellingCache);
+    QString spelled = text;
+    const double spellingBySentence = timed([&] {
+        spelled.insert(at, u'7');
+        Mac_LocalSpellChecker::scanBySentence(spelled, Mac_SentenceSegmenter::segments(spelled), QStringLiteral("en"),
+                                              user, spellingCache);
+    });
     const double finished = timed([&] { Mac_CheckerEngine::completedWordCount(text); });
+    const QString typed = QString(text).insert(at, u' ');
+    const double closing = timed([&] { Mac_CheckerEngine::closesAWord(text, typed); });
     const double deepKeys = timed([&] {
         qsizetype units = 0;
         for (const Mac_SentenceSegmenter::Segment &segment : segments)
-            units
-                += (Mac_CheckerEngine::deepContext(text, segment.range.location) + QChar(0x0001) + segment.text).size();
+            units += Mac_CheckerEngine::deepKey(Mac_CheckerEngine::deepContext(text, segment.range.location),
+                                                segment.text)
+                         .size();
         if (units == 0)
             qFatal("no deep keys");
     });
@@ -315,8 +328,9 @@ int runOnce(const QByteArray &mode, int words)
                 wholeCalls.grammar, wholeCalls.deep, keystrokes, median(grammarCalls), median(deepCalls),
                 median(firstWall), median(firstCpu), median(deepWall), median(deepCpu), median(floors));
     std::printf("  pieces alone: language %.1f ms, split %.1f ms, cached spans of every sentence %.1f ms, spelling "
-                "scan %.1f ms, finished words %.1f ms, deep keys %.1f ms\n",
-                language, split, lookups, spelling, finished, deepKeys);
+                "scan of the whole field %.1f ms, spelling by sentence after a keystroke (split included) %.1f ms, "
+                "finished words %.1f ms, whether a keystroke finished a word %.2f ms, deep keys %.1f ms\n",
+                language, split, lookups, spelling, spellingBySentence, finished, closing, deepKeys);
     std::fflush(stdout);
     return 0;
 }
