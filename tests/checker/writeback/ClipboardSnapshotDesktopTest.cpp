@@ -114,9 +114,9 @@ TEST(ClipboardSnapshot, ALargeImageIsReadWithoutHoldingTheGuiThread)
     EXPECT_EQ(item.data(QStringLiteral("text/plain")), QByteArray("a picture"));
     EXPECT_EQ(item.data(QStringLiteral("image/png")), QByteArray(8 * 1024 * 1024, 'q'));
     EXPECT_TRUE(owner.asked().contains(QStringLiteral("image/png")));
-    // Read on the GUI thread, the image held it for the whole read.
-    EXPECT_LT(snapshot.longestStallMs, 100);
-    EXPECT_LT(snapshot.longestStallMs * 2, snapshot.elapsedMs);
+    // Read on the GUI thread, the image held it for the whole read. A loaded machine can keep any thread
+    // from running for a while, and it slows the read as much: the stall is measured against the read.
+    EXPECT_LT(snapshot.longestStallMs * 4, snapshot.elapsedMs);
 }
 
 } // namespace
