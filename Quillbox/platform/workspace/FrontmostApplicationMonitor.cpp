@@ -89,12 +89,6 @@ void FrontmostApplicationMonitor::readEvents()
             } else if (type == XCB_CONFIGURE_NOTIFY) {
                 const auto *configure = reinterpret_cast<xcb_configure_notify_event_t *>(event);
                 configured = configured || (configure->window == m_followedWindow && m_followedWindow != 0);
-            } else if (type == XCB_DESTROY_NOTIFY) {
-                // The server gives a gone window's id to later windows, a new client's among them: the
-                // next active window with that id is another window, to be followed anew.
-                const auto *destroy = reinterpret_cast<xcb_destroy_notify_event_t *>(event);
-                if (destroy->window == m_followedWindow)
-                    m_followedWindow = 0;
             }
             std::free(event);
         }
@@ -119,13 +113,13 @@ void FrontmostApplicationMonitor::readEvents()
 void FrontmostApplicationMonitor::followActiveWindow(std::optional<quint32> window)
 {
     const quint32 next = window.value_or(0);
-    if (next == m_followedWindow)
-        return;
     // Each client has its own event mask on a window: clearing ours leaves the application's alone. A
-    // window already gone answers with an error event, which readEvents drops.
+    // window already gone answers with an error event, which readEvents drops. The id followed is asked
+    // for again too: the server gives the ids of a client that left to the next one, so the window named
+    // active now may be a new one with the id of a window gone, or of one that did not exist yet.
     const quint32 none = XCB_EVENT_MASK_NO_EVENT;
     const quint32 structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    if (m_followedWindow != 0)
+    if (m_followedWindow != 0 && m_followedWindow != next)
         xcb_change_window_attributes(m_connection, m_followedWindow, XCB_CW_EVENT_MASK, &none);
     if (next != 0)
         xcb_change_window_attributes(m_connection, next, XCB_CW_EVENT_MASK, &structure);
