@@ -44,6 +44,11 @@ bool isLineBreak(char32_t character)
     }
 }
 
+bool isWhiteSpaceOrLineBreak(char32_t character)
+{
+    return isWhiteSpace(character) || isLineBreak(character);
+}
+
 QString trimmedWhiteSpace(const QString &text)
 {
     return trimmed(text, isWhiteSpace);
@@ -51,7 +56,7 @@ QString trimmedWhiteSpace(const QString &text)
 
 QString trimmedWhiteSpaceAndLineBreaks(const QString &text)
 {
-    return trimmed(text, [](char32_t character) { return isWhiteSpace(character) || isLineBreak(character); });
+    return trimmed(text, isWhiteSpaceOrLineBreak);
 }
 
 QString canonicalForm(const QString &text)

@@ -10,6 +10,7 @@ namespace quillbox {
 bool isWhiteSpace(char32_t character);
 // Line breaks: LF, VT, FF, CR, NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR.
 bool isLineBreak(char32_t character);
+bool isWhiteSpaceOrLineBreak(char32_t character);
 
 // Trimming removes the class from both ends only.
 QString trimmedWhiteSpace(const QString &text);

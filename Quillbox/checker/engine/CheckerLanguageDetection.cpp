@@ -19,11 +19,6 @@ constexpr qsizetype detectionSlices = 16;
 // How far a slice's ends move to the nearest space.
 constexpr qsizetype sliceEndReach = 64;
 
-bool isSpaceUnit(QChar unit)
-{
-    return isWhiteSpace(unit.unicode()) || isLineBreak(unit.unicode());
-}
-
 // The slices joined by line breaks, each cut at spaces where it has any, never inside a pair.
 QString detectionSample(const QString &text)
 {
@@ -36,13 +31,13 @@ QString detectionSample(const QString &text)
         qsizetype start = i * (text.size() - sliceLength) / (detectionSlices - 1);
         qsizetype end = start + sliceLength;
         for (qsizetype at = start; at < std::min(start + sliceEndReach, end); ++at) {
-            if (isSpaceUnit(text.at(at))) {
+            if (isWhiteSpaceOrLineBreak(text.at(at).unicode())) {
                 start = at + 1;
                 break;
             }
         }
         for (qsizetype at = end - 1; at >= std::max(end - sliceEndReach, start); --at) {
-            if (isSpaceUnit(text.at(at))) {
+            if (isWhiteSpaceOrLineBreak(text.at(at).unicode())) {
                 end = at;
                 break;
             }

@@ -107,7 +107,7 @@ public:
     // Western and CJK text, and every space and line break.
     static bool isWordTerminator(char32_t character);
     // How many words of the text a terminator has already closed.
-    static int completedWordCount(const QString &text);
+    static int completedWordCount(QStringView text);
     // Whether after has more completed words than before; reads only around where they differ.
     static bool closesAWord(const QString &before, const QString &after);
     // The spans with their locations moved by offset.

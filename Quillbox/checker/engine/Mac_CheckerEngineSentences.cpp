@@ -8,24 +8,6 @@
 
 namespace quillbox {
 
-namespace {
-
-// The terminators that follow a non-terminator in the text: each closes a word.
-int closedWords(QStringView text)
-{
-    int count = 0;
-    bool previousInWord = false;
-    for (const char32_t character : text.toUcs4()) {
-        const bool terminator = Mac_CheckerEngine::isWordTerminator(character);
-        if (terminator && previousInWord)
-            ++count;
-        previousInWord = !terminator;
-    }
-    return count;
-}
-
-} // namespace
-
 bool Mac_CheckerEngine::isWordTerminator(char32_t character)
 {
     static const QSet<char32_t> punctuation = [] {
@@ -35,12 +17,21 @@ bool Mac_CheckerEngine::isWordTerminator(char32_t character)
         set.remove(U'\0');
         return set;
     }();
-    return punctuation.contains(character) || isWhiteSpace(character) || isLineBreak(character);
+    return punctuation.contains(character) || isWhiteSpaceOrLineBreak(character);
 }
 
-int Mac_CheckerEngine::completedWordCount(const QString &text)
+int Mac_CheckerEngine::completedWordCount(QStringView text)
 {
-    return closedWords(text);
+    // Each terminator that follows a non-terminator closes a word.
+    int count = 0;
+    bool previousInWord = false;
+    for (const char32_t character : text.toUcs4()) {
+        const bool terminator = isWordTerminator(character);
+        if (terminator && previousInWord)
+            ++count;
+        previousInWord = !terminator;
+    }
+    return count;
 }
 
 bool Mac_CheckerEngine::closesAWord(const QString &before, const QString &after)
@@ -65,7 +56,7 @@ bool Mac_CheckerEngine::closesAWord(const QString &before, const QString &after)
             end += end + 1 < text.size() && text.at(end).isHighSurrogate() && text.at(end + 1).isLowSurrogate() ? 2 : 1;
         return QStringView(text).mid(start, end - start);
     };
-    return closedWords(changed(before)) < closedWords(changed(after));
+    return completedWordCount(changed(before)) < completedWordCount(changed(after));
 }
 
 QList<ResolvedGrammarSpan> Mac_CheckerEngine::offsetSpans(const QList<ResolvedGrammarSpan> &spans, qsizetype offset)

@@ -41,11 +41,6 @@ void logMissingDictionaryOnce(const QString &code)
     qCDebug(checkerLog) << "No spelling dictionary for" << code << "- its words are not checked on the device";
 }
 
-bool isSpaceUnit(QChar unit)
-{
-    return isWhiteSpace(unit.unicode()) || isLineBreak(unit.unicode());
-}
-
 } // namespace
 
 QThreadPool *Mac_LocalSpellChecker::queue()
@@ -189,9 +184,9 @@ QString Mac_LocalSpellChecker::surroundingToken(TextRange range, const QString &
 {
     qsizetype start = qBound<qsizetype>(0, range.location, text.size());
     qsizetype end = qBound<qsizetype>(start, range.end(), text.size());
-    while (start > 0 && !isSpaceUnit(text.at(start - 1)))
+    while (start > 0 && !isWhiteSpaceOrLineBreak(text.at(start - 1).unicode()))
         --start;
-    while (end < text.size() && !isSpaceUnit(text.at(end)))
+    while (end < text.size() && !isWhiteSpaceOrLineBreak(text.at(end).unicode()))
         ++end;
     return text.mid(start, end - start);
 }
@@ -258,7 +253,7 @@ QList<qsizetype> Mac_LocalSpellChecker::pieceStarts(const QString &text,
     QList<qsizetype> starts{0};
     for (const Mac_SentenceSegmenter::Segment &segment : segments) {
         const qsizetype at = segment.range.location;
-        if (at <= starts.last() || at >= text.size() || !isSpaceUnit(text.at(at - 1)))
+        if (at <= starts.last() || at >= text.size() || !isWhiteSpaceOrLineBreak(text.at(at - 1).unicode()))
             continue;
         const QChar unit = text.at(at);
         const bool pair = unit.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
