@@ -2,10 +2,11 @@
 // words, half of which are saved translations too, with 300 tags:
 // `bench_library_window [SAVED [RECENT [analysis]]]` takes other counts, and with "analysis" every
 // saved word has a stored analysis and alternatives of about the size the popup saves.
-// Times from the request to the window painted with its first rows, one search keystroke to the
-// repaint, and one tag added to the repaint: the median of each in milliseconds, as wall-clock
-// time and as the GUI thread's own CPU time (which a loaded machine inflates less). Memory: what
-// the open window holds, as heap in use and as resident size, per stored word.
+// Times from the request to the window painted with its first rows, from the request to the
+// whole library read and shown, one search keystroke to the repaint, and one tag added to the
+// repaint: the median of each in milliseconds, as wall-clock time and as the GUI thread's own CPU
+// time (which a loaded machine inflates less). Memory: what the open window holds, as heap in use
+// and as resident size, per stored word.
 // The floor, in the same run: the two fetches held as plain records (the least a window that
 // lists every word holds and reads), and one tag written to one record through the store.
 #include "Quillbox/library/LibraryActions.h"
@@ -228,6 +229,7 @@ int main(int argc, char **argv)
     }
 
     Figures opens;
+    Figures loads;
     Figures keystrokes;
     Figures tags;
     Memory windowHeld;
@@ -239,6 +241,9 @@ int main(int argc, char **argv)
         view->resize(920, 560);
         view->show();
         opens.add(untilPainted(*view, timer));
+        while (view->isLoading())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        loads.add(untilPainted(*view, timer));
         view->viewModel().setSelectedScope(Mac_LibraryScope::all);
         untilPainted(*view, timer);
 
@@ -261,6 +266,7 @@ int main(int argc, char **argv)
     }
     print("floor: both fetches into plain records", fetches);
     print("library request to painted first rows", opens);
+    print("library request to the whole library shown", loads);
     print("search keystroke to repaint", keystrokes);
     print("floor: one record's tags written", writes);
     print("tag added to repaint", tags);

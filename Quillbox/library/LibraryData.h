@@ -20,6 +20,9 @@ struct LibraryData {
     QList<QString> tagNames;
     // How many of allEntries carry each user tag: what the next update moves along.
     QHash<QString, int> tagNameCounts;
+    // Made of the newest rows alone while the rest is still being read: the lists hold the first
+    // entries only, and no count is known yet.
+    bool isPartial = false;
 };
 
 } // namespace quillbox

@@ -91,12 +91,19 @@ bool applyTo(QList<T> &records, const std::vector<PersistentStore::Change> &chan
 
 } // namespace
 
-LibraryRecords LibraryRecords::fetch(const StoreContext &context)
+LibraryRecords LibraryRecords::fetch(const StoreContext &context, std::optional<int> limit)
 {
     static const Logger logger(QStringLiteral("Library"));
-    const FetchRequest newestFirst = FetchRequest().sortedBy(QStringLiteral("createdAt"), false);
+    FetchRequest newestFirst = FetchRequest().sortedBy(QStringLiteral("createdAt"), false);
+    if (limit)
+        newestFirst.limitedTo(*limit);
     return {WordController::fetchObjects<RecentWord>(context, newestFirst, logger),
             WordController::fetchObjects<Word>(context, newestFirst, logger)};
+}
+
+bool LibraryRecords::holdsEveryRowWithin(int limit) const
+{
+    return recentWords.size() < limit && savedWords.size() < limit;
 }
 
 bool LibraryRecords::apply(const std::vector<PersistentStore::Change> &changes, Rewrites *rewrites)

@@ -20,8 +20,11 @@ struct LibraryRecords {
     QList<RecentWord> recentWords;
     QList<Word> savedWords;
 
-    // A failed fetch is logged and reported and reads as an empty list.
-    static LibraryRecords fetch(const StoreContext &context);
+    // A failed fetch is logged and reported and reads as an empty list. With a limit, only the
+    // newest rows of each, up to that many.
+    static LibraryRecords fetch(const StoreContext &context, std::optional<int> limit = std::nullopt);
+    // Whether lists fetched with the limit hold every row: neither reached it.
+    bool holdsEveryRowWithin(int limit) const;
     // The rows a write rewrote, and whether every one of them kept its texts, codes, key, id and
     // date, so that the library lists each translation where and as it did (nothing was deleted).
     struct Rewrites {

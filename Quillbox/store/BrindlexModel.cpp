@@ -50,6 +50,9 @@ QList<PersistentStore::Migration> BrindlexModel::migrations()
          }},
         // A saved word by its id, as every save that goes to the cloud reads it back.
         {3, {QStringLiteral("CREATE INDEX \"Word_id\" ON \"Word\" (\"id\")")}},
+        // The newest saved words, as the library window opens on them; descending, so that words of
+        // one date keep the order in which they were stored, as a sort of the whole table kept them.
+        {4, {QStringLiteral("CREATE INDEX \"Word_createdAt\" ON \"Word\" (\"createdAt\" DESC)")}},
     };
 }
 

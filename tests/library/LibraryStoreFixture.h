@@ -69,6 +69,24 @@ protected:
         return word;
     }
 
+    // Saved words "word 0" to "word <count - 1>", each a minute newer than the one before and
+    // tagged "even" or "odd", written in one save.
+    static void addSavedWords(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            Word word;
+            context().insert(word);
+            word.sourceWord = QStringLiteral("word %1").arg(i);
+            word.targetWord = QStringLiteral("Wort %1").arg(i);
+            word.sourceCode = QStringLiteral("en");
+            word.targetCode = QStringLiteral("de");
+            word.createdAt = at(i);
+            word.userTagsJSON = i % 2 == 0 ? QStringLiteral("[\"even\"]") : QStringLiteral("[\"odd\"]");
+            context().update(word);
+        }
+        EXPECT_FALSE(context().save());
+    }
+
     static LibraryData data() { return LibraryDataAssembly::makeLibraryData(LibraryRecords::fetch(context())); }
     static QStringList sources(const QList<Mac_LibraryEntry> &entries)
     {

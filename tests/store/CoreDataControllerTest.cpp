@@ -221,7 +221,7 @@ TEST(CoreDataControllerSchema, AStoreOfTheFirstSchemaOpensAndKeepsItsRows)
     QSqlDatabase::removeDatabase(QStringLiteral("first"));
 
     PersistentStore &store = CoreDataController::persistentContainer();
-    EXPECT_EQ(store.schemaVersion(), 3);
+    EXPECT_EQ(store.schemaVersion(), 4);
     const QList<Word> words = CoreDataController::viewContext().fetch<Word>().objects;
     ASSERT_EQ(words.size(), 1);
     EXPECT_EQ(words.first().objectId, 3);
@@ -235,10 +235,13 @@ TEST(CoreDataControllerSchema, AStoreOfTheFirstSchemaOpensAndKeepsItsRows)
     EXPECT_EQ(counters.first().hour, 9);
 
     QSqlQuery indexes(QSqlDatabase::database(store.connectionName()));
-    ASSERT_TRUE(
-        indexes.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'Word_pkey'")));
-    ASSERT_TRUE(indexes.next());
-    EXPECT_EQ(indexes.value(0).toInt(), 1);
+    for (const char *index : {"Word_pkey", "Word_id", "Word_createdAt"}) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(indexes.exec(
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = '%1'").arg(index)));
+        ASSERT_TRUE(indexes.next());
+        EXPECT_EQ(indexes.value(0).toInt(), 1);
+    }
 }
 
 class CoreDataControllerWipe : public testing::Test

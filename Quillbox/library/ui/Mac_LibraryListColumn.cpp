@@ -189,7 +189,7 @@ void Mac_LibraryListColumn::render(const LibraryData &data, const LibraryVisible
     m_tagFilterChip->setButtonStyle(chip.style());
     m_tagFilterChip->setLabel(chip.label());
     m_clearButton->setVisible(!selected.isEmpty());
-    m_count->setText(QLocale().toString(visibleEntries.size()));
+    m_count->setText(data.isPartial ? QString() : QLocale().toString(visibleEntries.size()));
     setTextColor(m_count, Palette::textSecondary().resolve(scheme));
     setTextColor(m_empty, Palette::textSecondary().resolve(scheme));
 

@@ -101,10 +101,15 @@ void Mac_LibrarySidebar::requestSidebarDelete(const Mac_LibrarySidebarTarget &ta
 void Mac_LibrarySidebar::render(const LibraryData &data)
 {
     const Mac_LibraryScope scope = m_viewModel.selectedScope();
-    m_savedRow->setRow({QStringLiteral("saved"), QStringLiteral("bookmark"), tr("Saved"), int(data.savedEntries.size()),
-                        scope == Mac_LibraryScope::saved, Mac_LibrarySidebarTarget::saved()});
+    // Counts of part of the library would read as wrong ones: none is shown until it is read whole.
+    const auto counted
+        = [&](qsizetype count) { return data.isPartial ? std::nullopt : std::optional<int>(int(count)); };
+    m_savedRow->setRow({QStringLiteral("saved"), QStringLiteral("bookmark"), tr("Saved"),
+                        counted(data.savedEntries.size()), scope == Mac_LibraryScope::saved,
+                        Mac_LibrarySidebarTarget::saved()});
     m_allRow->setRow({QStringLiteral("all"), QStringLiteral("book"), tr("All translations"),
-                      int(data.allEntries.size()), scope == Mac_LibraryScope::all, Mac_LibrarySidebarTarget::all()});
+                      counted(data.allEntries.size()), scope == Mac_LibraryScope::all,
+                      Mac_LibrarySidebarTarget::all()});
 
     const QList<QString> tags = LibraryDataAssembly::sortedFacets(data.tagCounts);
     const QSet<QString> &selected = m_viewModel.selectedTags();
@@ -130,9 +135,9 @@ void Mac_LibrarySidebar::render(const LibraryData &data)
     }
     for (qsizetype i = 0; i < tags.size(); ++i) {
         const QString &tag = tags.at(i);
-        m_tagRows.at(i)->setRow({QStringLiteral("tag-") + tag, QStringLiteral("tag"), tag, data.tagCounts.value(tag),
-                                 selected.size() == 1 && selected.contains(tag), Mac_LibrarySidebarTarget::tag(tag),
-                                 12});
+        m_tagRows.at(i)->setRow({QStringLiteral("tag-") + tag, QStringLiteral("tag"), tag,
+                                 counted(data.tagCounts.value(tag)), selected.size() == 1 && selected.contains(tag),
+                                 Mac_LibrarySidebarTarget::tag(tag), 12});
     }
     m_tagsHeading->setVisible(!tags.isEmpty());
     m_tagArea->setVisible(!tags.isEmpty());

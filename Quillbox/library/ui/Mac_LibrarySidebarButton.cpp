@@ -57,7 +57,7 @@ void Mac_LibrarySidebarButton::setRow(const Row &row)
     setFixedHeight(int(row.height));
     setAccessibleName(row.title);
     m_moreButton->setObjectName(QStringLiteral("library.sidebar.more.") + row.id);
-    setAccessibleDescription(QLocale().toString(row.count));
+    setAccessibleDescription(row.count ? QLocale().toString(*row.count) : QString());
     refreshHover();
     update();
 }
@@ -171,10 +171,10 @@ void Mac_LibrarySidebarButton::paintEvent(QPaintEvent *)
         painter, title, m_row.title,
         LibraryTextPainter::font(m_row.fontSize, m_row.isActive ? FontWeight::medium : FontWeight::regular),
         m_row.isActive ? accent : withOpacity(primary, 0.8));
-    if (!isMoreButtonShown()) {
+    if (!isMoreButtonShown() && m_row.count) {
         LibraryTextPainter::draw(painter,
                                  QRectF(contents.right() - countWidth, contents.top(), countWidth, contents.height()),
-                                 QLocale().toString(m_row.count), LibraryTextPainter::font(11, FontWeight::medium),
+                                 QLocale().toString(*m_row.count), LibraryTextPainter::font(11, FontWeight::medium),
                                  Palette::textSecondary().resolve(scheme), Qt::AlignRight);
     }
 }

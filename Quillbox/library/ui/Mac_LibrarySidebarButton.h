@@ -27,7 +27,8 @@ public:
         QString id;
         QString icon;
         QString title;
-        int count = 0;
+        // None while the library is still being read.
+        std::optional<int> count = 0;
         bool isActive = false;
         std::optional<Mac_LibrarySidebarTarget> deleteTarget;
         qreal iconSize = 14;

@@ -50,11 +50,12 @@ Mac_LibraryView::Mac_LibraryView(Services services, QWidget *parent)
     , m_viewModel(std::make_unique<Mac_LibraryViewModel>(std::move(services.speechSynthesizer)))
     , m_actions(std::make_unique<LibraryActions>(
           m_context, services.wordController ? *services.wordController : WordController::shared(), *m_viewModel,
-          LibraryActions::Sources{[this] { return liveRecords(); }, [this] { return liveData(); }}))
+          LibraryActions::Sources{[this] { return everyRecord(); }, [this] { return liveData(); }}))
     , m_sidebar(new Mac_LibrarySidebar(*m_viewModel))
     , m_listColumn(new Mac_LibraryListColumn(*m_viewModel))
     , m_detailPane(new Mac_LibraryDetailPane(
           *m_viewModel, *m_actions, services.syncStatus ? *services.syncStatus : WordCloudSyncStatus::shared()))
+    , m_loader(new LibraryLoader(LibraryEntryMemo::Details::leftStored, this))
 {
     setObjectName(QStringLiteral("library.window"));
     setWindowTitle(tr("Library"));
@@ -90,6 +91,13 @@ Mac_LibraryView::Mac_LibraryView(Services services, QWidget *parent)
             [this](const std::vector<PersistentStore::Change> &changes) {
                 if (m_recordsAreStale)
                     return;
+                if (!m_recordsAreComplete) {
+                    // The read under way may have missed the write: the first page is read
+                    // again, and the rest after it.
+                    m_loader->cancel();
+                    m_recordsAreStale = true;
+                    return;
+                }
                 LibraryRecords::Rewrites rewrites;
                 if (!m_records.apply(changes, &rewrites))
                     m_recordsAreStale = true;
@@ -126,6 +134,7 @@ Mac_LibraryView::Mac_LibraryView(Services services, QWidget *parent)
     connect(&vm, &Mac_LibraryViewModel::showDeleteConfirmationChanged, this, &Mac_LibraryView::presentEntryDialog);
     connect(&vm, &Mac_LibraryViewModel::sidebarTargetPendingDeleteChanged, this,
             &Mac_LibraryView::presentSidebarDialog);
+    connect(m_loader, &LibraryLoader::finished, this, &Mac_LibraryView::adoptLoaded);
     connect(m_listColumn, &Mac_LibraryListColumn::unsaveRequested, this,
             [this](const Mac_LibraryEntry &entry) { m_actions->unsaveEntry(entry); });
     renderNow();
@@ -175,12 +184,61 @@ void Mac_LibraryView::scheduleRender()
 const LibraryRecords &Mac_LibraryView::liveRecords()
 {
     if (m_recordsAreStale) {
-        m_records = LibraryRecords::fetch(m_context);
+        m_records = LibraryRecords::fetch(m_context, firstPageSize);
         m_recordsAreStale = false;
+        m_recordsAreComplete = m_records.holdsEveryRowWithin(firstPageSize);
         m_dataIsStale = true;
         m_rewrittenSinceData.reset();
+        if (m_recordsAreComplete)
+            m_loader->cancel();
+        else
+            m_loader->start(m_context.store());
     }
     return m_records;
+}
+
+const LibraryRecords &Mac_LibraryView::everyRecord()
+{
+    liveRecords();
+    if (!m_recordsAreComplete) {
+        // An action works on every row it names; it cannot wait for the worker.
+        m_loader->cancel();
+        m_records = LibraryRecords::fetch(m_context);
+        m_recordsAreComplete = true;
+        m_dataIsStale = true;
+        m_rewrittenSinceData.reset();
+        scheduleRender();
+        Q_EMIT loaded();
+    }
+    return m_records;
+}
+
+void Mac_LibraryView::adoptLoaded()
+{
+    const std::shared_ptr<LibraryLoader::Result> result = m_loader->takeResult();
+    if (m_recordsAreStale || m_recordsAreComplete)
+        return;
+    if (!result) {
+        // The worker could not read the store: the window reads it here instead.
+        everyRecord();
+        return;
+    }
+    // The list lets go of the first page's entries before they go.
+    m_listColumn->list()->entries().setEntries({}, std::nullopt);
+    m_records = std::move(result->records);
+    m_data = std::move(result->data);
+    m_memo = std::move(result->memo);
+    m_recordsAreComplete = true;
+    m_dataIsStale = false;
+    m_dataRevision = m_viewModel->libraryRevision();
+    m_rewrittenSinceData.emplace();
+    renderNow();
+    Q_EMIT loaded();
+}
+
+bool Mac_LibraryView::isLoading() const
+{
+    return !m_recordsAreComplete;
 }
 
 const LibraryData &Mac_LibraryView::liveData()
@@ -194,6 +252,7 @@ const LibraryData &Mac_LibraryView::liveData()
         if (!m_rewrittenSinceData
             || !LibraryDataAssembly::updateEntriesOf(m_data, records, m_memo, *m_rewrittenSinceData))
             LibraryDataAssembly::updateLibraryData(m_data, records, m_memo);
+        m_data.isPartial = !m_recordsAreComplete;
         m_rewrittenSinceData.emplace();
         m_dataIsStale = false;
         m_dataRevision = revision;

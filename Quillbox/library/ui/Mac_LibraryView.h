@@ -2,6 +2,7 @@
 
 #include "Quillbox/library/LibraryData.h"
 #include "Quillbox/library/LibraryEntryMemo.h"
+#include "Quillbox/library/LibraryLoader.h"
 #include "Quillbox/library/LibraryRecords.h"
 #include "Quillbox/library/ui/LibraryViewServices.h"
 #include "Quillbox/library/ui/Mac_LibraryDetailPane.h"
@@ -26,7 +27,9 @@ class WordController;
 // detail pane. It follows every recent and saved word of the store live, rebuilds the library
 // data after each change of them (again only the entries of the records a change touched), keeps
 // the selection on a visible entry and asks before deleting. Made anew for every request to show
-// the library, so each opening starts from a fresh view model.
+// the library, so each opening starts from a fresh view model. A library larger than its first
+// page opens on its newest rows and is read whole on a worker thread meanwhile; until then the
+// counts are not shown, and an action reads every row it needs at once.
 class Mac_LibraryView : public QWidget
 {
     Q_OBJECT
@@ -53,6 +56,15 @@ public:
 
     // Renders at once what a change asked for (renders otherwise come at the next turn of the event loop).
     void renderNow();
+    // The rows of each list that the window reads at once when it opens; a library with fewer of
+    // both is read whole there and then.
+    static constexpr int firstPageSize = 200;
+    // Whether the library is still being read whole, the window showing its newest rows meanwhile.
+    bool isLoading() const;
+
+Q_SIGNALS:
+    // Every row is read: the worker's read arrived (and is shown), or an action read them at once.
+    void loaded();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -60,8 +72,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // The two live fetches, brought up to date with what the store wrote since.
+    // The two live fetches, brought up to date with what the store wrote since: the newest rows
+    // alone while the rest is being read.
     const LibraryRecords &liveRecords();
+    // The same with every row, read at once when the worker has not yet delivered them.
+    const LibraryRecords &everyRecord();
+    void adoptLoaded();
     // The library data of the current records and revision.
     const LibraryData &liveData();
     void scheduleRender();
@@ -81,6 +97,8 @@ private:
     // The two live fetches: each write of the store is applied to them, or they are read again.
     LibraryRecords m_records;
     bool m_recordsAreStale = true;
+    // Whether the records hold every row, and not only the first page of each list.
+    bool m_recordsAreComplete = false;
     // The data of the records as they are now, and of which revision.
     LibraryData m_data;
     bool m_dataIsStale = true;
@@ -90,6 +108,7 @@ private:
     int m_dataRevision = 0;
     // The listed entries leave the analysis and alternatives stored; the selected one decodes them.
     LibraryEntryMemo m_memo{LibraryEntryMemo::Details::leftStored};
+    LibraryLoader *m_loader;
     qsizetype m_drawnRecentCount = -1;
     qsizetype m_drawnSavedCount = -1;
     bool m_renderIsScheduled = false;
