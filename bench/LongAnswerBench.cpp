@@ -1,7 +1,8 @@
 // A long translation streamed in 6-byte deltas over loopback, shown by the tray popup and, as the
-// floor, by a bare reply reader that sets a label per delta. Each run is a process of its own, so
-// its peak memory is its own; the two alternate, and the medians of time and peak are compared at
-// 1 KB, 10 KB and 100 KB (or at the sizes given as arguments).
+// floor, by a bare reply reader that sets a label per delta; both are timed until their label has
+// painted the whole answer. Each run is a process of its own, so its peak memory is its own; the two
+// alternate, and the medians of time and peak are compared at 1 KB, 10 KB and 100 KB (or at the
+// sizes given as arguments).
 //   bench_long_answer [bytes ...]
 #include "EventServer.h"
 #include "FixtureProcess.h"
@@ -13,10 +14,12 @@
 #include "Quillbox/shell/AppState.h"
 #include "Quillbox/store/RecentLanguageStore.h"
 #include "Quillbox/translator/Mac_MainView.h"
+#include "Quillbox/translator/Mac_ResultsSection.h"
 #include "Quillbox/translator/model/Mac_MainViewModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,16 +28,23 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <utility>
 
 using namespace quillbox;
 
 namespace {
 
 constexpr char delta[] = "word. ";
+// A run that has not painted its answer by then has failed.
+constexpr std::chrono::minutes giveUp(1);
 
 QByteArray events(qsizetype bytes)
 {
@@ -51,6 +61,11 @@ qsizetype answerLength(qsizetype bytes)
     return (bytes + step - 1) / step * step;
 }
 
+double milliseconds(const QElapsedTimer &clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
 qint64 peakKilobytes()
 {
     rusage usage{};
@@ -58,8 +73,34 @@ qint64 peakKilobytes()
     return usage.ru_maxrss;
 }
 
-// The bare reader: the reply's lines, each chunk's delta appended and the label set.
-qint64 readIntoLabel(const QString &baseAddress)
+// Watches a label's paints until one of them shows a text of the given length.
+class PaintOfLength : public QObject
+{
+public:
+    PaintOfLength(QLabel *label, qsizetype length, std::function<void()> shown)
+        : m_label(label)
+        , m_length(length)
+        , m_shown(std::move(shown))
+    {
+        label->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Paint && m_label->text().size() == m_length && m_shown)
+            std::exchange(m_shown, nullptr)();
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+    qsizetype m_length;
+    std::function<void()> m_shown;
+};
+
+// The bare reader: the reply's lines, each chunk's delta appended and the label set, until the
+// label has painted the whole answer.
+double readIntoLabel(const QString &baseAddress, qsizetype bytes)
 {
     QLabel label;
     label.setWordWrap(true);
@@ -70,9 +111,17 @@ qint64 readIntoLabel(const QString &baseAddress)
     request.setRawHeader("Accept", "text/event-stream");
     QElapsedTimer clock;
     clock.start();
+    double shown = 0;
+    bool finished = false;
+    QEventLoop loop;
+    const PaintOfLength watch(&label, answerLength(bytes), [&] {
+        shown = milliseconds(clock);
+        if (finished)
+            loop.quit();
+    });
+    QTimer::singleShot(giveUp, &loop, &QEventLoop::quit);
     QNetworkReply *reply = manager.post(request, QByteArray("{}"));
     QString accumulated;
-    QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::readyRead, [&]() {
         while (reply->canReadLine()) {
             const QByteArray line = reply->readLine();
@@ -82,21 +131,24 @@ qint64 readIntoLabel(const QString &baseAddress)
             label.setText(accumulated);
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, [&] {
+        finished = true;
+        if (shown > 0 || accumulated.size() != answerLength(bytes))
+            loop.quit();
+    });
     loop.exec();
-    const qint64 elapsed = clock.elapsed();
     reply->deleteLater();
-    if (accumulated.isEmpty())
-        qFatal("nothing read");
-    return elapsed;
+    if (accumulated.size() != answerLength(bytes) || shown == 0)
+        qFatal("the answer was not read and painted whole");
+    return shown;
 }
 
 struct PopupTimes {
-    // Until the whole answer is shown, as the floor's label shows it.
-    qint64 shown = 0;
+    // Until the translation's label has painted the whole answer, as the floor's label does.
+    double shown = 0;
     // Until the translation has ended, its bookkeeping (recent languages and translations, the
     // lookups it starts) included.
-    qint64 ended = 0;
+    double ended = 0;
 };
 
 // The popup as the application object builds it, shown, translating until its stream has ended.
@@ -131,29 +183,40 @@ PopupTimes translateInPopup(const QString &baseAddress, const QTemporaryDir &fol
 
     // The first translation loads what any translation uses (the keychain, fonts, the stores); the
     // second is the one timed.
-    const auto translate = [&viewModel, bytes] {
+    const auto translate = [&viewModel, view, bytes] {
         QElapsedTimer clock;
         clock.start();
         PopupTimes times;
-        const QMetaObject::Connection grown
-            = QObject::connect(&viewModel, &Mac_MainViewModel::translatedTextChanged, [&] {
-                  if (times.shown == 0 && viewModel.translatedText().target.text().size() == answerLength(bytes))
-                      times.shown = clock.elapsed();
-              });
         QEventLoop loop;
+        // Armed once the translation has started: until then the label may still hold the last answer.
+        std::optional<PaintOfLength> watch;
+        // The bookkeeping after the end closes with the look-up of whether the pair is saved.
         const QMetaObject::Connection finished
-            = QObject::connect(&viewModel, &Mac_MainViewModel::isTranslateInProgressChanged, &loop, [&] {
-                  if (!viewModel.isTranslateInProgress())
+            = QObject::connect(&viewModel, &Mac_MainViewModel::isWordExistsChanged, &loop, [&] {
+                  if (viewModel.isTranslateInProgress() || times.ended > 0)
+                      return;
+                  times.ended = milliseconds(clock);
+                  if (times.shown > 0)
+                      loop.quit();
+              });
+        const QMetaObject::Connection failed
+            = QObject::connect(&viewModel, &Mac_MainViewModel::translateErrorChanged, &loop, [&] {
+                  if (!viewModel.translateError().isEmpty())
                       loop.quit();
               });
         viewModel.translate(QStringLiteral("Friendly"));
         if (!viewModel.isTranslateInProgress())
             qFatal("the translation did not start");
+        watch.emplace(view->resultsSection()->translationLabel(), answerLength(bytes), [&] {
+            times.shown = milliseconds(clock);
+            if (times.ended > 0)
+                loop.quit();
+        });
+        QTimer::singleShot(giveUp, &loop, &QEventLoop::quit);
         loop.exec();
-        times.ended = clock.elapsed();
         QObject::disconnect(finished);
-        QObject::disconnect(grown);
-        if (!viewModel.translateError().isEmpty() || times.shown == 0)
+        QObject::disconnect(failed);
+        if (!viewModel.translateError().isEmpty() || times.shown == 0 || times.ended == 0)
             qFatal("the translation failed: %s", qPrintable(viewModel.translateError()));
         return times;
     };
@@ -175,13 +238,12 @@ int runOnce(int argc, char **argv, const QByteArray &mode, qsizetype bytes)
     PopupTimes times;
     if (mode == "floor") {
         // Like the popup's, the timed read is the second: the first opens what any read needs.
-        readIntoLabel(server.baseAddress());
-        times.shown = times.ended = readIntoLabel(server.baseAddress());
+        readIntoLabel(server.baseAddress(), bytes);
+        times.shown = times.ended = readIntoLabel(server.baseAddress(), bytes);
     } else {
         times = translateInPopup(server.baseAddress(), folder, bytes);
     }
-    std::printf("%lld %lld %lld\n", static_cast<long long>(times.shown), static_cast<long long>(peakKilobytes()),
-                static_cast<long long>(times.ended));
+    std::printf("%.3f %lld %.3f\n", times.shown, static_cast<long long>(peakKilobytes()), times.ended);
     return 0;
 }
 
@@ -231,8 +293,8 @@ int main(int argc, char **argv)
         }
         const double floorTime = bench::median(floorTimes);
         const double popupTime = bench::median(popupTimes);
-        std::printf("%lld bytes in %zu-byte deltas: label floor %.0f ms, %.0f MB peak; popup %.0f ms to the whole "
-                    "answer shown (%.0f ms to the translation's end), %.0f MB peak; time %.2fx the floor (medians "
+        std::printf("%lld bytes in %zu-byte deltas: label floor %.1f ms, %.0f MB peak; popup %.1f ms to the whole "
+                    "answer painted (%.1f ms to the translation's end), %.0f MB peak; time %.2fx the floor (medians "
                     "of 5)\n",
                     static_cast<long long>(bytes), sizeof(delta) - 1, floorTime, bench::median(floorPeaks), popupTime,
                     bench::median(popupEnds), bench::median(popupPeaks), floorTime > 0 ? popupTime / floorTime : 0.0);
