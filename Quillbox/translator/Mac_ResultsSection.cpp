@@ -11,6 +11,7 @@
 #include "Quillbox/design/StyledButton.h"
 #include "Quillbox/platform/concurrency/Scheduler.h"
 #include "Quillbox/platform/speech/SpeechSynthesizer.h"
+#include "Quillbox/translator/TranslationLabel.h"
 #include "Quillbox/translator/model/Mac_MainViewModel.h"
 
 #include <QEvent>
@@ -107,9 +108,8 @@ QWidget *Mac_ResultsSection::makeResultCard()
 
     auto *topRow = new QHBoxLayout;
     topRow->setSpacing(8);
-    m_translation = plainLabel(card);
+    m_translation = new TranslationLabel(card);
     m_translation->setFont(Fonts::system(15, FontWeight::medium));
-    m_translation->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_translation->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     m_translation->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_translationOpacity = new QGraphicsOpacityEffect(m_translation);
@@ -235,8 +235,16 @@ void Mac_ResultsSection::refresh()
                                                    {Content::resultCard, m_resultCard},
                                                    {Content::error, m_errorState},
                                                    {Content::emptyState, m_emptyState}};
-    for (const auto &[content, page] : pages)
-        page->setVisible(content == m_content);
+    // The page that goes is hidden before the one that comes is shown: showing a page lays out the
+    // whole column at once, and the page it replaces (a long translation, say) would be laid out too.
+    for (const auto &[content, page] : pages) {
+        if (content != m_content)
+            page->hide();
+    }
+    for (const auto &[content, page] : pages) {
+        if (content == m_content)
+            page->show();
+    }
 
     const QString target = m_viewModel.translatedText().target.text();
     if (m_translation->text() != target)

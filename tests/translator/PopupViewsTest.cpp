@@ -140,6 +140,109 @@ TEST_F(PopupViewsTest, TheResultsAreaFollowsTheViewModelsState)
     }
 }
 
+// Counts the times one of the results area's pages was shown while another was still visible.
+class PageOverlaps : public QObject
+{
+public:
+    explicit PageOverlaps(const QWidget &results)
+        : m_pages(results.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+    {
+        for (QWidget *page : m_pages)
+            page->installEventFilter(this);
+    }
+
+    int shown = 0;
+    int overlaps = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        ++shown;
+        for (const QWidget *page : m_pages)
+            overlaps += page != watched && page->isVisible();
+        return false;
+    }
+
+private:
+    QList<QWidget *> m_pages;
+};
+
+TEST_F(PopupViewsTest, APageIsShownOnlyOnceThePageBeforeItIsHidden)
+{
+    // Showing a page lays out the whole popup at once: the one it replaces must be out of it by then.
+    struct Case {
+        const char *name;
+        bool inProgress;
+        QString target;
+        QString error;
+        Content expected;
+    };
+    const QString longAnswer = QStringLiteral("Ein langer Satz. ").repeated(60);
+    const Case cases[] = {
+        {"a long result gives way to the loader", true, {}, {}, Content::loader},
+        {"the loader gives way to the first text", true, longAnswer, {}, Content::resultCard},
+        {"a result gives way to the hint", false, {}, {}, Content::emptyState},
+        {"the hint gives way to an error", false, {}, "The gateway did not answer.", Content::error},
+        {"an error gives way to a result", false, longAnswer, "", Content::resultCard},
+    };
+    window->show();
+    vm().setTranslatedText(pair(QStringLiteral("Hello"), longAnswer));
+    ASSERT_EQ(results().content(), Content::resultCard);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageOverlaps pages(results());
+        vm().setTranslateError(c.error);
+        vm().setIsTranslateInProgress(c.inProgress);
+        vm().setTranslatedText(pair(QStringLiteral("Hello"), c.target));
+        ASSERT_EQ(results().content(), c.expected);
+        EXPECT_GE(pages.shown, 1);
+        EXPECT_EQ(pages.overlaps, 0);
+    }
+}
+
+TEST_F(PopupViewsTest, TheTranslationIsAsTallAsItsTextFontAndWidthNeed)
+{
+    // Its heights are remembered: each must still be the one a label of the same kind measures now.
+    QLabel reference;
+    reference.setTextFormat(Qt::PlainText);
+    reference.setWordWrap(true);
+    reference.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QLabel &label = *results().translationLabel();
+    const QString sentence = QStringLiteral("Ein langer Satz, der umbrechen muss. ");
+    struct Case {
+        const char *name;
+        QString text;
+        qreal pointSize;
+        int margin;
+        int width;
+    };
+    const Case cases[] = {
+        {"one short line", QStringLiteral("Hallo"), 15, 0, 400},
+        {"a long text", sentence.repeated(30), 15, 0, 400},
+        {"the same text narrower", sentence.repeated(30), 15, 0, 200},
+        {"and wide again", sentence.repeated(30), 15, 0, 400},
+        {"a longer text at that width", sentence.repeated(40), 15, 0, 400},
+        {"a larger font", sentence.repeated(40), 20, 0, 400},
+        {"a margin", sentence.repeated(40), 20, 12, 400},
+        {"back to the first text", QStringLiteral("Hallo"), 15, 0, 400},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (QLabel *each : {&label, &reference}) {
+            QFont font = label.font();
+            font.setPointSizeF(c.pointSize);
+            each->setFont(font);
+            each->setMargin(c.margin);
+            each->setText(c.text);
+        }
+        const int expected = reference.heightForWidth(c.width);
+        EXPECT_EQ(label.heightForWidth(c.width), expected);
+        EXPECT_EQ(label.heightForWidth(c.width), expected) << "asked again";
+    }
+}
+
 TEST_F(PopupViewsTest, GatewayTextsAreShownAsPlainText)
 {
     const QString markup = QStringLiteral("<b>Hallo</b> <a href=\"quillbox://signin?token=x\">Welt</a>");
