@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 using namespace quillbox;
 using namespace quillbox::test;
@@ -259,6 +260,87 @@ TEST_F(PopupInsightTest, ATranslationShowsItsChipsAndAnalysisAndAChosenChipRepla
     EXPECT_EQ(view->resultsSection()->translationLabel()->text(), QStringLiteral("Ufer"));
     EXPECT_EQ(requestsTo("/v2/translate/stream"), translations) << "choosing sends nothing";
     EXPECT_FALSE(vm().isTranslateInProgress());
+}
+
+// Notes whether a label has painted a text.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QLabel *label, QString text)
+        : m_label(label)
+        , m_text(std::move(text))
+    {
+        label->installEventFilter(this);
+    }
+
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Paint && m_label->text() == m_text)
+            painted = true;
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+    QString m_text;
+};
+
+TEST_F(PopupInsightTest, AFinishedTranslationIsPaintedBeforeItsLookupsStartAndTheyStillCome)
+{
+    PaintWatch watch(view->resultsSection()->translationLabel(), QStringLiteral("Bank"));
+    std::optional<bool> paintedWhenTheAnalysisStarted;
+    QObject::connect(&vm(), &Mac_MainViewModel::isWordAnalysisLoadingChanged, window.get(), [&] {
+        if (vm().isWordAnalysisLoading() && !paintedWhenTheAnalysisStarted)
+            paintedWhenTheAnalysisStarted = watch.painted;
+    });
+    std::optional<bool> paintedWhenItEnded;
+    QObject::connect(&vm(), &Mac_MainViewModel::isTranslateInProgressChanged, window.get(), [&] {
+        if (!vm().isTranslateInProgress() && !paintedWhenItEnded)
+            paintedWhenItEnded = watch.painted;
+    });
+    translate(QStringLiteral("bank"));
+    ASSERT_TRUE(paintedWhenItEnded.has_value());
+    EXPECT_FALSE(*paintedWhenItEnded) << "the answer and its end come in one turn";
+    ASSERT_TRUE(paintedWhenTheAnalysisStarted.has_value()) << "the analysis started";
+    EXPECT_TRUE(*paintedWhenTheAnalysisStarted) << "the answer was on the screen before";
+    EXPECT_EQ(requestsTo("/v1/word-analysis"), 1);
+    EXPECT_EQ(chips().chips().size(), 2);
+}
+
+TEST_F(PopupInsightTest, ATranslationStartedAsTheLastOneEndsLeavesTheLastOnesRecordToItsOwnPair)
+{
+    // The next translation starts in the same turn as the last one's end, before anything was painted.
+    const QString first = QStringLiteral("a bank to sit on"), second = QStringLiteral("the bank of a river");
+    bool startedAgain = false;
+    QObject::connect(&vm(), &Mac_MainViewModel::isTranslateInProgressChanged, window.get(), [&] {
+        if (vm().isTranslateInProgress() || startedAgain)
+            return;
+        startedAgain = true;
+        TranslatedText next = vm().translatedText();
+        next.source.setText(second);
+        vm().setTranslatedText(next);
+        vm().translate(QStringLiteral("Friendly"));
+    });
+    card().editor()->setPlainText(first);
+    card().translateButton()->click();
+    const auto newest = [&](int count) {
+        QStringList pairs;
+        for (const Mac_MainViewModel::RecentTranslation &entry : vm().recentTranslations().mid(0, count))
+            pairs.append(entry.sourceText + QStringLiteral(" = ") + entry.targetText);
+        return pairs;
+    };
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            return startedAgain && !vm().isTranslateInProgress() && !vm().isWordAnalysisLoading()
+                && newest(1) == QStringList{second + QStringLiteral(" = Bank")};
+        },
+        30s));
+    EXPECT_EQ(newest(2), (QStringList{second + QStringLiteral(" = Bank"), first + QStringLiteral(" = Bank")}))
+        << "each translation is kept with its own answer";
+    EXPECT_EQ(vm().translatedText().source.text(), second);
 }
 
 TEST_F(PopupInsightTest, ImproveThenTheChatLeavesOnlyTheChatAndClosingImproveScrollsBackNextTime)

@@ -20,11 +20,19 @@
 #include "Quillbox/store/TranslationActivityController.h"
 #include "Quillbox/store/WordController.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <exception>
+#include <utility>
 
 namespace quillbox {
 
 namespace {
+
+// Posted at low priority behind the repaint the finished text asked for, which Qt posts at the same
+// priority: the bookkeeping comes after the answer is on the screen.
+const QEvent::Type bookkeepingEvent = QEvent::Type(QEvent::registerEventType());
 
 QString displayName(const std::optional<QString> &code)
 {
@@ -94,8 +102,23 @@ Mac_MainViewModel::Mac_MainViewModel(WordController &wordController, RecentWordC
     loadRecentTranslations();
 }
 
-// The task handles cancel their tasks, which then find the view model gone.
+// The task handles cancel their tasks, which then find the view model gone; so does bookkeeping that
+// had not had its turn yet (Qt drops the object's posted events).
 Mac_MainViewModel::~Mac_MainViewModel() = default;
+
+bool Mac_MainViewModel::event(QEvent *event)
+{
+    if (event->type() != bookkeepingEvent)
+        return QObject::event(event);
+    runPendingBookkeeping();
+    return true;
+}
+
+void Mac_MainViewModel::runPendingBookkeeping()
+{
+    if (std::exchange(m_bookkeepingPending, false))
+        recordFinishedTranslation();
+}
 
 TranslatedText Mac_MainViewModel::translatedText() const
 {
@@ -104,6 +127,7 @@ TranslatedText Mac_MainViewModel::translatedText() const
 
 void Mac_MainViewModel::setTranslatedText(const TranslatedText &translatedText)
 {
+    runPendingBookkeeping();
     m_translatedText = translatedText;
     Q_EMIT translatedTextChanged();
 }
@@ -295,6 +319,7 @@ RecentWordController &Mac_MainViewModel::recentWordController() const
 
 void Mac_MainViewModel::translate(const QString &tone)
 {
+    runPendingBookkeeping();
     setShowImprovePanel(false);
     setShowHowWeUsePanel(false);
     resetResults();
@@ -376,7 +401,15 @@ void Mac_MainViewModel::finishTranslation(const QString &finalText)
     finished.target.setText(finalText);
     setTranslatedText(finished);
     setTranslateError(QString());
+    // Nothing of the bookkeeping changes the answer; it waits until the answer is painted, unless
+    // something that would see it comes first, from the end's own signal on.
+    m_bookkeepingPending = true;
+    QCoreApplication::postEvent(this, new QEvent(bookkeepingEvent), Qt::LowEventPriority);
     setIsTranslateInProgress(false);
+}
+
+void Mac_MainViewModel::recordFinishedTranslation()
+{
     recordRecentLanguages();
     saveRecentTranslation();
     TranslationActivityController::shared().recordActivity(Scheduler::shared().now());
@@ -448,6 +481,7 @@ void Mac_MainViewModel::refreshSavedState()
 
 void Mac_MainViewModel::saveToLibrary()
 {
+    runPendingBookkeeping();
     const QString key = m_translatedText.key();
     if (m_keysBeingSaved.contains(key))
         return;
@@ -460,6 +494,7 @@ void Mac_MainViewModel::saveToLibrary()
 
 void Mac_MainViewModel::removeFromLibrary()
 {
+    runPendingBookkeeping();
     const std::optional<Word> word = m_wordController->fetchWord(QStringLiteral("pkey"), m_translatedText.key());
     if (!word || m_wordController->removeWord(*word))
         setIsWordExists(false);
@@ -467,6 +502,7 @@ void Mac_MainViewModel::removeFromLibrary()
 
 void Mac_MainViewModel::selectRecentTranslation(const RecentTranslation &entry)
 {
+    runPendingBookkeeping();
     // The translation that may still stream belongs to the pair being replaced.
     m_translationTask.cancel();
     resetResults();
@@ -485,6 +521,7 @@ void Mac_MainViewModel::selectRecentTranslation(const RecentTranslation &entry)
 
 void Mac_MainViewModel::resetResults()
 {
+    runPendingBookkeeping();
     m_wordAnalysisTask.cancel();
     ++m_alternativesGeneration;
     setAlternatives({});

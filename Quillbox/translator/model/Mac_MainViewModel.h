@@ -169,9 +169,17 @@ Q_SIGNALS:
     void streamingAnalysisChanged();
     void streamingMeaningsChanged();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     QCoro::Task<> consumeTranslationStream(QString text, QString targetName, QString tone, CancellationToken token);
     void finishTranslation(const QString &finalText);
+    // The bookkeeping after a finished translation: recent languages and translations, activity,
+    // the lookups and the saved state.
+    void recordFinishedTranslation();
+    // Runs the bookkeeping still waiting for its turn, so that whatever comes next finds it done.
+    void runPendingBookkeeping();
     void recordRecentLanguages();
     QCoro::Task<> saveRecentTranslation();
     void loadRecentTranslations();
@@ -203,6 +211,8 @@ private:
     RecentWordController *m_recentWordController;
 
     TaskHandle m_translationTask;
+    // A finished translation whose bookkeeping waits until the answer has been painted.
+    bool m_bookkeepingPending = false;
     // Raised by every lookup and reset, so only the newest lookup's answer is applied.
     quint64 m_alternativesGeneration = 0;
     // Keys of the pairs whose save is running.
