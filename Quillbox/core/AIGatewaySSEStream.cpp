@@ -12,6 +12,8 @@
 #include "Quillbox/platform/network/URLSession.h"
 #include "Quillbox/platform/reporting/ErrorReporter.h"
 
+#include <utility>
+
 namespace quillbox::AIGatewaySSEStream {
 
 namespace {
@@ -79,6 +81,9 @@ QCoro::Task<> run(DeltaStream::Continuation continuation, RequestMaker makeReque
     if (*status < 200 || *status > 299)
         throw AIGatewayError::httpStatus(*status);
 
+    // Whether the piece being read held an event's data: a sign of life that gives the stream its
+    // deadline again, once the piece is read.
+    bool sawData = false;
     // Handles one line; false when the stream is done.
     const auto handleLine = [&](QByteArrayView line) -> bool {
         token.throwIfCancelled();
@@ -90,8 +95,7 @@ QCoro::Task<> run(DeltaStream::Continuation continuation, RequestMaker makeReque
         if (line.startsWith("data:")) {
             if (!currentEvent)
                 return true;
-            // The request's deadline is the longest wait for the next event.
-            body->restartDeadline();
+            sawData = true;
             if (*currentEvent == "chunk") {
                 std::optional<QString> delta;
                 try {
@@ -135,6 +139,9 @@ QCoro::Task<> run(DeltaStream::Continuation continuation, RequestMaker makeReque
             break;
         if (!splitter.feed(*piece, handleLine))
             co_return;
+        // The request's deadline is the longest wait for the next event.
+        if (std::exchange(sawData, false))
+            body->restartDeadline();
     }
     if (const auto last = splitter.finish())
         handleLine(*last);
