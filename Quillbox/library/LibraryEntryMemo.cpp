@@ -58,6 +58,14 @@ const QString &LibraryEntryMemo::shared(const QString &text)
     return *found;
 }
 
+const QList<QString> &LibraryEntryMemo::shared(const QList<QString> &texts)
+{
+    auto found = m_lists.constFind(texts);
+    if (found == m_lists.constEnd())
+        found = m_lists.insert(texts);
+    return *found;
+}
+
 LibraryEntryMemo::Made LibraryEntryMemo::made(std::optional<Mac_LibraryEntry> entry)
 {
     if (!entry)
@@ -72,6 +80,8 @@ LibraryEntryMemo::Made LibraryEntryMemo::made(std::optional<Mac_LibraryEntry> en
     });
     for (QString &facet : keys.facets)
         facet = shared(facet);
+    entry->userTags = shared(entry->userTags);
+    keys.facets = shared(keys.facets);
     return std::make_shared<const LibraryListedEntry>(LibraryListedEntry{std::move(*entry), std::move(keys)});
 }
 

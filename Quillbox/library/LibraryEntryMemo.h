@@ -67,6 +67,8 @@ private:
     Made made(std::optional<Mac_LibraryEntry> entry);
     // The one kept copy of the text.
     const QString &shared(const QString &text);
+    // The one kept copy of the list: entries of the same tags and languages hold one list.
+    const QList<QString> &shared(const QList<QString> &texts);
 
     Details m_details;
     // The composed display name of each language code met, looked up in the language table once.
@@ -74,6 +76,7 @@ private:
     // Every tag and facet text met, kept once: the entries of a large library share a few hundred
     // tags, and each holds the one copy of its texts instead of its own.
     QSet<QString> m_texts;
+    QSet<QList<QString>> m_lists;
     // Node-based, so that a slot stays where it is while others are added.
     std::unordered_map<ObjectId, FromRecent> m_recent;
     std::unordered_map<ObjectId, FromSaved> m_saved;

@@ -89,6 +89,26 @@ bool applyTo(QList<T> &records, const std::vector<PersistentStore::Change> &chan
     return changed == updated.size();
 }
 
+// The language codes and the tag texts of a large library repeat over and over: each record is
+// given the one copy of each, instead of a copy of its own.
+template<typename StoredRecord>
+void shareRepeatedTexts(QList<StoredRecord> &records, QSet<QString> &kept)
+{
+    const auto share = [&kept](std::optional<QString> &text) {
+        if (!text)
+            return;
+        auto found = kept.constFind(*text);
+        if (found == kept.constEnd())
+            found = kept.insert(*text);
+        text = *found;
+    };
+    for (StoredRecord &record : records) {
+        share(record.sourceCode);
+        share(record.targetCode);
+        share(record.userTagsJSON);
+    }
+}
+
 } // namespace
 
 LibraryRecords LibraryRecords::fetch(const StoreContext &context, std::optional<int> limit)
@@ -97,8 +117,12 @@ LibraryRecords LibraryRecords::fetch(const StoreContext &context, std::optional<
     FetchRequest newestFirst = FetchRequest().sortedBy(QStringLiteral("createdAt"), false);
     if (limit)
         newestFirst.limitedTo(*limit);
-    return {WordController::fetchObjects<RecentWord>(context, newestFirst, logger),
-            WordController::fetchObjects<Word>(context, newestFirst, logger)};
+    LibraryRecords records{WordController::fetchObjects<RecentWord>(context, newestFirst, logger),
+                           WordController::fetchObjects<Word>(context, newestFirst, logger)};
+    QSet<QString> kept;
+    shareRepeatedTexts(records.recentWords, kept);
+    shareRepeatedTexts(records.savedWords, kept);
+    return records;
 }
 
 bool LibraryRecords::holdsEveryRowWithin(int limit) const

@@ -113,4 +113,26 @@ TEST_F(LibraryLoaderTest, AFetchWithALimitHoldsTheNewestRowsOfEachList)
     }
 }
 
+TEST_F(LibraryLoaderTest, RepeatedCodesTagsAndFacetListsAreHeldOnce)
+{
+    // Words 3 and 1 are both "odd", words 2 and 0 both "even"; all are English to German.
+    addSavedWords(4);
+    const LibraryRecords records = LibraryRecords::fetch(context());
+    ASSERT_EQ(records.savedWords.size(), 4);
+    const Word &three = records.savedWords.at(0);
+    const Word &one = records.savedWords.at(2);
+    EXPECT_EQ(three.userTagsJSON->constData(), one.userTagsJSON->constData());
+    EXPECT_NE(three.userTagsJSON->constData(), records.savedWords.at(1).userTagsJSON->constData());
+    EXPECT_EQ(three.sourceCode->constData(), records.savedWords.at(1).sourceCode->constData());
+    EXPECT_EQ(three.targetCode->constData(), one.targetCode->constData());
+
+    const LibraryData library = LibraryDataAssembly::makeLibraryData(records);
+    const LibraryEntryList &saved = library.savedEntries;
+    ASSERT_EQ(saved.size(), 4);
+    EXPECT_TRUE(saved.at(0).userTags.isSharedWith(saved.at(2).userTags));
+    EXPECT_TRUE(saved.keysAt(0).facets.isSharedWith(saved.keysAt(2).facets));
+    EXPECT_FALSE(saved.keysAt(0).facets.isSharedWith(saved.keysAt(1).facets));
+    EXPECT_EQ(saved.keysAt(1).facets, (QList<QString>{"even", "English", "German"}));
+}
+
 } // namespace
