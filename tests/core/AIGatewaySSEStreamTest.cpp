@@ -195,15 +195,16 @@ TEST_F(SSEStreamTest, AnErrorStatusEndsTheReplyWithoutQtComplaining)
 
 TEST_F(SSEStreamTest, ADropAfterThreeChunksReportsAStallMidStream)
 {
-    const StreamOutcome<QString> outcome = streamOf({
+    gateway.on("/stream").cutShort({
         Gateway::Delay{20ms},
         chunkEvent("a"),
         chunkEvent("b"),
         Gateway::Delay{20ms},
         chunkEvent("c"),
         Gateway::Delay{20ms},
-        Gateway::Drop{},
     });
+    AIGatewaySSEStream::DeltaStream stream = AIGatewaySSEStream::start(requestTo("/stream"));
+    const StreamOutcome<QString> outcome = drain(stream);
     EXPECT_EQ(outcome.values, (QStringList{"a", "b", "c"}));
     const auto error = errorAs<URLError>(outcome.error);
     ASSERT_TRUE(error);

@@ -144,8 +144,9 @@ TEST_F(WorkflowTest, AnalysisUpdatesCarryTheParseOfEverythingSoFar)
     // The first update goes by when both deltas came in one read.
     ASSERT_FALSE(outcome.values.isEmpty());
     ASSERT_LE(outcome.values.size(), 2);
-    if (outcome.values.size() == 2)
+    if (outcome.values.size() == 2) {
         EXPECT_EQ(outcome.values[0].rawText, QStringLiteral("- Katze\n- Kater<<<SEC"));
+    }
     const AnalysisUpdate &last = outcome.values.last();
     EXPECT_EQ(last.rawText, QStringLiteral("- Katze\n- Kater<<<SECTION>>>A pet."));
     EXPECT_EQ(last.response.translations, (QStringList{"Katze", "Kater"}));

@@ -175,6 +175,18 @@ LoopbackGateway::Route &LoopbackGateway::Route::raw(QList<Step> steps)
     return *this;
 }
 
+LoopbackGateway::Route &LoopbackGateway::Route::cutShort(QList<Step> steps, QByteArray contentType)
+{
+    qsizetype sent = 0;
+    for (const Step &step : steps) {
+        if (const auto *chunk = std::get_if<Chunk>(&step))
+            sent += chunk->bytes.size();
+    }
+    steps.prepend(Chunk("HTTP/1.1 200 Scripted\r\nContent-Type: " + contentType
+                        + "\r\nContent-Length: " + QByteArray::number(sent + 1024) + "\r\nConnection: close\r\n\r\n"));
+    return raw(std::move(steps));
+}
+
 LoopbackGateway::Route &LoopbackGateway::Route::hang()
 {
     return raw({Stall{}});

@@ -51,7 +51,8 @@ public:
     struct Delay {
         std::chrono::milliseconds duration;
     };
-    // Closes the connection abruptly, without ending the answer.
+    // Closes the connection abruptly, without ending the answer. Qt's HTTP reader may take a close
+    // inside a chunked answer as its end, so a lost connection is shown with cutShort().
     struct Drop {
     };
     // Writes nothing more and keeps the connection open until the client goes.
@@ -85,6 +86,9 @@ public:
         // No status line and no framing: the chunks' bytes go out as they stand, then the
         // connection closes.
         Route &raw(QList<Step> steps);
+        // A 200 answer of that type whose Content-Length promises more than the steps' chunks,
+        // which go out as they stand; then the connection closes: a connection lost mid-answer.
+        Route &cutShort(QList<Step> steps, QByteArray contentType = "text/event-stream");
         // Reads the request and never answers.
         Route &hang();
         // A whole answer, held back until the test calls release().

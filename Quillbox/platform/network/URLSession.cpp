@@ -108,6 +108,10 @@ public:
         const bool classifiesStatus = error == QNetworkReply::ProtocolInvalidOperationError && hasHeaders();
         if (m_reply->isFinished() && !classifiesStatus && URLError::isTransportFailure(error))
             throw URLError(URLError::codeFor(error), m_url);
+        // Qt's reader can take a connection closed in the middle of a body as the body's end; a body
+        // shorter than the length its answer stated was cut off.
+        if (m_reply->isFinished() && error == QNetworkReply::NoError && m_received < statedLength())
+            throw URLError(URLError::NetworkConnectionLost, m_url);
     }
 
     struct Activity {
@@ -122,6 +126,16 @@ public:
 
 private:
     bool isStopped() const { return m_cancelled || m_timedOut || m_tooLarge; }
+
+    // The body length the answer's Content-Length states, or 0 where it states none or its status
+    // carries no body (1xx, 204, 304). Qt drops the header of a body it decompresses.
+    qint64 statedLength() const
+    {
+        const int status = statusCode().value_or(0);
+        if (status < 200 || status == 204 || status == 304 || !m_reply->hasRawHeader("Content-Length"))
+            return 0;
+        return m_reply->rawHeader("Content-Length").trimmed().toLongLong();
+    }
 
     void suspend(std::coroutine_handle<> handle)
     {

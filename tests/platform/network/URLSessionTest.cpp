@@ -143,8 +143,8 @@ TEST_F(URLSessionTest, AHandleCancelledAroundARequestEndsItQuietly)
 
 TEST_F(URLSessionTest, AStreamedBodyArrivesInPiecesThenTheDropFails)
 {
-    m_gateway.on("/stream").stream({Gateway::Chunk("first"), Gateway::Delay{30ms}, Gateway::Chunk("second"),
-                                    Gateway::Delay{30ms}, Gateway::Drop{}});
+    m_gateway.on("/stream").cutShort({Gateway::Chunk("first"), Gateway::Delay{30ms}, Gateway::Chunk("second")},
+                                     "application/octet-stream");
     std::optional<int> status;
     QByteArray received;
     std::optional<URLError> failure;
@@ -162,6 +162,38 @@ TEST_F(URLSessionTest, AStreamedBodyArrivesInPiecesThenTheDropFails)
     EXPECT_EQ(received, QByteArray("firstsecond"));
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->code(), URLError::NetworkConnectionLost);
+}
+
+TEST_F(URLSessionTest, ABodyShortOfItsStatedLengthIsALostConnection)
+{
+    struct Case {
+        const char *name;
+        QByteArray method;
+        QByteArray answer;
+        std::optional<URLError::Code> failure;
+    };
+    const Case cases[] = {
+        {"a body cut off before its length", "POST",
+         "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nonly part",
+         URLError::NetworkConnectionLost},
+        {"a body of its length", "POST", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nall!",
+         std::nullopt},
+        {"a not-modified answer stating its resource's length", "POST",
+         "HTTP/1.1 304 Not Modified\r\nContent-Length: 100\r\nConnection: close\r\n\r\n", std::nullopt},
+        {"no stated length", "POST", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nto the close", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_gateway.on("/cut") = {};
+        m_gateway.on("/cut").raw({Gateway::Chunk(c.answer)});
+        URLRequest cut = request("/cut");
+        cut.method = c.method;
+        const std::optional<URLError> failure = failureOf(URLSession::shared().data(cut));
+        ASSERT_EQ(failure.has_value(), c.failure.has_value());
+        if (failure) {
+            EXPECT_EQ(failure->code(), *c.failure);
+        }
+    }
 }
 
 TEST_F(URLSessionTest, AnEndlessBodyIsCutOffAtTheRequestsSize)

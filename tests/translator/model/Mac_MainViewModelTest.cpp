@@ -310,25 +310,31 @@ TEST_F(Mac_MainViewModelTest, AFailedTranslationShowsWhatWentWrongInWordsUntilTh
     struct Case {
         const char *name;
         QList<Gateway::Step> steps;
+        bool cutShort; // the connection closes before the answer's stated length
         QString error;
         QString targetText;
     };
     const Case cases[] = {
-        {"a stream with no text", {done}, AIGatewayError::invalidResponse().readableText(), ""},
-        {"a stream of blanks", {chunk(" \n"), done}, AIGatewayError::invalidResponse().readableText(), " \n"},
+        {"a stream with no text", {done}, false, AIGatewayError::invalidResponse().readableText(), ""},
+        {"a stream of blanks", {chunk(" \n"), done}, false, AIGatewayError::invalidResponse().readableText(), " \n"},
         {"a dropped connection after some text",
-         {chunk("Hal"), Gateway::Drop{}},
+         {chunk("Hal")},
+         true,
          URLError(URLError::NetworkConnectionLost).description(),
          "Hal"},
         {"the gateway's error event after some text",
          {chunk("Hallo"), Gateway::Chunk("event: error\ndata: {\"message\":\"quota\"}\n\n")},
+         false,
          AIGatewayError::serverStream(QStringLiteral("quota")).readableText(),
          "Hallo"},
     };
     auto viewModel = makeViewModel();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        script(translatePath).stream(c.steps);
+        if (c.cutShort)
+            script(translatePath).cutShort(c.steps);
+        else
+            script(translatePath).stream(c.steps);
 
         testing::internal::CaptureStdout();
         translate(*viewModel, QStringLiteral("Hello"));
@@ -346,11 +352,8 @@ TEST_F(Mac_MainViewModelTest, AFailedTranslationShowsWhatWentWrongInWordsUntilTh
         EXPECT_TRUE(savedWords(viewModel->translatedText().key()).isEmpty()) << "nothing saved on its own";
         EXPECT_TRUE(languages.mostUsed().isEmpty()) << "nor its languages counted";
     }
-    // A chunked answer cut in the middle of its second chunk.
-    const QByteArray first = chunk("Hallo").bytes;
-    script(translatePath)
-        .raw({Gateway::Chunk("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n"
-                             + QByteArray::number(first.size(), 16) + "\r\n" + first + "\r\n40\r\nevent: chu")});
+    // An answer cut in the middle of an event.
+    script(translatePath).cutShort({Gateway::Chunk(chunk("Hallo").bytes + "event: chu")});
     translate(*viewModel, QStringLiteral("Hello"));
     EXPECT_EQ(viewModel->translateError(), URLError(URLError::NetworkConnectionLost).description());
     EXPECT_EQ(viewModel->translatedText().target.text(), QStringLiteral("Hallo"));
@@ -747,16 +750,18 @@ TEST_F(Mac_MainViewModelTest, OnlyAWholeAnalysisIsKeptWithTheSavedWord)
     struct Case {
         const char *name;
         QList<Gateway::Step> steps;
+        bool cutShort; // the connection closes before the answer's stated length
         bool stored;
         bool reported;
     };
     const Case cases[] = {
-        {"a whole analysis", {chunk("- Katze<<<SECTION>>>A pet."), done}, true, false},
+        {"a whole analysis", {chunk("- Katze<<<SECTION>>>A pet."), done}, false, true, false},
         {"a gateway error after some text",
          {chunk("- Katze<<<SECTION>>>A pe"), "event: error\ndata: {\"message\":\"quota\"}\n\n"},
          false,
+         false,
          true},
-        {"a dropped connection after some text", {chunk("- Katze<<<SECTION>>>A pe"), Gateway::Drop{}}, false, false},
+        {"a dropped connection after some text", {chunk("- Katze<<<SECTION>>>A pe")}, true, false, false},
     };
     const auto viewModel = makeViewModel();
     for (const Case &c : cases) {
@@ -764,7 +769,10 @@ TEST_F(Mac_MainViewModelTest, OnlyAWholeAnalysisIsKeptWithTheSavedWord)
         reporter.clear();
         const QString source = QString::fromLatin1(c.name);
         ASSERT_TRUE(WordController::shared().saveWord(pair(source, "Katze"), std::nullopt, {}, {}));
-        script(analysisPath).stream(c.steps);
+        if (c.cutShort)
+            script(analysisPath).cutShort(c.steps);
+        else
+            script(analysisPath).stream(c.steps);
 
         viewModel->selectRecentTranslation({QUuid::createUuid(), source, "Katze", "en", "de", QDateTime()});
         ASSERT_TRUE(spinUntil([&] { return !viewModel->isWordAnalysisLoading(); }));
