@@ -51,7 +51,7 @@ QCoro::Task<QList<RecognizedText>> AppleVisionOcr::createRequest(QImage image) c
     // twice, and the work's copy of the picture, released once too often, was freed while in use.
     QFuture<QList<RecognizedText>> future
         = QtConcurrent::run([this, image = std::move(image), codes]() { return recognizeText(image, codes); });
-    FutureFinished<QList<RecognizedText>> finished{future};
+    FutureFinished<QList<RecognizedText>> finished{future, {}};
     co_await finished;
     co_return future.result();
 }

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 using namespace quillbox;
 using namespace quillbox::test;
@@ -83,9 +84,13 @@ protected:
         QImage light;
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             showInScheme(window.get(), scheme);
-            window->adjustSize();
-            spinUntil([] { return false; }, std::chrono::milliseconds(50));
-            window->adjustSize();
+            // A wrapped text takes its height over a few layout passes: lay out until the size holds.
+            QSize laidOut;
+            ASSERT_TRUE(spinUntil([&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                window->adjustSize();
+                return std::exchange(laidOut, window->size()) == window->size();
+            }));
             const QImage popup = window->grab().toImage();
             QImage shot(popup.size(), QImage::Format_ARGB32_Premultiplied);
             shot.setDevicePixelRatio(popup.devicePixelRatio());

@@ -72,7 +72,7 @@ QCoro::Task<QList<ResolvedGrammarSpan>> Mac_LocalSpellChecker::spans(QString tex
                              userLanguages = std::move(userLanguages), cache = std::move(cache)] {
                                 return scanBySentence(text, segments, language, userLanguages, *cache);
                             });
-    FutureFinished<QList<ResolvedGrammarSpan>> finished{future};
+    FutureFinished<QList<ResolvedGrammarSpan>> finished{future, {}};
     co_await finished;
     co_return future.result();
 }
