@@ -427,8 +427,9 @@ TEST_F(ImageTranslateViewTest, PressAndHoldAnywhereOverTheZoomAreaShowsTheOrigin
     const QObjectList layers = content->children();
     const auto above = [&](QObject *widget) { return layers.indexOf(busy) > layers.indexOf(widget); };
     for (QObject *layer : layers) {
-        if (layer != busy && layer->isWidgetType() && static_cast<QWidget *>(layer)->isVisible())
+        if (layer != busy && layer->isWidgetType() && static_cast<QWidget *>(layer)->isVisible()) {
             EXPECT_TRUE(above(layer)) << layer->metaObject()->className();
+        }
     }
     ASSERT_TRUE(waitUntilDone());
     const QImage translatedPixels = canvasPixels();

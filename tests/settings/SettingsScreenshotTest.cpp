@@ -196,8 +196,9 @@ TEST_P(SettingsScreenshotTest, TheUpdateDialogsStates)
         bool finished = false;
         QObject::connect(&updater, &Mac_UpdaterController::checkFinished, [&]() { finished = true; });
         updater.checkForUpdates();
-        if (c.waits)
+        if (c.waits) {
             ASSERT_TRUE(test::spinUntil([&]() { return finished; }, 30s));
+        }
         test::spinOnce();
         save(*updater.dialog(), QString::fromLatin1(c.name), GetParam());
     }

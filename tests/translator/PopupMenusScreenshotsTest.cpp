@@ -102,8 +102,9 @@ protected:
         EXPECT_GT(differingShare(still, hovered, inPicture(row)), 0.3)
             << "\"" << row->text().toStdString() << "\" looks the same under the pointer";
         for (const QAbstractButton *other : row->parentWidget()->findChildren<QAbstractButton *>()) {
-            if (other != row && !other->visibleRegion().isEmpty() && !other->text().isEmpty())
+            if (other != row && !other->visibleRegion().isEmpty() && !other->text().isEmpty()) {
                 EXPECT_EQ(differingShare(still, hovered, inPicture(other)), 0) << other->text().toStdString();
+            }
         }
     }
 

@@ -482,10 +482,12 @@ TEST_F(PopupMenusTest, TheSubmenuShowsAtMostFiveAndIsAsHighAsTheCountAsks)
         EXPECT_LE(submenu->height(), c.frameHeight);
         const int frameTop = row().mapTo(view, QPoint()).y() + 34;
         EXPECT_EQ(submenu->y() - frameTop, (c.frameHeight - submenu->height()) / 2) << "centred in its frame";
-        if (c.count == 0)
+        if (c.count == 0) {
             EXPECT_TRUE(submenu->findChild<QLabel *>()->text() == QStringLiteral("No recent translations"));
-        if (c.count > 0)
+        }
+        if (c.count > 0) {
             EXPECT_EQ(submenu->entries().first()->text(), QStringLiteral("entry 0")) << "newest first";
+        }
         row().closeAppMenu();
     }
 }
