@@ -121,8 +121,9 @@ TEST_F(ApplicationObjectTest, DeclaresTheFourWindowsAndOpensEachOnce)
         QWidget *window = application.openedWindow(id);
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible());
-        if (title)
+        if (title) {
             EXPECT_EQ(window->windowTitle(), QString::fromLatin1(title));
+        }
         // On the screen holding the pointer, no larger than its available area however much the content asks
         // for (where it lands, the window manager has the last word; the desktop tests look at that).
         const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
