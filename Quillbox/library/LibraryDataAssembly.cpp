@@ -208,8 +208,7 @@ bool LibraryDataAssembly::updateEntriesOf(LibraryData &data, const LibraryRecord
 Mac_LibraryEntry LibraryDataAssembly::withDetails(Mac_LibraryEntry entry, const LibraryRecords &records)
 {
     const std::optional<Word> word = entry.savedWordId ? records.savedWord(*entry.savedWordId) : std::nullopt;
-    entry.wordAnalysis = Mac_LibraryEntry::decodeWordAnalysisJSON(word);
-    entry.alternatives = Mac_LibraryEntry::decodeAlternativesJSON(word);
+    entry.decodeDetailsOf(word);
     return entry;
 }
 

@@ -10,7 +10,7 @@ namespace quillbox {
 
 QStringList LibraryDetailAlternatives::detailAlternatives(const Mac_LibraryEntry &entry, const QString &displayedTarget)
 {
-    QStringList merged = mergeAlternatives(displayedTarget, {}, entry.wordAnalysis, entry.alternatives);
+    QStringList merged = mergeAlternatives(displayedTarget, {}, entry.wordAnalysis(), entry.alternatives());
     const QString stored = trimmedWhiteSpaceAndLineBreaks(entry.targetWord);
     if (stored.isEmpty() || isSameText(displayedTarget, stored))
         return merged;

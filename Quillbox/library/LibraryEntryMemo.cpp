@@ -27,22 +27,35 @@ bool makeTheSameEntry(const Word &left, const Word &right)
 
 } // namespace
 
-LibraryEntryMemo::FromSaved LibraryEntryMemo::FromSaved::of(const Word &word, Made made, quint64 use)
+LibraryEntryMemo::FromSaved LibraryEntryMemo::FromSaved::of(const Word &word, Made made, quint64 use,
+                                                            LibraryEntryMemo::Details details)
 {
-    return {word.id,         word.pkey, word.userTagsJSON, word.wordAnalysisJSON, word.alternativesJSON, word.createdAt,
-            std::move(made), use};
+    FromSaved slot;
+    slot.id = word.id.value_or(QUuid());
+    slot.userTagsJSON = word.userTagsJSON;
+    if (details == LibraryEntryMemo::Details::decoded)
+        slot.details = std::make_unique<const Details>(Details{word.wordAnalysisJSON, word.alternativesJSON});
+    slot.made = std::move(made);
+    slot.use = use;
+    slot.hadPkey = word.pkey.has_value();
+    slot.hadCreatedAt = word.createdAt.has_value();
+    return slot;
 }
 
 bool LibraryEntryMemo::FromSaved::makesTheSameEntry(const Word &word) const
 {
     if (!made)
         return false;
+    // The entry holds the key and the date it was given; made without them, it made its own of
+    // the texts compared here, or of the moment it was made.
     const Mac_LibraryEntry &entry = made->entry;
-    return word.id == id && word.pkey == pkey && word.sourceWord == entry.sourceWord
+    const bool sameKey = word.pkey ? hadPkey && *word.pkey == entry.pkey : !hadPkey;
+    const bool sameDate = word.createdAt ? hadCreatedAt && *word.createdAt == entry.createdAt : !hadCreatedAt;
+    const bool sameDetails = !details
+        || (word.wordAnalysisJSON == details->wordAnalysisJSON && word.alternativesJSON == details->alternativesJSON);
+    return word.id == id && sameKey && sameDate && word.sourceWord == entry.sourceWord
         && word.sourceCode == entry.sourceCode && word.targetWord == entry.targetWord
-        && word.targetCode == entry.targetCode && word.userTagsJSON == userTagsJSON
-        && word.wordAnalysisJSON == wordAnalysisJSON && word.alternativesJSON == alternativesJSON
-        && word.createdAt == createdAt;
+        && word.targetCode == entry.targetCode && word.userTagsJSON == userTagsJSON && sameDetails;
 }
 
 LibraryEntryMemo::LibraryEntryMemo(Details details)
@@ -50,28 +63,12 @@ LibraryEntryMemo::LibraryEntryMemo(Details details)
 {
 }
 
-const QString &LibraryEntryMemo::shared(const QString &text)
-{
-    auto found = m_texts.constFind(text);
-    if (found == m_texts.constEnd())
-        found = m_texts.insert(text);
-    return *found;
-}
-
-const QList<QString> &LibraryEntryMemo::shared(const QList<QString> &texts)
-{
-    auto found = m_lists.constFind(texts);
-    if (found == m_lists.constEnd())
-        found = m_lists.insert(texts);
-    return *found;
-}
-
 LibraryEntryMemo::Made LibraryEntryMemo::made(std::optional<Mac_LibraryEntry> entry)
 {
     if (!entry)
         return nullptr;
     for (QString &tag : entry->userTags)
-        tag = shared(tag);
+        tag = m_texts.shared(tag);
     LibraryEntryKeys keys = LibraryEntryKeys::of(*entry, [this](const QString &code) {
         auto found = m_languageFacets.constFind(code);
         if (found == m_languageFacets.constEnd())
@@ -79,9 +76,9 @@ LibraryEntryMemo::Made LibraryEntryMemo::made(std::optional<Mac_LibraryEntry> en
         return *found;
     });
     for (QString &facet : keys.facets)
-        facet = shared(facet);
-    entry->userTags = shared(entry->userTags);
-    keys.facets = shared(keys.facets);
+        facet = m_texts.shared(facet);
+    entry->userTags = m_lists.shared(entry->userTags);
+    keys.facets = m_lists.shared(keys.facets);
     return std::make_shared<const LibraryListedEntry>(LibraryListedEntry{std::move(*entry), std::move(keys)});
 }
 
@@ -111,8 +108,9 @@ LibraryEntryMemo::Made LibraryEntryMemo::fromRecent(const RecentWord &recentWord
     FromRecent &slot = this->slot(recentWord);
     const bool sameJoin = slot.savedWord ? savedWord && makeTheSameEntry(*slot.savedWord, *savedWord) : !savedWord;
     if (!slot.isBuilt || !sameJoin) {
-        slot.savedWord = savedWord ? std::optional<Word>(*savedWord) : std::nullopt;
-        slot.made = made(Mac_LibraryEntry::makeFromRecent(recentWord, slot.savedWord, m_details));
+        slot.savedWord = savedWord ? std::make_unique<const Word>(*savedWord) : nullptr;
+        slot.made = made(Mac_LibraryEntry::makeFromRecent(
+            recentWord, savedWord ? std::optional<Word>(*savedWord) : std::nullopt, m_details));
         slot.isBuilt = true;
     }
     return slot.made;
@@ -126,7 +124,7 @@ LibraryEntryMemo::Made LibraryEntryMemo::fromSaved(const Word &word)
         return found->second.made;
     }
     FromSaved &slot = m_saved[word.objectId];
-    slot = FromSaved::of(word, made(Mac_LibraryEntry::makeFromSaved(word, m_details)), m_use);
+    slot = FromSaved::of(word, made(Mac_LibraryEntry::makeFromSaved(word, m_details)), m_use, m_details);
     return slot.made;
 }
 

@@ -2,13 +2,15 @@
 
 #include "Quillbox/library/LibraryEntryList.h"
 #include "Quillbox/library/LibraryListedEntry.h"
+#include "Quillbox/library/LibrarySharedValues.h"
 #include "Quillbox/store/RecentWord.h"
 #include "Quillbox/store/Word.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
+#include <QUuid>
 
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -43,40 +45,42 @@ private:
         RecentWord recentWord;
         QString key;
         bool isBuilt = false;
-        std::optional<Word> savedWord;
+        // The saved word the entry was joined to, if any: most recent words join none.
+        std::unique_ptr<const Word> savedWord;
         Made made;
         quint64 use = 0;
     };
-    // What a saved word's entry was made of, beyond what the entry shows itself.
+    // What a saved word's entry was made of, beyond what the entry shows itself. Kept for every
+    // saved word, so it holds no more than tells a change apart.
     struct FromSaved {
-        std::optional<QUuid> id;
-        std::optional<QString> pkey;
+        // The stored analysis and alternatives, kept only when the entry decodes them.
+        struct Details {
+            std::optional<QString> wordAnalysisJSON;
+            std::optional<QString> alternativesJSON;
+        };
+        QUuid id;
         std::optional<QString> userTagsJSON;
-        std::optional<QString> wordAnalysisJSON;
-        std::optional<QString> alternativesJSON;
-        std::optional<QDateTime> createdAt;
+        std::unique_ptr<const Details> details;
         Made made;
         quint64 use = 0;
+        // Whether the word had its own key and date: without them the entry made its own.
+        bool hadPkey = false;
+        bool hadCreatedAt = false;
 
-        static FromSaved of(const Word &word, Made made, quint64 use);
+        static FromSaved of(const Word &word, Made made, quint64 use, LibraryEntryMemo::Details details);
         // Whether the word reads as it did: a word that made no entry is made again.
         bool makesTheSameEntry(const Word &word) const;
     };
 
     FromRecent &slot(const RecentWord &recentWord);
     Made made(std::optional<Mac_LibraryEntry> entry);
-    // The one kept copy of the text.
-    const QString &shared(const QString &text);
-    // The one kept copy of the list: entries of the same tags and languages hold one list.
-    const QList<QString> &shared(const QList<QString> &texts);
-
     Details m_details;
     // The composed display name of each language code met, looked up in the language table once.
     QHash<QString, QString> m_languageFacets;
-    // Every tag and facet text met, kept once: the entries of a large library share a few hundred
-    // tags, and each holds the one copy of its texts instead of its own.
-    QSet<QString> m_texts;
-    QSet<QList<QString>> m_lists;
+    // Every tag and facet text and every list of them met, kept once: the entries of a large
+    // library share a few hundred tags, and each holds the one copy of its texts instead of its own.
+    LibrarySharedValues<QString> m_texts;
+    LibrarySharedValues<QList<QString>> m_lists;
     // Node-based, so that a slot stays where it is while others are added.
     std::unordered_map<ObjectId, FromRecent> m_recent;
     std::unordered_map<ObjectId, FromSaved> m_saved;

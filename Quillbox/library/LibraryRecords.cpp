@@ -1,6 +1,7 @@
 #include "Quillbox/library/LibraryRecords.h"
 
 #include "Quillbox/core/Logger.h"
+#include "Quillbox/library/LibrarySharedValues.h"
 #include "Quillbox/platform/persistence/StoreContext.h"
 #include "Quillbox/store/WordController.h"
 
@@ -92,15 +93,11 @@ bool applyTo(QList<T> &records, const std::vector<PersistentStore::Change> &chan
 // The language codes and the tag texts of a large library repeat over and over: each record is
 // given the one copy of each, instead of a copy of its own.
 template<typename StoredRecord>
-void shareRepeatedTexts(QList<StoredRecord> &records, QSet<QString> &kept)
+void shareRepeatedTexts(QList<StoredRecord> &records, LibrarySharedValues<QString> &kept)
 {
     const auto share = [&kept](std::optional<QString> &text) {
-        if (!text)
-            return;
-        auto found = kept.constFind(*text);
-        if (found == kept.constEnd())
-            found = kept.insert(*text);
-        text = *found;
+        if (text)
+            text = kept.shared(*text);
     };
     for (StoredRecord &record : records) {
         share(record.sourceCode);
@@ -119,7 +116,7 @@ LibraryRecords LibraryRecords::fetch(const StoreContext &context, std::optional<
         newestFirst.limitedTo(*limit);
     LibraryRecords records{WordController::fetchObjects<RecentWord>(context, newestFirst, logger),
                            WordController::fetchObjects<Word>(context, newestFirst, logger)};
-    QSet<QString> kept;
+    LibrarySharedValues<QString> kept;
     shareRepeatedTexts(records.recentWords, kept);
     shareRepeatedTexts(records.savedWords, kept);
     return records;

@@ -51,10 +51,8 @@ std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromRecent(const RecentWor
     entry.recentWordId = recentWord.objectId;
     if (savedWord)
         entry.savedWordId = savedWord->objectId;
-    if (details == Details::decoded) {
-        entry.wordAnalysis = decodeWordAnalysisJSON(savedWord);
-        entry.alternatives = decodeAlternativesJSON(savedWord);
-    }
+    if (details == Details::decoded)
+        entry.decodeDetailsOf(savedWord);
     entry.userTags
         = LibraryTags::mergeTags(LibraryTags::decodeTagsJSON(recentWord.userTagsJSON),
                                  LibraryTags::decodeTagsJSON(savedWord ? savedWord->userTagsJSON : std::nullopt));
@@ -71,12 +69,36 @@ std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromSaved(const Word &word
         ? *word.pkey
         : TranslatedText::translationKey(word.sourceCode, *word.sourceWord, word.targetCode, *word.targetWord);
     entry.savedWordId = word.objectId;
-    if (details == Details::decoded) {
-        entry.wordAnalysis = decodeWordAnalysisJSON(word);
-        entry.alternatives = decodeAlternativesJSON(word);
-    }
+    if (details == Details::decoded)
+        entry.decodeDetailsOf(word);
     entry.userTags = LibraryTags::decodeTagsJSON(word.userTagsJSON);
     return made;
+}
+
+const std::optional<WordAnalysis> &Mac_LibraryEntry::wordAnalysis() const
+{
+    static const std::optional<WordAnalysis> none;
+    return decodedDetails ? decodedDetails->wordAnalysis : none;
+}
+
+const QList<MsftAlternative> &Mac_LibraryEntry::alternatives() const
+{
+    static const QList<MsftAlternative> none;
+    return decodedDetails ? decodedDetails->alternatives : none;
+}
+
+void Mac_LibraryEntry::setDetails(std::optional<WordAnalysis> wordAnalysis, QList<MsftAlternative> alternatives)
+{
+    if (!wordAnalysis && alternatives.isEmpty())
+        decodedDetails.reset();
+    else
+        decodedDetails
+            = std::make_shared<const DecodedDetails>(DecodedDetails{std::move(wordAnalysis), std::move(alternatives)});
+}
+
+void Mac_LibraryEntry::decodeDetailsOf(const std::optional<Word> &word)
+{
+    setDetails(decodeWordAnalysisJSON(word), decodeAlternativesJSON(word));
 }
 
 std::optional<WordAnalysis> Mac_LibraryEntry::decodeWordAnalysisJSON(const std::optional<Word> &word)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quillbox {
@@ -33,9 +34,14 @@ struct Mac_LibraryEntry {
     std::optional<ObjectId> recentWordId;
     // The saved word of the translation, when the library holds one.
     std::optional<ObjectId> savedWordId;
-    // Decoded from the saved word only: a recent word carries neither.
-    std::optional<WordAnalysis> wordAnalysis;
-    QList<MsftAlternative> alternatives;
+    // What the saved word's analysis and alternatives decode to. Held by the entries that show
+    // them, once for every copy of the entry: a listed entry leaves them stored and holds none.
+    struct DecodedDetails {
+        std::optional<WordAnalysis> wordAnalysis;
+        QList<MsftAlternative> alternatives;
+    };
+    // Decoded from the saved word only: a recent word carries neither. None when neither is stored.
+    std::shared_ptr<const DecodedDetails> decodedDetails;
     // For a recent word the merge of both records' tags, recent first; else the word's own list.
     QList<QString> userTags;
 
@@ -51,6 +57,13 @@ struct Mac_LibraryEntry {
                                                           Details details = Details::decoded);
     // None when the word lacks a text, a code or its id.
     static std::optional<Mac_LibraryEntry> makeFromSaved(const Word &word, Details details = Details::decoded);
+
+    const std::optional<WordAnalysis> &wordAnalysis() const;
+    const QList<MsftAlternative> &alternatives() const;
+    // Holds the details, or none when both are empty.
+    void setDetails(std::optional<WordAnalysis> wordAnalysis, QList<MsftAlternative> alternatives);
+    // Decodes the saved word's stored analysis and alternatives, when there is a saved word.
+    void decodeDetailsOf(const std::optional<Word> &word);
 
     static std::optional<WordAnalysis> decodeWordAnalysisJSON(const std::optional<Word> &word);
     static QList<MsftAlternative> decodeAlternativesJSON(const std::optional<Word> &word);

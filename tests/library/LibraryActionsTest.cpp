@@ -165,7 +165,7 @@ TEST_F(LibraryActionsTest, SavingAnEntryStoresOneNewWordWhichTheEntryThenJoins)
     ASSERT_EQ(library.savedEntries.size(), 1);
     const Mac_LibraryEntry saved = library.savedEntries.first();
     EXPECT_EQ(saved.pkey, "en#house#de#Haus");
-    EXPECT_FALSE(saved.wordAnalysis);
+    EXPECT_FALSE(saved.wordAnalysis());
     EXPECT_TRUE(saved.userTags.isEmpty());
     EXPECT_EQ(allEntry(recent).savedWordId, saved.savedWordId);
     EXPECT_EQ(allEntry(recent).userTags, QList<QString>{"Reise"});

@@ -72,7 +72,7 @@ TEST(LibraryDetailAlternatives, OffersTheStoredTranslationBackOnceAnotherIsShown
     dictionary.translations[1].displayTarget = QStringLiteral("building");
     Mac_LibraryEntry entry;
     entry.targetWord = QStringLiteral("house");
-    entry.alternatives = {dictionary};
+    entry.setDetails(std::nullopt, {dictionary});
     EXPECT_EQ(LibraryDetailAlternatives::detailAlternatives(entry, QStringLiteral("house")),
               (QStringList{QStringLiteral("home"), QStringLiteral("building")}));
     EXPECT_EQ(LibraryDetailAlternatives::detailAlternatives(entry, QStringLiteral("home")),

@@ -23,7 +23,7 @@ QStringList summary(const LibraryData &data)
             lines.append(QStringLiteral("%1 %2 %3>%4 saved:%5 analysis:%6 tags:%7")
                              .arg(QLatin1String(scope), entry.id, entry.sourceWord, entry.targetWord)
                              .arg(entry.savedWordId.value_or(0))
-                             .arg(entry.wordAnalysis.has_value())
+                             .arg(entry.wordAnalysis().has_value())
                              .arg(entry.userTags.join(QLatin1Char(','))));
     }
     for (const QString &facet : LibraryDataAssembly::sortedFacets(data.tagCounts))
@@ -64,7 +64,7 @@ TEST_F(LibraryDataAssemblyTest, OneTranslationIsOneEntryInAllWhateverRecordsItHa
     const Mac_LibraryEntry house = library.allEntries.at(2);
     EXPECT_EQ(house.createdAt, at(5));
     EXPECT_EQ(house.savedWordId, savedHouse.objectId);
-    ASSERT_TRUE(house.wordAnalysis);
+    ASSERT_TRUE(house.wordAnalysis());
     // The entry shows the newest recent word's tags with the saved word's.
     EXPECT_EQ(house.userTags, (QList<QString>{"reise", "Kunst"}));
     // Two saved words of a key: the entry in All joins the older one.
@@ -292,13 +292,67 @@ TEST_F(LibraryDataAssemblyTest, ListedEntriesCanLeaveTheDetailsStoredUntilOneIsS
           std::tuple{"saved", &listed.savedEntries, &decoded.savedEntries}}) {
         SCOPED_TRACE(scope);
         ASSERT_EQ(entries->size(), 1);
-        EXPECT_FALSE(entries->first().wordAnalysis);
-        EXPECT_TRUE(entries->first().alternatives.isEmpty());
+        EXPECT_FALSE(entries->first().wordAnalysis());
+        EXPECT_TRUE(entries->first().alternatives().isEmpty());
         const Mac_LibraryEntry shown = LibraryDataAssembly::withDetails(entries->first(), records);
-        ASSERT_TRUE(shown.wordAnalysis);
-        EXPECT_EQ(shown.wordAnalysis->wordAnalysis, decodedEntries->first().wordAnalysis->wordAnalysis);
-        ASSERT_EQ(shown.alternatives.size(), 1);
-        EXPECT_EQ(shown.alternatives, decodedEntries->first().alternatives);
+        ASSERT_TRUE(shown.wordAnalysis());
+        EXPECT_EQ(shown.wordAnalysis()->wordAnalysis, decodedEntries->first().wordAnalysis()->wordAnalysis);
+        ASSERT_EQ(shown.alternatives().size(), 1);
+        EXPECT_EQ(shown.alternatives(), decodedEntries->first().alternatives());
+    }
+}
+
+TEST_F(LibraryDataAssemblyTest, TheMemoMakesAgainTheEntryOfASavedWordThatReadsOtherwise)
+{
+    const Word stored = addSaved({"house", "Haus"}, 2, QStringLiteral(R"(["Kunst"])"));
+    using Details = LibraryEntryMemo::Details;
+    struct Case {
+        const char *name;
+        std::function<void(Word &)> change;
+        // Whether the entry made before is kept, by how the memo makes entries.
+        bool keptWhenDecoded;
+        bool keptWhenLeftStored;
+    };
+    const Case cases[] = {
+        {"nothing", [](Word &) {}, true, true},
+        // Left stored, the analysis is decoded for the entry shown, from the records.
+        {"the stored analysis", [](Word &word) { word.wordAnalysisJSON = analysis; }, false, true},
+        {"the stored alternatives", [](Word &word) { word.alternativesJSON = QStringLiteral("[]"); }, false, true},
+        {"the tags", [](Word &word) { word.userTagsJSON = QStringLiteral(R"(["Reise"])"); }, false, false},
+        {"another key", [](Word &word) { word.pkey = QStringLiteral("another key"); }, false, false},
+        // Without a key or a date of its own, the entry makes its own.
+        {"no key", [](Word &word) { word.pkey.reset(); }, false, false},
+        {"no date", [](Word &word) { word.createdAt.reset(); }, false, false},
+        {"another date", [](Word &word) { word.createdAt = at(3); }, false, false},
+        {"another text", [](Word &word) { word.targetWord = QStringLiteral("Heim"); }, false, false},
+    };
+    for (const Details details : {Details::decoded, Details::leftStored}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (details == Details::decoded ? " decoded" : " left stored"));
+            LibraryRecords records{{}, {stored}};
+            LibraryEntryMemo memo(details);
+            LibraryData data;
+            LibraryDataAssembly::updateLibraryData(data, records, memo);
+            ASSERT_EQ(data.savedEntries.size(), 1);
+            const LibraryEntryList::Listed before = data.savedEntries.listed().first();
+            c.change(records.savedWords.first());
+            LibraryDataAssembly::updateLibraryData(data, records, memo);
+
+            ASSERT_EQ(data.savedEntries.size(), 1);
+            EXPECT_EQ(data.savedEntries.listed().first() == before,
+                      details == Details::decoded ? c.keptWhenDecoded : c.keptWhenLeftStored);
+            const Mac_LibraryEntry &entry = data.savedEntries.first();
+            const std::optional<Mac_LibraryEntry> fresh
+                = Mac_LibraryEntry::makeFromSaved(records.savedWords.first(), details);
+            ASSERT_TRUE(fresh);
+            EXPECT_EQ(entry.pkey, fresh->pkey);
+            EXPECT_EQ(entry.targetWord, fresh->targetWord);
+            EXPECT_EQ(entry.userTags, fresh->userTags);
+            EXPECT_EQ(entry.wordAnalysis().has_value(), fresh->wordAnalysis().has_value());
+            EXPECT_EQ(entry.alternatives(), fresh->alternatives());
+            // Undated, each entry is dated by the moment it is made.
+            EXPECT_EQ(entry.createdAt == before->entry.createdAt, records.savedWords.first().createdAt == at(2));
+        }
     }
 }
 

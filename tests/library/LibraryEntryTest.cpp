@@ -61,9 +61,9 @@ TEST(LibraryEntryTest, ARecentWordJoinedToItsSavedWordTakesTheDetailsOfTheSavedW
     EXPECT_EQ(entry->createdAt, recentWord().createdAt);
     EXPECT_EQ(entry->recentWordId, 7);
     EXPECT_EQ(entry->savedWordId, 9);
-    ASSERT_TRUE(entry->wordAnalysis);
-    EXPECT_EQ(entry->wordAnalysis->wordAnalysis, "A building.");
-    ASSERT_EQ(entry->alternatives.size(), 1);
+    ASSERT_TRUE(entry->wordAnalysis());
+    EXPECT_EQ(entry->wordAnalysis()->wordAnalysis, "A building.");
+    ASSERT_EQ(entry->alternatives().size(), 1);
     // The recent word's spelling wins; a tag differing only in case is dropped.
     EXPECT_EQ(entry->userTags, (QList<QString>{"Reise", "Café", "Kunst"}));
     EXPECT_EQ(entry->facets(), (QSet<QString>{"English", "German", "Reise", "Café", "Kunst"}));
@@ -112,13 +112,13 @@ TEST(LibraryEntryTest, MissingDetailsAndDatesFallBackWithoutFailingTheEntry)
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->pkey, "en#house#de#Haus");
     EXPECT_EQ(entry->createdAt, clock.now());
-    EXPECT_FALSE(entry->wordAnalysis);
-    EXPECT_TRUE(entry->alternatives.isEmpty());
+    EXPECT_FALSE(entry->wordAnalysis());
+    EXPECT_TRUE(entry->alternatives().isEmpty());
     EXPECT_TRUE(entry->userTags.isEmpty());
     // A recent word alone carries neither analysis nor alternatives.
     const std::optional<Mac_LibraryEntry> recent = Mac_LibraryEntry::makeFromRecent(recentWord(), std::nullopt);
     ASSERT_TRUE(recent);
-    EXPECT_FALSE(recent->wordAnalysis);
+    EXPECT_FALSE(recent->wordAnalysis());
     EXPECT_EQ(recent->savedWordId, std::nullopt);
 }
 

@@ -187,7 +187,7 @@ void Mac_LibraryDetailPane::render(const std::optional<Mac_LibraryEntry> &select
                     displayed,
                     entry.userTags,
                     LibraryDetailAlternatives::detailAlternatives(entry, displayed),
-                    entry.wordAnalysis.has_value()};
+                    entry.wordAnalysis().has_value()};
     // Built anew only when what it shows changed: hovering and typing keep their widgets.
     if (body != m_shownBody)
         rebuildBody(entry, body);
@@ -262,10 +262,10 @@ void Mac_LibraryDetailPane::rebuildBody(const Mac_LibraryEntry &entry, const Bod
 
     // The stored analysis alone: nothing loads and nothing streams here.
     m_analysisCard = nullptr;
-    if (entry.wordAnalysis) {
+    if (entry.wordAnalysis()) {
         m_analysisCard = new Mac_UsageExamplesView;
         UsageExamplesContent content;
-        content.wordAnalysis = entry.wordAnalysis;
+        content.wordAnalysis = entry.wordAnalysis();
         m_analysisCard->setContent(content);
         m_bodyLayout->addWidget(m_analysisCard);
     }

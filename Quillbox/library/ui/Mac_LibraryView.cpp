@@ -199,17 +199,21 @@ const LibraryRecords &Mac_LibraryView::liveRecords()
 
 const LibraryRecords &Mac_LibraryView::everyRecord()
 {
-    liveRecords();
-    if (!m_recordsAreComplete) {
-        // An action works on every row it names; it cannot wait for the worker.
-        m_loader->cancel();
-        m_records = LibraryRecords::fetch(m_context);
-        m_recordsAreComplete = true;
-        m_dataIsStale = true;
-        m_rewrittenSinceData.reset();
-        scheduleRender();
+    if (!m_recordsAreStale && m_recordsAreComplete)
+        return m_records;
+    // An action works on every row it names; it cannot wait for the worker. Records made stale by
+    // a write are read whole here too, instead of a first page and a read on the worker that this
+    // would abandon at once.
+    const bool wasShowingFirstPage = !m_recordsAreStale;
+    m_loader->cancel();
+    m_records = LibraryRecords::fetch(m_context);
+    m_recordsAreStale = false;
+    m_recordsAreComplete = true;
+    m_dataIsStale = true;
+    m_rewrittenSinceData.reset();
+    scheduleRender();
+    if (wasShowingFirstPage || !m_records.holdsEveryRowWithin(firstPageSize))
         Q_EMIT loaded();
-    }
     return m_records;
 }
 

@@ -1,4 +1,6 @@
 #include "Quillbox/library/LibraryActions.h"
+#include "Quillbox/library/LibraryLoader.h"
+#include "Quillbox/library/LibraryTags.h"
 #include "Quillbox/library/Mac_LibraryViewModel.h"
 #include "Quillbox/library/ui/LibraryEntryListModel.h"
 #include "Quillbox/library/ui/LibraryEntryListView.h"
@@ -7,6 +9,7 @@
 #include "Quillbox/library/ui/Mac_LibrarySidebarButton.h"
 #include "library/ui/LibraryViewFixture.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -36,8 +39,9 @@ protected:
     static void awaitLoaded(Mac_LibraryView &view)
     {
         QSignalSpy loaded(&view, &Mac_LibraryView::loaded);
-        if (view.isLoading())
+        if (view.isLoading()) {
             ASSERT_TRUE(loaded.wait(60'000));
+        }
         settle(view);
     }
 
@@ -120,6 +124,38 @@ TEST_F(LibraryLoadingTest, AnActionWhileTheLibraryIsReadWorksOnEveryRecordOfTheT
                   c.savedWordsOfTheKey);
         awaitLoaded(*view);
     }
+}
+
+TEST_F(LibraryLoadingTest, AnActionRightAfterAWriteReadsEveryRowAtOnceAndStartsNoReadOnTheWorker)
+{
+    addSavedWords(savedCount);
+    const std::unique_ptr<Mac_LibraryView> view = openUnsettled();
+    ASSERT_TRUE(view->isLoading());
+    const LibraryLoader *loader = view->findChild<LibraryLoader *>();
+    ASSERT_TRUE(loader);
+    // The write abandons the read under way; the action follows before the event loop turns.
+    Word oldest = context()
+                      .fetch<Word>(FetchRequest().where(QStringLiteral("sourceWord"), QStringLiteral("word 0")))
+                      .objects.value(0);
+    oldest.userTagsJSON = QStringLiteral(R"(["even"])");
+    context().update(oldest);
+    ASSERT_FALSE(context().save());
+    const std::optional<Mac_LibraryEntry> entry = Mac_LibraryEntry::makeFromSaved(oldest);
+    ASSERT_TRUE(entry);
+    // A read started on the worker leaves its watcher behind until the event loop turns.
+    const qsizetype watchers = loader->findChildren<QFutureWatcherBase *>().size();
+
+    view->actions().addTag(QStringLiteral("late"), *entry);
+    EXPECT_EQ(loader->findChildren<QFutureWatcherBase *>().size(), watchers) << "no read started to be abandoned";
+    EXPECT_FALSE(loader->isLoading());
+    EXPECT_FALSE(view->isLoading());
+    const Word written = context()
+                             .fetch<Word>(FetchRequest().where(QStringLiteral("sourceWord"), QStringLiteral("word 0")))
+                             .objects.value(0);
+    EXPECT_EQ(LibraryTags::decodeTagsJSON(written.userTagsJSON), (QList<QString>{"even", "late"}));
+    settle(*view);
+    EXPECT_EQ(view->actions().libraryData().tagCounts.value(QStringLiteral("late")), 1);
+    EXPECT_EQ(savedRowCount(*view), QString::number(savedCount));
 }
 
 TEST_F(LibraryLoadingTest, AWindowClosedWhileItsLibraryIsReadLeavesTheReadBehindHarmlessly)
