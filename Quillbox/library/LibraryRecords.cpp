@@ -2,8 +2,8 @@
 
 #include "Quillbox/core/Logger.h"
 #include "Quillbox/library/LibrarySharedValues.h"
+#include "Quillbox/platform/persistence/EntityTable.h"
 #include "Quillbox/platform/persistence/StoreContext.h"
-#include "Quillbox/store/WordController.h"
 
 #include <QHash>
 #include <QSet>
@@ -26,6 +26,26 @@ template<typename T>
 std::optional<T> copyOf(const T *record)
 {
     return record ? std::optional<T>(*record) : std::nullopt;
+}
+
+// A date as the store reads it names the UTC time zone, which costs a heap block per date; the
+// same instant as a plain UTC date is held in place, and is written back as it was read.
+void holdInPlace(std::optional<QDateTime> &date)
+{
+    if (date && date->timeSpec() != Qt::UTC)
+        date = date->toUTC();
+}
+
+void holdDatesInPlace(RecentWord &recentWord)
+{
+    holdInPlace(recentWord.createdAt);
+}
+
+void holdDatesInPlace(Word &word)
+{
+    holdInPlace(word.createdAt);
+    holdInPlace(word.lastCheckedAt);
+    holdInPlace(word.updatedAt);
 }
 
 // Whether the library lists the two versions of a row alike: the same texts, codes, key and id.
@@ -77,6 +97,7 @@ bool applyTo(QList<T> &records, const std::vector<PersistentStore::Change> &chan
         if (found == updated.constEnd())
             continue;
         T stored = T::table().read(**found);
+        holdDatesInPlace(stored);
         if (stored.createdAt != record.createdAt)
             return false;
         if (rewrites) {
@@ -90,35 +111,47 @@ bool applyTo(QList<T> &records, const std::vector<PersistentStore::Change> &chan
     return changed == updated.size();
 }
 
-// The language codes and the tag texts of a large library repeat over and over: each record is
-// given the one copy of each, instead of a copy of its own.
+// The rows of the entity, each given the one copy of the language codes and the tag texts a
+// large library repeats over and over, and its dates held in place, as it is read: the heap block
+// of a date read goes before the next row is read, so that the rows fill it and the entries made
+// of them later lie together. A failed fetch is logged and reported and reads as no rows.
 template<typename StoredRecord>
-void shareRepeatedTexts(QList<StoredRecord> &records, LibrarySharedValues<QString> &kept)
+QList<StoredRecord> fetchCompact(const StoreContext &context, const FetchRequest &request,
+                                 LibrarySharedValues<QString> &kept)
 {
+    static const Logger logger(QStringLiteral("Library"));
     const auto share = [&kept](std::optional<QString> &text) {
         if (text)
             text = kept.shared(*text);
     };
-    for (StoredRecord &record : records) {
-        share(record.sourceCode);
-        share(record.targetCode);
-        share(record.userTagsJSON);
+    QList<StoredRecord> records;
+    const std::optional<StoreError> error
+        = context.fetchEachRecord(StoredRecord::table().description(), request, [&](const Record &record) {
+              StoredRecord read = StoredRecord::table().read(record);
+              share(read.sourceCode);
+              share(read.targetCode);
+              share(read.userTagsJSON);
+              holdDatesInPlace(read);
+              records.append(std::move(read));
+          });
+    if (error) {
+        logger.logAndReport(QStringLiteral("Fetch failed: ") + error->localizedDescription());
+        return {};
     }
+    return records;
 }
 
 } // namespace
 
 LibraryRecords LibraryRecords::fetch(const StoreContext &context, std::optional<int> limit)
 {
-    static const Logger logger(QStringLiteral("Library"));
     FetchRequest newestFirst = FetchRequest().sortedBy(QStringLiteral("createdAt"), false);
     if (limit)
         newestFirst.limitedTo(*limit);
-    LibraryRecords records{WordController::fetchObjects<RecentWord>(context, newestFirst, logger),
-                           WordController::fetchObjects<Word>(context, newestFirst, logger)};
     LibrarySharedValues<QString> kept;
-    shareRepeatedTexts(records.recentWords, kept);
-    shareRepeatedTexts(records.savedWords, kept);
+    LibraryRecords records;
+    records.recentWords = fetchCompact<RecentWord>(context, newestFirst, kept);
+    records.savedWords = fetchCompact<Word>(context, newestFirst, kept);
     return records;
 }
 

@@ -135,4 +135,43 @@ TEST_F(LibraryLoaderTest, RepeatedCodesTagsAndFacetListsAreHeldOnce)
     EXPECT_EQ(saved.keysAt(1).facets, (QList<QString>{"even", "English", "German"}));
 }
 
+TEST_F(LibraryLoaderTest, FetchedDatesAreHeldInPlaceAndWrittenBackToTheMillisecond)
+{
+    const QDateTime created = at(1).addMSecs(123);
+    const QDateTime checked = at(2).addMSecs(456);
+    Word word = addSaved({"house", "Haus"}, 1);
+    word.createdAt = created;
+    word.lastCheckedAt = checked;
+    context().update(word);
+    ASSERT_FALSE(context().save());
+    addRecent({"tree", "Baum"}, 3);
+    LibraryRecords records = LibraryRecords::fetch(context());
+    ASSERT_EQ(records.savedWords.size(), 1);
+    ASSERT_EQ(records.recentWords.size(), 1);
+    // A date held in place needs no heap block of its own.
+    const auto heldInPlace = [](const std::optional<QDateTime> &date) { return date && date->timeSpec() == Qt::UTC; };
+    const Word &fetched = records.savedWords.first();
+    EXPECT_TRUE(heldInPlace(fetched.createdAt));
+    EXPECT_TRUE(heldInPlace(fetched.lastCheckedAt));
+    EXPECT_TRUE(heldInPlace(fetched.updatedAt));
+    EXPECT_TRUE(heldInPlace(records.recentWords.first().createdAt));
+
+    // Written back whole, as an action writes a record it read, and applied to the fetches.
+    QObject receiver;
+    QObject::connect(&context().store(), &PersistentStore::committed, &receiver,
+                     [&](const std::vector<PersistentStore::Change> &changes) { EXPECT_TRUE(records.apply(changes)); });
+    Word edited = fetched;
+    edited.userTagsJSON = QStringLiteral(R"(["Reise"])");
+    context().update(edited);
+    ASSERT_FALSE(context().save());
+    const Word stored = context().fetch<Word>(FetchRequest().where(QStringLiteral("id"), *word.id)).objects.value(0);
+    EXPECT_EQ(stored.createdAt->toMSecsSinceEpoch(), created.toMSecsSinceEpoch());
+    EXPECT_EQ(stored.lastCheckedAt->toMSecsSinceEpoch(), checked.toMSecsSinceEpoch());
+    const Word &applied = records.savedWords.first();
+    EXPECT_EQ(applied.userTagsJSON, edited.userTagsJSON);
+    EXPECT_EQ(applied.createdAt, created);
+    EXPECT_TRUE(heldInPlace(applied.createdAt));
+    EXPECT_TRUE(heldInPlace(applied.updatedAt));
+}
+
 } // namespace
