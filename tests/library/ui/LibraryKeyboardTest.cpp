@@ -161,8 +161,9 @@ TEST_F(LibraryKeyboardTest, TabReachesSpeakAndCopyOfEachBlockWhichShowWhileTheyH
         tab(*view);
         ASSERT_TRUE(block->speakButton()->hasFocus());
         EXPECT_TRUE(block->areActionsShown());
-        if (block == target)
+        if (block == target) {
             EXPECT_FALSE(source->areActionsShown()) << "the block left behind hides its actions";
+        }
         EXPECT_EQ(roleOf(block->speakButton()), QAccessible::Button);
         EXPECT_EQ(block->speakButton()->accessibleName(), QStringLiteral("Speak"));
         const qsizetype said = viewSpeech->said().size();

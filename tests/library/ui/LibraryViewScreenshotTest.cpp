@@ -54,8 +54,9 @@ protected:
             EXPECT_EQ(image.size(), shot.size);
             // Nothing blurs what lies under an open dropdown: the list must not show through it.
             for (QWidget *dropdown : view->findChildren<Mac_LibraryDropdownContainer *>()) {
-                if (dropdown->isVisible())
+                if (dropdown->isVisible()) {
                     EXPECT_LE(test::backdropShowThrough(dropdown, 12), 2 / 255.0);
+                }
             }
             EXPECT_TRUE(image.save(path)) << path.toStdString();
             EXPECT_TRUE(test::textsDrawnWhole(*view, image));
