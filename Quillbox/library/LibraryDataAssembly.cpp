@@ -63,6 +63,41 @@ void count(LibraryData &data, const LibraryEntryKeys &keys, int step)
     }
 }
 
+// The entries a list held of the saved words before an update, found by the word. A word mostly
+// keeps its place in the list, so each is looked for after the last one found first; the places
+// of all are indexed only once one is not there.
+class EntriesBefore
+{
+public:
+    explicit EntriesBefore(const LibraryEntryList &entries)
+        : m_listed(entries.listed())
+    {
+    }
+
+    LibraryEntryMemo::Made of(const Word &word)
+    {
+        if (m_next < m_listed.size() && m_listed.at(m_next)->entry.savedWordId == word.objectId)
+            return m_listed.at(m_next++);
+        if (m_places.isEmpty()) {
+            m_places.reserve(m_listed.size());
+            for (qsizetype i = 0; i < m_listed.size(); ++i) {
+                if (const std::optional<ObjectId> &savedWordId = m_listed.at(i)->entry.savedWordId)
+                    m_places.insert(*savedWordId, i);
+            }
+        }
+        const auto found = m_places.constFind(word.objectId);
+        if (found == m_places.constEnd())
+            return nullptr;
+        m_next = *found + 1;
+        return m_listed.at(*found);
+    }
+
+private:
+    const QList<LibraryEntryList::Listed> &m_listed;
+    qsizetype m_next = 0;
+    QHash<ObjectId, qsizetype> m_places;
+};
+
 // Writes the made entries into the list in their order; a position that holds the same made
 // entry already is left alone. Counted lists have their counts moved along.
 void place(LibraryEntryList &entries, const std::vector<LibraryEntryMemo::Made> &made, LibraryData *counted)
@@ -106,11 +141,13 @@ void LibraryDataAssembly::updateLibraryData(LibraryData &data, const LibraryReco
             savedByKey.insert(savedKeys.last(), &word);
     }
 
-    // Every saved word that makes an entry, in list order, asked of the memo once.
+    // Every saved word that makes an entry, in list order, asked of the memo once, with the entry
+    // the memo made of it last time.
     std::vector<LibraryEntryMemo::Made> fromSaved;
     fromSaved.reserve(size_t(records.savedWords.size()));
+    EntriesBefore before(data.savedEntries);
     for (const Word &word : records.savedWords)
-        fromSaved.push_back(memo.fromSaved(word));
+        fromSaved.push_back(memo.fromSaved(word, before.of(word)));
 
     std::vector<LibraryEntryMemo::Made> listed;
     listed.reserve(size_t(records.recentWords.size() + records.savedWords.size()));
@@ -156,9 +193,12 @@ bool LibraryDataAssembly::updateEntriesOf(LibraryData &data, const LibraryRecord
         return true;
     const auto isRewritten
         = [&](const std::optional<ObjectId> &objectId) { return objectId && rewritten.contains(*objectId); };
+    // An entry of a saved word alone, listed in both lists, is made again once for both.
+    QHash<const LibraryListedEntry *, LibraryEntryMemo::Made> madeOfSaved;
     // The entry of the same records made again; none when it would not keep its place, as when
     // it is dated by the moment it is made.
-    const auto madeAgain = [&](const Mac_LibraryEntry &entry) -> LibraryEntryMemo::Made {
+    const auto madeAgain = [&](const LibraryEntryMemo::Made &listed) -> LibraryEntryMemo::Made {
+        const Mac_LibraryEntry &entry = listed->entry;
         const Word *savedWord = entry.savedWordId ? records.findSavedWord(*entry.savedWordId) : nullptr;
         if (entry.savedWordId && !savedWord)
             return nullptr;
@@ -166,8 +206,11 @@ bool LibraryDataAssembly::updateEntriesOf(LibraryData &data, const LibraryRecord
         if (entry.recentWordId) {
             if (const RecentWord *recentWord = records.findRecentWord(*entry.recentWordId))
                 made = memo.fromRecent(*recentWord, savedWord);
-        } else {
-            made = memo.fromSaved(*savedWord);
+        } else if (savedWord) {
+            LibraryEntryMemo::Made &again = madeOfSaved[listed.get()];
+            if (!again)
+                again = memo.fromSaved(*savedWord, listed);
+            made = again;
         }
         return made && made->entry.createdAt == entry.createdAt ? made : nullptr;
     };
@@ -178,7 +221,7 @@ bool LibraryDataAssembly::updateEntriesOf(LibraryData &data, const LibraryRecord
             const Mac_LibraryEntry &entry = entries.at(i);
             if (!isRewritten(entry.savedWordId) && !isRewritten(entry.recentWordId))
                 continue;
-            LibraryEntryMemo::Made made = madeAgain(entry);
+            LibraryEntryMemo::Made made = madeAgain(entries.listed().at(i));
             if (!made)
                 return false;
             placed.emplace_back(i, std::move(made));

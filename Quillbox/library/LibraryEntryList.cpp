@@ -10,7 +10,7 @@ LibraryEntryList::LibraryEntryList(const QList<Mac_LibraryEntry> &entries)
     for (const Mac_LibraryEntry &entry : entries) {
         LibraryEntryKeys keys = LibraryEntryKeys::of(
             entry, [](const QString &code) { return canonicalForm(Mac_LibraryEntry::languageName(code)); });
-        m_listed.append(std::make_shared<const LibraryListedEntry>(LibraryListedEntry{entry, std::move(keys)}));
+        m_listed.append(std::make_shared<const LibraryListedEntry>(LibraryListedEntry{entry, std::move(keys), {}}));
     }
 }
 

@@ -2,17 +2,13 @@
 
 #include "Quillbox/core/UnicodeText.h"
 
+#include <QUuid>
+
 #include <memory>
 
 namespace quillbox {
 
 namespace {
-
-template<typename Slot>
-void forgetUnusedIn(std::unordered_map<ObjectId, Slot> &made, quint64 use)
-{
-    std::erase_if(made, [use](const auto &slot) { return slot.second.use != use; });
-}
 
 // Whether two saved words make the same entry: equal in every field an entry reads (comparing
 // the others, dates above all, would cost more than the lookup saves).
@@ -27,43 +23,13 @@ bool makeTheSameEntry(const Word &left, const Word &right)
 
 } // namespace
 
-LibraryEntryMemo::FromSaved LibraryEntryMemo::FromSaved::of(const Word &word, Made made, quint64 use,
-                                                            LibraryEntryMemo::Details details)
-{
-    FromSaved slot;
-    slot.id = word.id.value_or(QUuid());
-    slot.userTagsJSON = word.userTagsJSON;
-    if (details == LibraryEntryMemo::Details::decoded)
-        slot.details = std::make_unique<const Details>(Details{word.wordAnalysisJSON, word.alternativesJSON});
-    slot.made = std::move(made);
-    slot.use = use;
-    slot.hadPkey = word.pkey.has_value();
-    slot.hadCreatedAt = word.createdAt.has_value();
-    return slot;
-}
-
-bool LibraryEntryMemo::FromSaved::makesTheSameEntry(const Word &word) const
-{
-    if (!made)
-        return false;
-    // The entry holds the key and the date it was given; made without them, it made its own of
-    // the texts compared here, or of the moment it was made.
-    const Mac_LibraryEntry &entry = made->entry;
-    const bool sameKey = word.pkey ? hadPkey && *word.pkey == entry.pkey : !hadPkey;
-    const bool sameDate = word.createdAt ? hadCreatedAt && *word.createdAt == entry.createdAt : !hadCreatedAt;
-    const bool sameDetails = !details
-        || (word.wordAnalysisJSON == details->wordAnalysisJSON && word.alternativesJSON == details->alternativesJSON);
-    return word.id == id && sameKey && sameDate && word.sourceWord == entry.sourceWord
-        && word.sourceCode == entry.sourceCode && word.targetWord == entry.targetWord
-        && word.targetCode == entry.targetCode && word.userTagsJSON == userTagsJSON && sameDetails;
-}
-
 LibraryEntryMemo::LibraryEntryMemo(Details details)
     : m_details(details)
 {
 }
 
-LibraryEntryMemo::Made LibraryEntryMemo::made(std::optional<Mac_LibraryEntry> entry)
+LibraryEntryMemo::Made LibraryEntryMemo::made(std::optional<Mac_LibraryEntry> entry,
+                                              LibraryListedEntry::SavedWordTrace savedWord)
 {
     if (!entry)
         return nullptr;
@@ -79,7 +45,8 @@ LibraryEntryMemo::Made LibraryEntryMemo::made(std::optional<Mac_LibraryEntry> en
         facet = m_texts.shared(facet);
     entry->userTags = m_lists.shared(entry->userTags);
     keys.facets = m_lists.shared(keys.facets);
-    return std::make_shared<const LibraryListedEntry>(LibraryListedEntry{std::move(*entry), std::move(keys)});
+    return std::make_shared<const LibraryListedEntry>(
+        LibraryListedEntry{std::move(*entry), std::move(keys), std::move(savedWord)});
 }
 
 LibraryEntryMemo::FromRecent &LibraryEntryMemo::slot(const RecentWord &recentWord)
@@ -116,23 +83,51 @@ LibraryEntryMemo::Made LibraryEntryMemo::fromRecent(const RecentWord &recentWord
     return slot.made;
 }
 
-LibraryEntryMemo::Made LibraryEntryMemo::fromSaved(const Word &word)
+bool LibraryEntryMemo::makesTheSameEntry(const Word &word, const LibraryListedEntry &before) const
 {
-    const auto found = m_saved.find(word.objectId);
-    if (found != m_saved.end() && found->second.makesTheSameEntry(word)) {
-        found->second.use = m_use;
-        return found->second.made;
-    }
-    FromSaved &slot = m_saved[word.objectId];
-    slot = FromSaved::of(word, made(Mac_LibraryEntry::makeFromSaved(word, m_details)), m_use, m_details);
-    return slot.made;
+    const Mac_LibraryEntry &entry = before.entry;
+    const LibraryListedEntry::SavedWordTrace &trace = before.savedWord;
+    // The entry's id is the prefix and the text of the word's id, read back here.
+    static const QString idPrefix = QStringLiteral("saved-");
+    const QStringView idText = entry.id;
+    if (!word.id || entry.savedWordId != word.objectId || entry.recentWordId || !idText.startsWith(idPrefix)
+        || QUuid::fromString(idText.sliced(idPrefix.size())) != *word.id)
+        return false;
+    // The entry holds the key and the date it was given; made without them, it made its own of
+    // the texts compared here, or of the moment it was made.
+    const bool sameKey = word.pkey ? trace.hadPkey && *word.pkey == entry.pkey : !trace.hadPkey;
+    const bool sameDate
+        = word.createdAt ? trace.hadCreatedAt && *word.createdAt == entry.createdAt : !trace.hadCreatedAt;
+    const bool sameTags = word.userTagsJSON ? trace.hadUserTagsJSON && *word.userTagsJSON == trace.userTagsJSON
+                                            : !trace.hadUserTagsJSON;
+    static const std::optional<QString> none;
+    const bool sameDetails = m_details == Details::leftStored
+        || (word.wordAnalysisJSON == (trace.details ? trace.details->wordAnalysisJSON : none)
+            && word.alternativesJSON == (trace.details ? trace.details->alternativesJSON : none));
+    return sameKey && sameDate && sameTags && sameDetails && word.sourceWord == entry.sourceWord
+        && word.sourceCode == entry.sourceCode && word.targetWord == entry.targetWord
+        && word.targetCode == entry.targetCode;
+}
+
+LibraryEntryMemo::Made LibraryEntryMemo::fromSaved(const Word &word, const Made &before)
+{
+    if (before && makesTheSameEntry(word, *before))
+        return before;
+    LibraryListedEntry::SavedWordTrace trace;
+    trace.userTagsJSON = word.userTagsJSON.value_or(QString());
+    trace.hadUserTagsJSON = word.userTagsJSON.has_value();
+    trace.hadPkey = word.pkey.has_value();
+    trace.hadCreatedAt = word.createdAt.has_value();
+    if (m_details == Details::decoded && (word.wordAnalysisJSON || word.alternativesJSON))
+        trace.details = std::make_unique<const LibraryListedEntry::SavedWordTrace::Details>(
+            LibraryListedEntry::SavedWordTrace::Details{word.wordAnalysisJSON, word.alternativesJSON});
+    return made(Mac_LibraryEntry::makeFromSaved(word, m_details), std::move(trace));
 }
 
 void LibraryEntryMemo::forgetUnused()
 {
     m_checkedRecent = nullptr;
-    forgetUnusedIn(m_recent, m_use);
-    forgetUnusedIn(m_saved, m_use);
+    std::erase_if(m_recent, [this](const auto &slot) { return slot.second.use != m_use; });
     ++m_use;
 }
 

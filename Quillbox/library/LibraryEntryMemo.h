@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <QString>
-#include <QUuid>
 
 #include <memory>
 #include <optional>
@@ -34,8 +33,10 @@ public:
     // The entry of the recent word joined to the saved word; none when the records make none.
     // The same entry as the last rebuild's when the records read as they did then.
     Made fromRecent(const RecentWord &recentWord, const Word *savedWord);
-    Made fromSaved(const Word &word);
-    // Forgets every record not asked for since the last call.
+    // The entry of the saved word, given the entry this memo made of it at the last rebuild, if
+    // any: that same entry when the word reads as it did then.
+    Made fromSaved(const Word &word, const Made &before);
+    // Forgets every recent word not asked for since the last call.
     void forgetUnused();
     // Ends an update that asked for the entries of a few records only: forgets nothing.
     void keepAll();
@@ -50,30 +51,10 @@ private:
         Made made;
         quint64 use = 0;
     };
-    // What a saved word's entry was made of, beyond what the entry shows itself. Kept for every
-    // saved word, so it holds no more than tells a change apart.
-    struct FromSaved {
-        // The stored analysis and alternatives, kept only when the entry decodes them.
-        struct Details {
-            std::optional<QString> wordAnalysisJSON;
-            std::optional<QString> alternativesJSON;
-        };
-        QUuid id;
-        std::optional<QString> userTagsJSON;
-        std::unique_ptr<const Details> details;
-        Made made;
-        quint64 use = 0;
-        // Whether the word had its own key and date: without them the entry made its own.
-        bool hadPkey = false;
-        bool hadCreatedAt = false;
-
-        static FromSaved of(const Word &word, Made made, quint64 use, LibraryEntryMemo::Details details);
-        // Whether the word reads as it did: a word that made no entry is made again.
-        bool makesTheSameEntry(const Word &word) const;
-    };
-
     FromRecent &slot(const RecentWord &recentWord);
-    Made made(std::optional<Mac_LibraryEntry> entry);
+    Made made(std::optional<Mac_LibraryEntry> entry, LibraryListedEntry::SavedWordTrace savedWord = {});
+    // Whether the word makes the entry made before of it: a word that made no entry is made again.
+    bool makesTheSameEntry(const Word &word, const LibraryListedEntry &before) const;
     Details m_details;
     // The composed display name of each language code met, looked up in the language table once.
     QHash<QString, QString> m_languageFacets;
@@ -81,9 +62,9 @@ private:
     // library share a few hundred tags, and each holds the one copy of its texts instead of its own.
     LibrarySharedValues<QString> m_texts;
     LibrarySharedValues<QList<QString>> m_lists;
-    // Node-based, so that a slot stays where it is while others are added.
+    // Node-based, so that a slot stays where it is while others are added. A saved word's entry
+    // holds what tells a change of the word apart itself, so the memo keeps no slot for it.
     std::unordered_map<ObjectId, FromRecent> m_recent;
-    std::unordered_map<ObjectId, FromSaved> m_saved;
     // The slot the last lookup checked, which a second lookup of the same record takes as it is.
     FromRecent *m_checkedRecent = nullptr;
     quint64 m_use = 1;

@@ -258,6 +258,10 @@ TEST_F(LibraryDataAssemblyTest, ARewriteInPlaceMakesAgainOnlyTheEntriesOfItsReco
         EXPECT_EQ(summary(updated), summary(LibraryDataAssembly::makeLibraryData(LibraryRecords::fetch(context()))));
         // The other records' entries are the very ones made before.
         EXPECT_EQ(entryOf(updated.allEntries, recentId(sun)), untouched);
+        // The library-only word's entry, made again or not, is still the one entry of both lists.
+        const Mac_LibraryEntry *listedTree = entryOf(updated.allEntries, savedId(tree));
+        ASSERT_TRUE(listedTree);
+        EXPECT_EQ(listedTree, entryOf(updated.savedEntries, savedId(tree)));
     }
 }
 
