@@ -327,8 +327,9 @@ std::optional<Mac_LibraryEntry> LibraryDataAssembly::selectedEntry(const Library
     if (visible.isEmpty())
         return std::nullopt;
     if (selectedEntryId) {
+        const LibraryEntryId id(*selectedEntryId);
         for (const qsizetype position : visible.positions) {
-            if (visible.source.at(position).id == *selectedEntryId)
+            if (visible.source.at(position).id == id)
                 return visible.source.at(position);
         }
     }
@@ -339,7 +340,7 @@ std::optional<QString> LibraryDataAssembly::reconciledSelection(const LibraryVis
                                                                 const std::optional<QString> &selectedEntryId)
 {
     const std::optional<Mac_LibraryEntry> entry = selectedEntry(visible, selectedEntryId);
-    return entry ? std::optional<QString>(entry->id) : std::nullopt;
+    return entry ? std::optional<QString>(entry->id.toString()) : std::nullopt;
 }
 
 QString LibraryDataAssembly::tagFilterLabel(const QSet<QString> &selectedTags)

@@ -2,8 +2,6 @@
 
 #include "Quillbox/core/UnicodeText.h"
 
-#include <QUuid>
-
 #include <memory>
 
 namespace quillbox {
@@ -87,11 +85,8 @@ bool LibraryEntryMemo::makesTheSameEntry(const Word &word, const LibraryListedEn
 {
     const Mac_LibraryEntry &entry = before.entry;
     const LibraryListedEntry::SavedWordTrace &trace = before.savedWord;
-    // The entry's id is the prefix and the text of the word's id, read back here.
-    static const QString idPrefix = QStringLiteral("saved-");
-    const QStringView idText = entry.id;
-    if (!word.id || entry.savedWordId != word.objectId || entry.recentWordId || !idText.startsWith(idPrefix)
-        || QUuid::fromString(idText.sliced(idPrefix.size())) != *word.id)
+    if (!word.id || entry.savedWordId != word.objectId || entry.recentWordId
+        || entry.id != LibraryEntryId(LibraryEntryId::Kind::saved, *word.id))
         return false;
     // The entry holds the key and the date it was given; made without them, it made its own of
     // the texts compared here, or of the moment it was made.

@@ -13,12 +13,12 @@ namespace {
 
 // The entry's common part from a record that has all four texts and its id; none otherwise.
 template<typename StoredRecord>
-std::optional<Mac_LibraryEntry> entryOf(const StoredRecord &record, const QString &idPrefix)
+std::optional<Mac_LibraryEntry> entryOf(const StoredRecord &record, LibraryEntryId::Kind kind)
 {
     if (!record.sourceWord || !record.targetWord || !record.sourceCode || !record.targetCode || !record.id)
         return std::nullopt;
     Mac_LibraryEntry entry;
-    entry.id = idPrefix + Record::uuidText(*record.id);
+    entry.id = LibraryEntryId(kind, *record.id);
     entry.sourceWord = *record.sourceWord;
     entry.targetWord = *record.targetWord;
     entry.sourceCode = *record.sourceCode;
@@ -43,7 +43,7 @@ QString Mac_LibraryEntry::languageName(const QString &code)
 std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromRecent(const RecentWord &recentWord,
                                                                  const std::optional<Word> &savedWord, Details details)
 {
-    std::optional<Mac_LibraryEntry> made = entryOf(recentWord, QStringLiteral("recent-"));
+    std::optional<Mac_LibraryEntry> made = entryOf(recentWord, LibraryEntryId::Kind::recent);
     if (!made)
         return std::nullopt;
     Mac_LibraryEntry &entry = *made;
@@ -61,7 +61,7 @@ std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromRecent(const RecentWor
 
 std::optional<Mac_LibraryEntry> Mac_LibraryEntry::makeFromSaved(const Word &word, Details details)
 {
-    std::optional<Mac_LibraryEntry> made = entryOf(word, QStringLiteral("saved-"));
+    std::optional<Mac_LibraryEntry> made = entryOf(word, LibraryEntryId::Kind::saved);
     if (!made)
         return std::nullopt;
     Mac_LibraryEntry &entry = *made;

@@ -2,6 +2,7 @@
 
 #include "Quillbox/core/MsftAlternative.h"
 #include "Quillbox/core/WordAnalysis.h"
+#include "Quillbox/library/LibraryEntryId.h"
 #include "Quillbox/platform/persistence/Record.h"
 #include "Quillbox/store/RecentWord.h"
 #include "Quillbox/store/Word.h"
@@ -21,7 +22,7 @@ namespace quillbox {
 // records by their object ids, so an action always works on what the store holds then.
 struct Mac_LibraryEntry {
     // "recent-" or "saved-" followed by the record's upper-case UUID text.
-    QString id;
+    LibraryEntryId id;
     QString sourceWord;
     QString targetWord;
     QString sourceCode;

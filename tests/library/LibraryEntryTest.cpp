@@ -122,6 +122,49 @@ TEST(LibraryEntryTest, MissingDetailsAndDatesFallBackWithoutFailingTheEntry)
     EXPECT_EQ(recent->savedWordId, std::nullopt);
 }
 
+TEST(LibraryEntryTest, AnEntryIdReadsAndComparesAsItsText)
+{
+    const std::optional<Mac_LibraryEntry> recent = Mac_LibraryEntry::makeFromRecent(recentWord(), std::nullopt);
+    ASSERT_TRUE(recent);
+    const QString recentText = QStringLiteral("recent-0A1B2C3D-0000-4000-8000-00000000000A");
+    EXPECT_EQ(recent->id.toString(), recentText);
+    EXPECT_EQ(QString(recent->id), recentText);
+
+    const QString nullUuidText = QStringLiteral("00000000-0000-0000-0000-000000000000");
+    struct Case {
+        QString text;
+        // The id of a record whose text it is, if any.
+        std::optional<LibraryEntryId> ofRecord;
+    };
+    const Case cases[] = {
+        {recentText, recent->id},
+        {QStringLiteral("saved-0A1B2C3D-0000-4000-8000-00000000000B"),
+         LibraryEntryId(LibraryEntryId::Kind::saved, savedUuid)},
+        {QStringLiteral("saved-") + nullUuidText, LibraryEntryId(LibraryEntryId::Kind::saved, QUuid())},
+        // Another spelling of a record's UUID, or another prefix, is another id.
+        {QStringLiteral("recent-0a1b2c3d-0000-4000-8000-00000000000a"), std::nullopt},
+        {QStringLiteral("recent-{0A1B2C3D-0000-4000-8000-00000000000A}"), std::nullopt},
+        {QStringLiteral("saved-0A1B2C3D-0000-4000-8000-00000000000A"), std::nullopt},
+        {QStringLiteral("recent-") + nullUuidText.left(35), std::nullopt},
+        {QStringLiteral("recent-1"), std::nullopt},
+        {QStringLiteral("saved-"), std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const LibraryEntryId id(c.text);
+        EXPECT_EQ(id.toString(), c.text);
+        EXPECT_TRUE(id == c.text);
+        EXPECT_EQ(id == recent->id, c.text == recentText);
+        if (c.ofRecord) {
+            EXPECT_TRUE(id == *c.ofRecord);
+        }
+        for (const Case &other : cases) {
+            EXPECT_EQ(id == LibraryEntryId(other.text), c.text == other.text) << other.text.toStdString();
+        }
+    }
+}
+
 TEST(LibraryTagsTest, TheMergeKeepsTheFirstSpellingOfEachTagUnderCaseAndAccents)
 {
     struct Case {

@@ -32,8 +32,9 @@ void LibraryEntryListModel::findSelectedRow()
     m_selectedRow.reset();
     if (!m_selectedEntryId)
         return;
+    const LibraryEntryId id(*m_selectedEntryId);
     for (qsizetype row = 0; row < m_entries.size(); ++row) {
-        if (m_entries.at(row).id == *m_selectedEntryId) {
+        if (m_entries.at(row).id == id) {
             m_selectedRow = int(row);
             return;
         }

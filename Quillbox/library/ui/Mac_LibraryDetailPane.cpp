@@ -226,7 +226,7 @@ void Mac_LibraryDetailPane::rebuildBody(const Mac_LibraryEntry &entry, const Bod
     const QString sourceWord = entry.sourceWord;
     const QString sourceCode = entry.sourceCode;
     m_sourceBlock = new LibraryDetailTextBlock(m_viewModel,
-                                               {QStringLiteral("source-") + entry.id,
+                                               {QStringLiteral("source-") + entry.id.toString(),
                                                 Mac_LibraryEntry::languageName(sourceCode), sourceWord, false,
                                                 [this, sourceWord, sourceCode] { speak(sourceWord, sourceCode); },
                                                 [this, sourceWord] { copyToPasteboard(sourceWord); }});
@@ -238,11 +238,11 @@ void Mac_LibraryDetailPane::rebuildBody(const Mac_LibraryEntry &entry, const Bod
     targetLayout->setSpacing(0);
     const QString displayed = body.displayedTarget;
     const QString targetCode = entry.targetCode;
-    m_targetBlock
-        = new LibraryDetailTextBlock(m_viewModel,
-                                     {QStringLiteral("target-") + entry.id, Mac_LibraryEntry::languageName(targetCode),
-                                      displayed, true, [this, displayed, targetCode] { speak(displayed, targetCode); },
-                                      [this, displayed] { copyToPasteboard(displayed); }});
+    m_targetBlock = new LibraryDetailTextBlock(m_viewModel,
+                                               {QStringLiteral("target-") + entry.id.toString(),
+                                                Mac_LibraryEntry::languageName(targetCode), displayed, true,
+                                                [this, displayed, targetCode] { speak(displayed, targetCode); },
+                                                [this, displayed] { copyToPasteboard(displayed); }});
     m_targetOpacity = new QGraphicsOpacityEffect(m_targetBlock);
     m_targetOpacity->setOpacity(m_viewModel.isDetailTargetTextVisible() && !swapped ? 1.0 : 0.0);
     m_targetBlock->setGraphicsEffect(m_targetOpacity);
