@@ -22,6 +22,7 @@
 #include "support/SpinUntil.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -160,13 +161,22 @@ protected:
         viewModel.setTranslatedText(edited);
     }
 
+    // Waits until the translation and the analysis it starts have ended.
+    static void settle(Mac_MainViewModel &viewModel)
+    {
+        ASSERT_TRUE(spinUntil([&] { return !viewModel.isTranslateInProgress(); }, 20s));
+        // The bookkeeping that starts the analysis is posted as the translation ends: until it is
+        // delivered, neither the translation nor the analysis is in progress.
+        QCoreApplication::sendPostedEvents(&viewModel);
+        ASSERT_TRUE(spinUntil([&] { return !viewModel.isWordAnalysisLoading(); }, 20s));
+    }
+
     // Translates and waits until the translation and its analysis have ended.
     static void translate(Mac_MainViewModel &viewModel, const QString &source)
     {
         type(viewModel, source);
         viewModel.translate(QStringLiteral("Friendly"));
-        ASSERT_TRUE(
-            spinUntil([&] { return !viewModel.isTranslateInProgress() && !viewModel.isWordAnalysisLoading(); }, 20s));
+        settle(viewModel);
     }
 
     // The path's answers: only those scripted from now on.
@@ -193,14 +203,18 @@ protected:
 
 TEST_F(Mac_MainViewModelTest, TheRoadOfOneTranslationStreamsThenDoesTheBookkeepingInOrder)
 {
-    script(translatePath).stream({chunk("Hallo"), Gateway::Delay{20ms}, chunk(" Welt"), done});
+    // The rest of the answer waits until its first part is shown, so the two never arrive as one read.
+    script(translatePath).stream({chunk("Hallo"), Gateway::Hold{}, chunk(" Welt"), done});
     script(lookupPath()).respond(200, dictionaryAnswer({"Servus Welt", "Hallo Welt"}));
     script(analysisPath)
         .stream({chunk("- Hallo Welt\n- Grüß Gott<<<SECTION>>>A greeting."), chunk("<<<SECTION>>>1. hello"), done});
     const auto viewModel = makeViewModel();
     QStringList events;
-    QObject::connect(viewModel.get(), &Mac_MainViewModel::translatedTextChanged,
-                     [&] { events.append("text: " + viewModel->translatedText().target.text()); });
+    QObject::connect(viewModel.get(), &Mac_MainViewModel::translatedTextChanged, [&] {
+        events.append("text: " + viewModel->translatedText().target.text());
+        if (viewModel->translatedText().target.text() == QStringLiteral("Hallo"))
+            gateway.release();
+    });
     QObject::connect(&languages, &RecentLanguageStore::changed, viewModel.get(),
                      [&] { events.append("language weight"); });
     QObject::connect(&CoreDataController::persistentContainer(), &PersistentStore::changed, viewModel.get(),
@@ -454,8 +468,7 @@ TEST_F(Mac_MainViewModelTest, ReplacingAStreamingTranslationCancelsItSoItsLateTe
 
         ASSERT_TRUE(spinUntil([&] { return gateway.disconnects() > disconnects; }))
             << "the first stream was not stopped";
-        ASSERT_TRUE(
-            spinUntil([&] { return !viewModel->isTranslateInProgress() && !viewModel->isWordAnalysisLoading(); }));
+        settle(*viewModel);
         EXPECT_EQ(viewModel->translatedText().target.text(), c.shownTarget);
         EXPECT_FALSE(targets.contains(QStringLiteral("erste späte")));
         EXPECT_EQ(viewModel->translateError(), QString());
@@ -490,18 +503,17 @@ TEST_F(Mac_MainViewModelTest, ANewTranslationDuringAnAnalysisCancelsItAndNothing
 TEST_F(Mac_MainViewModelTest, ALateDictionaryAnswerForAnEarlierPairIsDropped)
 {
     script(translatePath).stream({chunk("Katze"), done}).stream({chunk("Hund"), done});
-    script(lookupPath())
-        .stream({Gateway::Delay{1500ms}, Gateway::Chunk(dictionaryAnswer({"Kater"}))})
-        .respond(200, dictionaryAnswer({"Rüde"}));
+    script(lookupPath()).respondOnRelease(200, dictionaryAnswer({"Kater"})).respond(200, dictionaryAnswer({"Rüde"}));
     const auto viewModel = makeViewModel();
     translate(*viewModel, QStringLiteral("cat"));
     const QString catKey = viewModel->translatedText().key();
     translate(*viewModel, QStringLiteral("dog"));
     ASSERT_TRUE(spinUntil([&] { return !viewModel->alternatives().isEmpty(); }));
     const QString dogKey = viewModel->translatedText().key();
+    gateway.release();
 
-    // A later lookup, answered after the late one, marks the moment the late one has come back.
-    script(lookupPath("fr")).stream({Gateway::Delay{2500ms}, Gateway::Chunk("[]")});
+    // A lookup asked once the late answer is on its way marks the moment the late one has come back.
+    script(lookupPath("fr")).respond(200, "[]");
     bool markerBack = false;
     WordService::shared().lookupAlternatives(pair("bird", "oiseau", "fr"),
                                              [&](const WordService::Lookup &) { markerBack = true; });
@@ -524,7 +536,7 @@ TEST_F(Mac_MainViewModelTest, AViewModelDestroyedMidStreamIsNeverWrittenTo)
         {"during the translation",
          {chunk("Hal"), Gateway::Delay{50ms}, chunk("lo"), Gateway::Stall{}},
          {done},
-         [](const Mac_MainViewModel &viewModel) { return viewModel.translatedText().target.text() == "Hal"; }},
+         [](const Mac_MainViewModel &viewModel) { return !viewModel.translatedText().target.text().isEmpty(); }},
         {"during the analysis",
          {chunk("Hallo"), done},
          {chunk("- Hallo"), Gateway::Delay{50ms}, chunk("\n- Servus"), Gateway::Stall{}},
