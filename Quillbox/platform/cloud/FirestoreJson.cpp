@@ -154,11 +154,14 @@ CloudTimestamp decodeTimestamp(const QString &text)
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         failDecoding(QStringLiteral("the time \"%1\"").arg(text));
-    QDateTime date = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    if (!date.isValid())
+    // Read as UTC from the start: a time read in the machine's zone and relabelled would miss the
+    // hour a change to summer time skips there.
+    const QString dateAndTime = match.captured(1);
+    const QDate day = QDate::fromString(dateAndTime.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(dateAndTime.mid(11), QStringLiteral("HH:mm:ss"));
+    if (!day.isValid() || !time.isValid())
         failDecoding(QStringLiteral("the time \"%1\"").arg(text));
-    date.setTimeSpec(Qt::UTC);
-    qint64 seconds = date.toSecsSinceEpoch();
+    qint64 seconds = QDateTime(day, time, Qt::UTC).toSecsSinceEpoch();
     const QString zone = match.captured(3);
     if (zone != QLatin1String("Z")) {
         const int hours = zone.mid(1, 2).toInt();

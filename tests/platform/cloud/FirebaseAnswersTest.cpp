@@ -8,7 +8,11 @@
 #include "support/LoopbackGateway.h"
 #include "support/MemoryKeychain.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+
+#include <ctime>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +52,89 @@ QByteArray signInAnswer(const QString &expiresIn)
         .toJson(QJsonDocument::Compact);
 }
 
+// The machine's time zone is the named one while the value lives.
+class TimeZoneSetTo
+{
+public:
+    explicit TimeZoneSetTo(const char *zone)
+        : m_previous(qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt)
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneSetTo()
+    {
+        if (m_previous)
+            qputenv("TZ", *m_previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    TimeZoneSetTo(const TimeZoneSetTo &) = delete;
+    TimeZoneSetTo &operator=(const TimeZoneSetTo &) = delete;
+
+private:
+    std::optional<QByteArray> m_previous;
+};
+
+QJsonObject documentAt(const QString &id, const QString &timestamp)
+{
+    return {{QStringLiteral("name"), QStringLiteral("projects/project/databases/(default)/documents/words/") + id},
+            {QStringLiteral("fields"),
+             QJsonObject{{QStringLiteral("at"), QJsonObject{{QStringLiteral("timestampValue"), timestamp}}}}}};
+}
+
 } // namespace
+
+TEST(FirebaseAnswers, TimestampsAreReadAsUtcWhateverTheMachinesTimeZone)
+{
+    struct Instant {
+        const char *name;
+        QString text;
+        qint64 seconds;
+    };
+    const Instant instants[] = {
+        {"the hour Berlin skips in spring", QStringLiteral("2024-03-31T02:30:00Z"), 1711852200},
+        {"the hour Berlin has twice in autumn", QStringLiteral("2024-10-27T02:30:00.5Z"), 1729996200},
+        {"the hour New York skips", QStringLiteral("2024-03-10T02:30:00Z"), 1710037800},
+        {"the half hour Lord Howe skips", QStringLiteral("2024-10-06T02:15:00Z"), 1728180900},
+        {"the day Samoa skipped", QStringLiteral("2011-12-30T12:00:00Z"), 1325246400},
+        {"a Berlin gap with an offset", QStringLiteral("2024-03-31T02:30:00+01:00"), 1711848600},
+    };
+    for (const char *zone : {"UTC", "Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Pacific/Apia"}) {
+        SCOPED_TRACE(zone);
+        const TimeZoneSetTo timeZone(zone);
+        for (const Instant &instant : instants) {
+            SCOPED_TRACE(instant.name);
+            try {
+                EXPECT_EQ(FirestoreJson::decodeTimestamp(instant.text).seconds(), instant.seconds);
+            } catch (const CloudDocumentsError &error) {
+                ADD_FAILURE() << error.description().toStdString();
+            }
+        }
+    }
+
+    // One such document among others does not fail the read of their collection.
+    const TimeZoneSetTo berlin("Europe/Berlin");
+    Gateway gateway;
+    const EmulatorAt emulator("FIRESTORE_EMULATOR_HOST", gateway);
+    gateway.on("/v1/projects/project/databases/(default)/documents/words?pageSize=300")
+        .respond(200,
+                 QJsonDocument(
+                     QJsonObject{{QStringLiteral("documents"),
+                                  QJsonArray{documentAt(QStringLiteral("a"), QStringLiteral("2024-03-30T12:00:00Z")),
+                                             documentAt(QStringLiteral("b"), QStringLiteral("2024-03-31T02:30:00Z"))}}})
+                     .toJson(QJsonDocument::Compact));
+    FirebaseCloudDocuments documents(
+        {.projectId = QStringLiteral("project"),
+         .tokens = [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }});
+    const test::TaskOutcome<CloudQuerySnapshot> outcome
+        = test::awaitTask(documents.getDocuments(CloudQuery(QStringList{QStringLiteral("words")}, std::nullopt)));
+    const std::optional<CloudDocumentsError> error = test::errorAs<CloudDocumentsError>(outcome.error);
+    ASSERT_TRUE(outcome.value) << (error ? error->description().toStdString() : "");
+    ASSERT_EQ(outcome.value->documents.size(), 2);
+    EXPECT_EQ(outcome.value->documents.at(1).fields().value(QStringLiteral("at")).toTimestamp().seconds(), 1711852200);
+}
 
 TEST(FirebaseAnswers, NumbersBeyondWhatTheyStandForAreRefused)
 {
