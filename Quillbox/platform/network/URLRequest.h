@@ -25,6 +25,11 @@ struct URLRequest {
     // Zero for none. A streamed answer restarts it as it sees fit (URLSession::Bytes).
     std::chrono::milliseconds deadline = std::chrono::seconds(120);
     qint64 maximumBodySize = 8 * 1024 * 1024;
+    // Where a redirect may lead. Most requests carry a credential (a bearer token, a key, a refresh
+    // token in the body), which a redirect to another origin would hand to it: they follow redirects
+    // within their own origin only, and one elsewhere fails as an answer that cannot be read.
+    enum class Redirects { SameOrigin, AnyOrigin };
+    Redirects redirects = Redirects::SameOrigin;
 
     // Replaces a header of the same name (compared without case) in place, or appends it.
     void setHeader(const QByteArray &name, const QByteArray &value);

@@ -264,6 +264,10 @@ std::unique_ptr<URLSession::Transfer> URLSession::start(const URLRequest &reques
     QNetworkRequest networkRequest(request.url);
     for (const URLRequest::Header &header : request.headers)
         networkRequest.setRawHeader(header.first, header.second);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                request.redirects == URLRequest::Redirects::SameOrigin
+                                    ? QNetworkRequest::SameOriginRedirectPolicy
+                                    : QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = manager()->sendCustomRequest(networkRequest, request.method, request.body);
     return std::make_unique<Transfer>(reply, request, token);
 }

@@ -60,8 +60,12 @@ QCoro::Task<SoftwareUpdater::Result> SoftwareUpdater::checkForUpdates(Cancellati
 
     URLSession::Response response;
     try {
-        URLRequest request{
-            .url = feed, .timeout = feedTimeout, .deadline = feedDeadline, .maximumBodySize = maximumFeedSize};
+        // The feed carries no credential: it may have moved to another host.
+        URLRequest request{.url = feed,
+                           .timeout = feedTimeout,
+                           .deadline = feedDeadline,
+                           .maximumBodySize = maximumFeedSize,
+                           .redirects = URLRequest::Redirects::AnyOrigin};
         request.setHeader("Accept", "application/rss+xml, application/xml, text/xml");
         response = co_await URLSession::shared().data(std::move(request), token);
     } catch (const URLError &error) {

@@ -291,3 +291,49 @@ TEST_F(URLSessionTest, ARefusedConnectionGivesCannotConnect)
     EXPECT_EQ(error->code(), URLError::CannotConnectToHost);
     EXPECT_EQ(error->failingURL(), refused.url);
 }
+
+TEST_F(URLSessionTest, ACredentialFollowsNoRedirectToAnotherOrigin)
+{
+    Gateway elsewhere;
+    const auto redirectTo = [](const QUrl &target) {
+        return Gateway::Chunk("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + target.toEncoded()
+                              + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    };
+    elsewhere.on("/token").respond(200, "{}");
+    m_gateway.on("/same").respond(200, R"({"here":true})");
+
+    struct Case {
+        const char *name;
+        QByteArray header;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"a bearer token in a header", "Bearer id-token-5e1f", "{}"},
+        {"a refresh token in the body", {}, "grant_type=refresh_token&refresh_token=refresh-5e1f"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        URLRequest sent = request("/moved");
+        if (!c.header.isEmpty())
+            sent.setHeader("Authorization", c.header);
+        sent.body = c.body;
+
+        // To another port of the same host: another origin.
+        m_gateway.on("/moved").raw({redirectTo(QUrl(elsewhere.baseAddress().toString() + QStringLiteral("/token")))});
+        const std::optional<URLError> failure = failureOf(URLSession::shared().data(sent));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->code(), URLError::BadServerResponse);
+        EXPECT_TRUE(elsewhere.requests().isEmpty());
+
+        // Within the origin the redirect is followed, with the credential.
+        m_gateway.on("/moved") = {};
+        m_gateway.on("/moved").raw({redirectTo(QUrl(m_gateway.baseAddress().toString() + QStringLiteral("/same")))});
+        const URLSession::Response response = QCoro::waitFor(URLSession::shared().data(sent));
+        EXPECT_EQ(response.statusCode, 200);
+        EXPECT_EQ(response.body, QByteArray(R"({"here":true})"));
+        const auto followed = m_gateway.requests().constLast();
+        EXPECT_EQ(followed.path, QByteArray("/same"));
+        EXPECT_EQ(followed.body, c.body);
+        m_gateway.on("/moved") = {};
+    }
+}
