@@ -4,9 +4,16 @@
 // and the command line runs once with OpenMP as it comes and once with one thread, which is how the
 // recogniser runs. The recogniser also detects the script of each capture first, as it does for an
 // English user; in Japanese and Russian the command line is told the right language, with one thread.
+// Ten captures in a row show what resident memory each keeps: recognised on the recognition thread,
+// as the program does, and each on a worker thread of its own that stays, as the threads of a shared
+// pool do.
+#include "Quillbox/platform/ocr/RecognitionWorker.h"
 #include "Quillbox/platform/ocr/TextRecognizer.h"
 
+#include <QEventLoop>
+#include <QFile>
 #include <QFont>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -14,10 +21,18 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace quillbox;
 
@@ -120,8 +135,61 @@ void commandLine(benchmark::State &state, const Capture &capture, bool oneThread
     state.counters["childCpuMs"] = benchmark::Counter(childSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
+// Resident memory of this process in megabytes.
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
+}
+
+std::optional<QList<RecognizedLine>> recogniseACapture()
+{
+    return TextRecognizer::recognizeInDetectedScript(thePicture(english), {english.language});
+}
+
+// Waits on an event loop as the program does: waitForFinished() would run a work not yet started on
+// this thread.
+template<typename T>
+void awaitFinished(const QFuture<T> &future)
+{
+    QFutureWatcher<T> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<T>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
+}
+
+// Resident megabytes after each of ten captures, once its work has ended; growth is what the tenth
+// holds beyond the second.
+void tenCaptures(benchmark::State &state, bool ownThreads)
+{
+    std::array<double, 10> resident{};
+    std::vector<std::unique_ptr<QThreadPool>> threads;
+    thePicture(english);
+    for (auto _ : state) {
+        for (double &after : resident) {
+            if (ownThreads) {
+                threads.push_back(std::make_unique<QThreadPool>());
+                awaitFinished(QtConcurrent::run(threads.back().get(), recogniseACapture));
+            } else {
+                awaitFinished(RecognitionWorker::run(recogniseACapture));
+            }
+            after = residentMegabytes();
+        }
+    }
+    state.counters["secondMb"] = resident[1];
+    state.counters["tenthMb"] = resident[9];
+    state.counters["growthMb"] = resident[9] - resident[1];
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(tenCaptures, recognitionThread, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(tenCaptures, threadsOfTheirOwn, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(recogniser)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK_CAPTURE(commandLine, openmp, english, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK_CAPTURE(commandLine, oneThread, english, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);

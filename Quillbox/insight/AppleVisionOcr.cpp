@@ -2,10 +2,9 @@
 
 #include "Quillbox/platform/concurrency/FutureFinished.h"
 #include "Quillbox/platform/language/SystemLanguages.h"
+#include "Quillbox/platform/ocr/RecognitionWorker.h"
 #include "Quillbox/platform/ocr/TextRecognizer.h"
 #include "Quillbox/store/RecentLanguageStore.h"
-
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace quillbox {
 
@@ -45,12 +44,12 @@ QStringList AppleVisionOcr::recognitionLanguages(const QStringList &codes, const
 
 QCoro::Task<QList<RecognizedText>> AppleVisionOcr::createRequest(QImage image) const
 {
-    // The store is read here, on the caller's thread; the engine runs on the worker.
+    // The store is read here, on the caller's thread; the engine runs on the recognition thread.
     const QStringList codes = userLanguageCodes();
     // The future is made and awaited apart: GCC 12 destroys the temporaries of a co_await expression
     // twice, and the work's copy of the picture, released once too often, was freed while in use.
     QFuture<QList<RecognizedText>> future
-        = QtConcurrent::run([this, image = std::move(image), codes]() { return recognizeText(image, codes); });
+        = RecognitionWorker::run([this, image = std::move(image), codes]() { return recognizeText(image, codes); });
     FutureFinished<QList<RecognizedText>> finished{future, {}};
     co_await finished;
     co_return future.result();

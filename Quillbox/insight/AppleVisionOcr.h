@@ -27,7 +27,7 @@ public:
     // script found in an image, and are read with when no script is found.
     static QStringList recognitionLanguages(const QStringList &codes, const QStringList &available);
 
-    // Recognises on a worker thread and resumes on the caller's; boxes in the engine's order. Never
+    // Recognises on the recognition thread and resumes on the caller's; boxes in the engine's order. Never
     // fails: any failure gives an empty list.
     QCoro::Task<QList<RecognizedText>> createRequest(QImage image) const;
     // The same work on the calling thread, for the codes of the user's languages.
