@@ -1,9 +1,12 @@
 include(GoogleTest)
 
-# quillbox_add_test(<name> LABEL unit|gui|desktop|cloud SOURCES ... [LIBS ...] [RESOURCE_LOCK ...] [TIMEOUT <s>])
+# quillbox_add_test(<name> LABEL unit|gui|desktop|wayland|cloud SOURCES ... [LIBS ...] [RESOURCE_LOCK ...]
+#                   [TIMEOUT <s>])
 # unit tests run without a display, gui tests on the offscreen platform, desktop tests inside
-# the headless desktop that scripts/test starts. Desktop tests that press keys, change the keyboard
-# map or activate windows take the lock "desktop-input", so they never run alongside each other.
+# the headless desktop that scripts/test starts, wayland tests inside its Wayland session (mutter with
+# Xwayland and the desktop portal: scripts/headless-desktop --wayland). Desktop tests that press keys,
+# change the keyboard map or activate windows take the lock "desktop-input", so they never run alongside
+# each other.
 # cloud tests run without a display against the official Firebase emulators (their cloud suites are
 # built with QUILLBOX_TEST_FIRESTORE_EMULATOR); each binary is one test, so the emulators start once
 # for all of its cases. TIMEOUT raises the 120 s a unit, gui or desktop test may take (a desktop
@@ -15,8 +18,8 @@ include(GoogleTest)
 # goes first, so that the longest run does not start last. A cloud binary runs whole and shuffled only.
 function(quillbox_add_test name)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;RESOURCE_LOCK" ${ARGN})
-    if(NOT ARG_LABEL MATCHES "^(unit|gui|desktop|cloud)$")
-        message(FATAL_ERROR "quillbox_add_test(${name}): LABEL must be unit, gui, desktop or cloud")
+    if(NOT ARG_LABEL MATCHES "^(unit|gui|desktop|wayland|cloud)$")
+        message(FATAL_ERROR "quillbox_add_test(${name}): LABEL must be unit, gui, desktop, wayland or cloud")
     endif()
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_LABEL STREQUAL "cloud")
@@ -26,7 +29,11 @@ function(quillbox_add_test name)
         set_tests_properties(${name} PROPERTIES LABELS cloud TIMEOUT 900)
         return()
     endif()
-    target_link_libraries(${name} PRIVATE quillbox_test_main_${ARG_LABEL})
+    if(ARG_LABEL STREQUAL "wayland")
+        target_link_libraries(${name} PRIVATE quillbox_test_main_desktop)
+    else()
+        target_link_libraries(${name} PRIVATE quillbox_test_main_${ARG_LABEL})
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     # Screenshot tests write their PNGs here for reviewers.
     target_compile_definitions(${name} PRIVATE QUILLBOX_SCREENSHOT_DIR="${PROJECT_SOURCE_DIR}/build/screenshots")
