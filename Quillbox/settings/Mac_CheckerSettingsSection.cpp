@@ -6,6 +6,7 @@
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/platform/accessibility/Mac_AccessibilityPermissionMonitor.h"
 #include "Quillbox/platform/cloud/CloudAuth.h"
+#include "Quillbox/platform/display/DesktopSession.h"
 #include "Quillbox/settings/Mac_CheckerCustomRulesView.h"
 #include "Quillbox/settings/Mac_CheckerIgnoreWordsView.h"
 #include "Quillbox/settings/Mac_CheckerPrivacyView.h"
@@ -50,6 +51,8 @@ Mac_CheckerSettingsSection::Mac_CheckerSettingsSection(Mac_AssistantSection sub,
         m_services.auth = &CloudAuth::shared();
     if (!m_services.isProcessTrusted)
         m_services.isProcessTrusted = [] { return Mac_AccessibilityPermissionMonitor::isProcessTrusted(); };
+    if (!m_services.isWaylandSession)
+        m_services.isWaylandSession = [] { return DesktopSession::isWayland(); };
     m_isTrusted = m_services.isProcessTrusted();
 
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -63,6 +66,8 @@ Mac_CheckerSettingsSection::Mac_CheckerSettingsSection(Mac_AssistantSection sub,
 
 void Mac_CheckerSettingsSection::refreshTrust()
 {
+    if (!m_services.isWaylandSession)
+        m_services.isWaylandSession = [] { return DesktopSession::isWayland(); };
     m_isTrusted = m_services.isProcessTrusted();
     updateGeneralPage();
 }
@@ -83,7 +88,7 @@ QStringList Mac_CheckerSettingsSection::generalRows() const
     QStringList titles;
     if (!m_switchRow)
         return titles;
-    for (Mac_SettingsRow *row : {m_switchRow.data(), m_accessibilityRow.data()}) {
+    for (Mac_SettingsRow *row : {m_switchRow.data(), m_waylandRow.data(), m_accessibilityRow.data()}) {
         if (row && !row->isHidden())
             titles.append(row->title());
     }
@@ -167,6 +172,16 @@ QWidget *Mac_CheckerSettingsSection::makeGeneralPage()
                                        .trailing = m_enableToggle},
                                       page);
     layout->addWidget(m_switchRow);
+
+    // Only applications that run through Xwayland tell where their text is on the screen.
+    if (m_services.isWaylandSession()) {
+        m_waylandRow = new Mac_SettingsRow(
+            {.title = tr("Wayland apps are not checked"),
+             .subtitle = tr("Apps running natively on Wayland are not checked in this session; apps running "
+                            "through Xwayland are")},
+            page);
+        layout->addWidget(m_waylandRow);
+    }
 
     auto *chevron = new SettingsSymbol(QStringLiteral("chevron.right"), 11, Palette::danger());
     m_accessibilityRow = new Mac_SettingsRow({.title = tr("Accessibility access needed"),

@@ -38,6 +38,8 @@ public:
         CloudAuth *auth = nullptr;
         // Whether other applications can be read now; the accessibility bus's answer unless given.
         std::function<bool()> isProcessTrusted;
+        // Whether the session is a Wayland one; the session's own answer unless given.
+        std::function<bool()> isWaylandSession;
         // Opens the "CheckerOnboarding" window.
         std::function<void()> openOnboarding;
         Mac_CheckerAppRulesView::Options appRules;
@@ -79,6 +81,7 @@ private:
     QPointer<SettingsSwitch> m_enableToggle;
     QPointer<Mac_SettingsRow> m_switchRow;
     QPointer<Mac_SettingsRow> m_accessibilityRow;
+    QPointer<Mac_SettingsRow> m_waylandRow;
     QPointer<QWidget> m_appsBlock;
     QPointer<Mac_CheckerAppRulesView> m_appRules;
 };

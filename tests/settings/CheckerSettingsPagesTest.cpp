@@ -77,7 +77,8 @@ protected:
                 .library = words.get(),
                 .rules = rules.get(),
                 .auth = &auth,
-                .isProcessTrusted = [] { return true; }};
+                .isProcessTrusted = [] { return true; },
+                .isWaylandSession = [] { return false; }};
     }
 };
 
@@ -378,12 +379,19 @@ TEST_F(CheckerPagesTest, TheGeneralPageFollowsTheSwitchAndThePermission)
         const char *name;
         bool enabled;
         bool trusted;
+        bool wayland;
         QStringList rows;
     };
     const Case cases[] = {
-        {"on, no permission", true, false, {"Check writing in every app", "Accessibility access needed"}},
-        {"off, permission", false, true, {"Check writing in every app"}},
-        {"on, permission", true, true, {"Check writing in every app", "Apps"}},
+        {"on, no permission", true, false, false, {"Check writing in every app", "Accessibility access needed"}},
+        {"off, permission", false, true, false, {"Check writing in every app"}},
+        {"on, permission", true, true, false, {"Check writing in every app", "Apps"}},
+        {"off, permission, Wayland", false, true, true, {"Check writing in every app", "Wayland apps are not checked"}},
+        {"on, no permission, Wayland",
+         true,
+         false,
+         true,
+         {"Check writing in every app", "Wayland apps are not checked", "Accessibility access needed"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,6 +403,7 @@ TEST_F(CheckerPagesTest, TheGeneralPageFollowsTheSwitchAndThePermission)
                                             .rules = rules.get(),
                                             .auth = &auth,
                                             .isProcessTrusted = [&] { return c.trusted; },
+                                            .isWaylandSession = [&] { return c.wayland; },
                                             .openOnboarding = [&] { ++onboardingOpened; }});
         EXPECT_FALSE(section.showsSignInPrompt());
         EXPECT_EQ(section.generalRows(), c.rows);

@@ -80,7 +80,7 @@ protected:
         ASSERT_TRUE(test::spinUntil([&] { return words.isSignedIn() && rules.userRules().size() == 2; }, 20s));
     }
 
-    std::unique_ptr<Mac_SettingsView> openView(Mac_AssistantSection sub, bool trusted)
+    std::unique_ptr<Mac_SettingsView> openView(Mac_AssistantSection sub, bool trusted, bool wayland = false)
     {
         Mac_SettingsView::Options options;
         options.checker
@@ -89,6 +89,7 @@ protected:
                .rules = &rules,
                .auth = &auth,
                .isProcessTrusted = [trusted] { return trusted; },
+               .isWaylandSession = [wayland] { return wayland; },
                .appRules = {.catalog = &catalog,
                             .runningApplications = [] { return QList<FrontmostApplicationMonitor::Info>(); },
                             .ownApplicationId = QStringLiteral("quillbox")}};
@@ -121,6 +122,7 @@ TEST_P(CheckerSettingsScreenshotTest, TheGeneralPage)
     save(*openView(Mac_AssistantSection::general, true), QStringLiteral("assistant-general"), scheme);
     settings.setAppMode(Mac_CheckerAppMode::allowlist);
     save(*openView(Mac_AssistantSection::general, true), QStringLiteral("assistant-general-allowlist"), scheme);
+    save(*openView(Mac_AssistantSection::general, true, true), QStringLiteral("assistant-general-wayland"), scheme);
     signOut();
     ASSERT_TRUE(test::spinUntil([&] { return !words.isSignedIn(); }));
     save(*openView(Mac_AssistantSection::general, true), QStringLiteral("assistant-signed-out"), scheme);

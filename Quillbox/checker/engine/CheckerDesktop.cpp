@@ -1,10 +1,13 @@
 #include "Quillbox/checker/engine/CheckerDesktop.h"
 
+#include "Quillbox/checker/engine/CheckerLog.h"
 #include "Quillbox/platform/accessibility/Mac_AccessibilityPermissionMonitor.h"
+#include "Quillbox/platform/accessibility/WaylandFocusMonitor.h"
 #include "Quillbox/platform/workspace/ApplicationIdResolver.h"
 #include "Quillbox/platform/workspace/FrontmostApplicationMonitor.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 namespace quillbox {
 
@@ -56,9 +59,19 @@ public:
         m_activations
             = QObject::connect(&FrontmostApplicationMonitor::shared(),
                                &FrontmostApplicationMonitor::applicationActivated, &m_observer, std::move(onActivate));
+        // The fields of a native Wayland application are never followed: Xwayland names no window active
+        // while it has the focus, so the activation above has already left the application followed before.
+        // The log tells why, once per application.
+        m_waylandFocus
+            = QObject::connect(&WaylandFocusMonitor::shared(), &WaylandFocusMonitor::nativeApplicationFocused,
+                               &m_observer, [this](qint64 pid) { tellNotChecked(pid); });
     }
 
-    void stopWatchingActivations() override { QObject::disconnect(m_activations); }
+    void stopWatchingActivations() override
+    {
+        QObject::disconnect(m_activations);
+        QObject::disconnect(m_waylandFocus);
+    }
 
     bool isProcessTrusted() override { return Mac_AccessibilityPermissionMonitor::isProcessTrusted(); }
 
@@ -72,10 +85,25 @@ public:
     void stopPermissionPolling() override { m_permission.stopPolling(); }
 
 private:
+    void tellNotChecked(qint64 pid)
+    {
+        const QString name
+            = ApplicationIdResolver::shared().applicationId({pid, {}}).value_or(QStringLiteral("process %1").arg(pid));
+        if (m_toldNotChecked.contains(name))
+            return;
+        m_toldNotChecked.insert(name);
+        qCInfo(checkerLog).noquote() << name
+                                     << "runs natively on Wayland, which tells no other program where its text is on "
+                                        "the screen: its fields are not checked";
+    }
+
     Mac_AXObserverController m_observer;
     Mac_AccessibilityPermissionMonitor m_permission;
     QMetaObject::Connection m_activations;
     QMetaObject::Connection m_moves;
+    QMetaObject::Connection m_waylandFocus;
+    // The native Wayland applications the log told of.
+    QSet<QString> m_toldNotChecked;
 };
 
 } // namespace

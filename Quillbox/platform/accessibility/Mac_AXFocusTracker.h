@@ -25,6 +25,8 @@ public:
     // The element that holds the focus now; a null element when none does. An element of this
     // program is given as heard, unconfirmed: nothing is asked of the program's own bridge.
     Mac_AXElement focusedElement();
+    // The element the bus last told took the focus, as heard: nothing is asked of its application.
+    const Mac_AXElement &heardElement() const { return m_focused; }
 
 Q_SIGNALS:
     // After the focus moved to another element (delivered on its own turn of the event loop).

@@ -38,6 +38,9 @@ public:
 
     // None without a display, an active window, or a process id on it.
     std::optional<Info> frontmostApplicationInfo();
+    // Whether the window manager names an active window. Under Xwayland it names none while a window
+    // of a native Wayland application has the focus.
+    bool hasActiveWindow() { return activeWindow().has_value(); }
     // One entry per process with a normal window in _NET_CLIENT_LIST that is not kept off the task
     // bar (a dock, a panel or a tool window alone is not an application to choose), in the window
     // manager's order; none without a display.
