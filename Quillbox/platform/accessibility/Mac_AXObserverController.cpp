@@ -15,9 +15,12 @@ namespace quillbox {
 
 namespace {
 
+// A field's role and its editable state are what the guard judges it by besides its labels.
 constexpr std::array kEvents = {
-    "object:text-changed",          "object:text-caret-moved", "object:text-selection-changed",
-    "object:state-changed:focused", "object:bounds-changed",   "window:activate",
+    "object:text-changed",           "object:text-caret-moved",
+    "object:text-selection-changed", "object:state-changed:focused",
+    "object:state-changed:editable", "object:property-change:accessible-role",
+    "object:bounds-changed",         "window:activate",
 };
 
 // Late-built trees (browsers' web content) get a second look at the focus this long after attach.
@@ -100,6 +103,11 @@ void Mac_AXObserverController::handle(const QByteArray &type, const Mac_AXElemen
     if (type.startsWith("object:state-changed:focused")) {
         m_focused = source;
         refresh(ChangeKind::Focus);
+    } else if (type.startsWith("object:state-changed:editable")
+               || type.startsWith("object:property-change:accessible-role")) {
+        // A field turned into a password field, or made read-only, is judged again as if newly focused.
+        if (source == m_focused)
+            refresh(ChangeKind::Focus);
     } else if (type.startsWith("object:bounds-changed")) {
         const std::optional<QString> role = source.roleName();
         if (role && (*role == u"frame" || *role == u"window" || *role == u"dialog"))
@@ -159,7 +167,8 @@ QCoro::Task<> Mac_AXObserverController::readField(QPointer<Mac_AXObserverControl
             continue;
         }
         const std::optional<QString> before = self->m_field ? std::optional(self->m_field->value) : std::nullopt;
-        // The guard decides once per focus; later reads take only the text.
+        // The guard decides when the focus arrives and when the field's role or editable state changes;
+        // later reads take only the text.
         std::optional<Mac_FocusedFieldSnapshot> snapshot = self->m_field;
         if (!snapshot) {
             QCoro::Task<Mac_FocusedFieldSnapshot> inspecting

@@ -19,9 +19,10 @@ namespace quillbox {
 // selection or focus, and when that application's windows move or change size. Events come from
 // the accessibility bus and are filtered by the attached process; value and selection only from
 // the focused element. It keeps the field as last heard: the guard's decisions when the focus
-// arrives, then the text and selection of one read after each burst of changes, awaited without
-// blocking the GUI thread. A change reaches onChange once that read is in, on its own turn of the
-// event loop. This program's own process is never observed. GUI thread only.
+// arrives and again when the field's role or editable state changes (a text field turned password
+// field, reported as a focus change), then the text and selection of one read after each burst of
+// changes, awaited without blocking the GUI thread. A change reaches onChange once that read is in,
+// on its own turn of the event loop. This program's own process is never observed. GUI thread only.
 class Mac_AXObserverController : public QObject
 {
     Q_OBJECT

@@ -147,6 +147,33 @@ TEST_P(AccessibilityDesktopTest, TheObserverHearsTheAttachedFieldAndFollowsTheFo
     EXPECT_TRUE(kinds.isEmpty());
 }
 
+// The guard's decision is not kept for the whole focus: a field that turns into a password field
+// while it holds the focus is refused from then on, its text no longer read.
+TEST_P(AccessibilityDesktopTest, AFocusedFieldTurnedPasswordFieldIsJudgedAgain)
+{
+    if (GetParam().name == std::string("Qt"))
+        GTEST_SKIP() << "a Qt line edit tells nothing over AT-SPI when it turns into a password field";
+    const QString text = QStringLiteral("Visible words");
+    ASSERT_TRUE(m_fixture.send(QStringLiteral("set single %1").arg(text)));
+    ASSERT_TRUE(awaitField("single", [&](const auto &field) { return field.value == text; }));
+
+    Mac_AXObserverController observer;
+    int focusReports = 0;
+    observer.onChange = [&](ChangeKind kind) { focusReports += kind == ChangeKind::Focus ? 1 : 0; };
+    observer.attach(m_fixture.pid());
+    // Past the late second look at the focus, which would judge the field again anyway.
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return focusReports >= 2 && observer.field() && Mac_FocusedFieldSnapshot::accepts(*observer.field()); },
+        20s));
+
+    ASSERT_TRUE(m_fixture.send(QStringLiteral("hide single")));
+    EXPECT_TRUE(test::spinUntil([&] { return observer.field() && observer.field()->isPassword; }, 20s));
+    ASSERT_TRUE(observer.field());
+    EXPECT_TRUE(observer.field()->refusedUnread);
+    EXPECT_TRUE(observer.field()->value.isEmpty());
+    EXPECT_FALSE(Mac_FocusedFieldSnapshot::accepts(*observer.field()));
+}
+
 TEST_P(AccessibilityDesktopTest, ARangeOfTheFieldMeasuresAsOneLineInsideTheField)
 {
     const QString text = QStringLiteral("Measure this line");

@@ -1,9 +1,9 @@
 // A GTK 3 window with a single-line entry, a multi-line view and a password field, and a window with
 // a field that shows less than its text, read by the desktop tests over AT-SPI. Same protocol as the
 // Qt fixture: commands on stdin ("focus <field>", "set <field> <text>", "caret multi <offset>",
-// "scroll scrolled top|bottom|left|right"), each answered "ok"; "ready" once shown; "selected"
-// whenever a focused field is given a selection; "password-read" on every read of the password
-// field's text.
+// "hide <field>", "scroll scrolled top|bottom|left|right"), each answered "ok"; "ready" once shown;
+// "selected" whenever a focused field is given a selection; "password-read" on every read of the
+// password field's text.
 
 #include <gtk/gtk.h>
 
@@ -130,6 +130,9 @@ gboolean onInput(GIOChannel *channel, GIOCondition, gpointer)
             gtk_entry_set_text(GTK_ENTRY(target), text.c_str());
             gtk_editable_set_position(GTK_EDITABLE(target), -1);
         }
+    } else if (command == "hide" && GTK_IS_ENTRY(field(name))) {
+        // The entry turns into a password field.
+        gtk_entry_set_visibility(GTK_ENTRY(field(name)), FALSE);
     } else if (command == "caret" && field(name) == multi) {
         // The offset counts characters, as GTK does.
         GtkTextBuffer *buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(multi));
