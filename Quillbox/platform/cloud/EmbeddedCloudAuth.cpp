@@ -26,6 +26,9 @@ constexpr auto idTokenKeyAccount = "idTokenKey";
 constexpr qsizetype keySize = 32;
 constexpr qint64 idTokenRefreshMargin = 300;
 constexpr qsizetype maximumUidLength = 128;
+// A sign-in link is followed at once: a custom token older than this is refused, and so is one
+// taken before, whose hash is kept as long as the token could otherwise still be taken.
+constexpr qint64 customTokenFreshness = 600;
 
 QByteArray randomBytes(qsizetype size)
 {
@@ -98,7 +101,7 @@ std::optional<CloudUser> EmbeddedCloudAuth::currentUser() const
 QCoro::Task<CloudUser> EmbeddedCloudAuth::signInAnonymously()
 {
     const CloudUser user(newUid(), std::nullopt, true);
-    beginSession(user, true);
+    beginSession(user, true, std::nullopt);
     co_return user;
 }
 
@@ -126,15 +129,23 @@ QCoro::Task<CloudAuth::SignInResult> EmbeddedCloudAuth::signInWithCustomToken(co
     const QJsonValue expiry = claims.value(QLatin1String("exp"));
     if (!expiry.isDouble())
         throw CloudAuthError(tr("The custom token has no expiry."));
-    if (expiry.toDouble() <= static_cast<double>(nowInSeconds()))
+    const qint64 now = nowInSeconds();
+    if (expiry.toDouble() <= static_cast<double>(now))
         throw CloudAuthError(tr("The custom token has expired."));
+    const QJsonValue madeAt = claims.value(QLatin1String("iat"));
+    if (!madeAt.isDouble() || madeAt.toDouble() > static_cast<double>(now)
+        || madeAt.toDouble() < static_cast<double>(now - customTokenFreshness))
+        throw CloudAuthError(tr("The custom token was not made in the last 10 minutes."));
+    const QByteArray tokenHash = hashOf(token.toUtf8());
+    if (wasTaken(tokenHash, now))
+        throw CloudAuthError(tr("The custom token has been used already."));
 
     const std::optional<Account> existing = account(uid);
     std::optional<QString> email = existing ? existing->user.email() : std::nullopt;
     if (const QString claimed = claims.value(QLatin1String("email")).toString(); !claimed.isEmpty())
         email = claimed;
     const CloudUser user(uid, email, false);
-    beginSession(user, !existing);
+    beginSession(user, !existing, UsedToken{tokenHash, static_cast<qint64>(madeAt.toDouble())});
     co_return SignInResult{user, !existing};
 }
 
@@ -194,6 +205,7 @@ QString EmbeddedCloudAuth::issueCustomToken(const QString &uid, std::chrono::sec
         {QStringLiteral("uid"), uid},
         {QStringLiteral("iat"), now},
         {QStringLiteral("exp"), now + lifetime.count()},
+        {QStringLiteral("jti"), QString::fromLatin1(randomBytes(16).toHex())},
     };
     if (email)
         claims.insert(QStringLiteral("email"), *email);
@@ -209,13 +221,14 @@ QSqlDatabase &EmbeddedCloudAuth::database()
     QSqlQuery query(m_file.database());
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
         fail(QStringLiteral("be read"), query.lastError().text());
-    if (query.value(0).toInt() < 1) {
+    if (query.value(0).toInt() < 2) {
         query.finish();
         static const char *const schema[] = {
             "CREATE TABLE IF NOT EXISTS accounts (uid TEXT PRIMARY KEY NOT NULL, email TEXT, "
             "is_anonymous INTEGER NOT NULL, created_at INTEGER NOT NULL, refresh_token_hash BLOB)",
             "CREATE TABLE IF NOT EXISTS session (id INTEGER PRIMARY KEY CHECK (id = 1), uid TEXT NOT NULL)",
-            "PRAGMA user_version = 1",
+            "CREATE TABLE IF NOT EXISTS taken_tokens (hash BLOB PRIMARY KEY NOT NULL, made_at INTEGER NOT NULL)",
+            "PRAGMA user_version = 2",
         };
         if (const std::optional<SqliteConnection::Failure> failure = m_file.prepare(schema))
             fail(failure->step, failure->reason);
@@ -265,7 +278,22 @@ std::optional<EmbeddedCloudAuth::Account> EmbeddedCloudAuth::account(const QStri
         query.value(2).toByteArray()};
 }
 
-void EmbeddedCloudAuth::beginSession(const CloudUser &user, bool isNewAccount)
+bool EmbeddedCloudAuth::wasTaken(const QByteArray &tokenHash, qint64 now)
+{
+    QSqlQuery query(database());
+    // Tokens too old to be taken anyway need no record.
+    query.prepare(QStringLiteral("DELETE FROM taken_tokens WHERE made_at < ?"));
+    query.addBindValue(now - customTokenFreshness);
+    if (!query.exec())
+        fail(QStringLiteral("be written"), query.lastError().text());
+    query.prepare(QStringLiteral("SELECT 1 FROM taken_tokens WHERE hash = ?"));
+    query.addBindValue(tokenHash);
+    if (!query.exec())
+        fail(QStringLiteral("be read"), query.lastError().text());
+    return query.next();
+}
+
+void EmbeddedCloudAuth::beginSession(const CloudUser &user, bool isNewAccount, const std::optional<UsedToken> &token)
 {
     const std::optional<CloudUser> previous = currentUser();
     const QByteArray refreshToken
@@ -310,6 +338,13 @@ void EmbeddedCloudAuth::beginSession(const CloudUser &user, bool isNewAccount)
     query.addBindValue(user.uid());
     if (!query.exec())
         abandon(query.lastError().text());
+    if (token) {
+        query.prepare(QStringLiteral("INSERT INTO taken_tokens (hash, made_at) VALUES (?, ?)"));
+        query.addBindValue(token->hash);
+        query.addBindValue(token->madeAt);
+        if (!query.exec())
+            abandon(query.lastError().text());
+    }
     if (!db.commit())
         abandon(db.lastError().text());
 

@@ -37,7 +37,8 @@ public:
     std::optional<CloudUser> currentUser() const override;
     QCoro::Task<CloudUser> signInAnonymously() override;
     // Accepts an HS256 token signed with the issuer key that names the user in "uid" (or "sub"),
-    // carries an "exp" in the future and may carry an "email".
+    // carries an "exp" in the future and an "iat" in the last 10 minutes, and may carry an "email";
+    // each token once.
     QCoro::Task<SignInResult> signInWithCustomToken(const QString &token) override;
     void signOut() override;
     // A cached token is given while it has more than five minutes left, unless a refresh is forced.
@@ -61,8 +62,15 @@ private:
     Keychain &keychain() const;
     QByteArray signingKey(const char *account);
     std::optional<Account> account(const QString &uid);
-    // Ends the current session, if any, and begins one for the account.
-    void beginSession(const CloudUser &user, bool isNewAccount);
+    // A custom token that was taken: the hash of its text and when it was made.
+    struct UsedToken {
+        QByteArray hash;
+        qint64 madeAt = 0;
+    };
+    bool wasTaken(const QByteArray &tokenHash, qint64 now);
+    // Ends the current session, if any, and begins one for the account; the token it was begun
+    // with is recorded in the same step.
+    void beginSession(const CloudUser &user, bool isNewAccount, const std::optional<UsedToken> &token);
     enum class SessionEnd { SignOut, DeleteAccount };
     void endSession(SessionEnd end = SessionEnd::SignOut);
     void setCurrentUser(const std::optional<CloudUser> &user);

@@ -121,6 +121,7 @@ TEST_F(EmbeddedCloudAuthTest, TokenNamingTheUserInSubIsAccepted)
 {
     auth->issueCustomToken(QStringLiteral("warm-up"), 1min);
     const QString token = JsonWebToken::sign({{QStringLiteral("sub"), QStringLiteral("user-7")},
+                                              {QStringLiteral("iat"), clock.now().toSecsSinceEpoch()},
                                               {QStringLiteral("exp"), clock.now().toSecsSinceEpoch() + 60}},
                                              secret(QStringLiteral("issuerKey")));
 
@@ -189,6 +190,50 @@ TEST_F(EmbeddedCloudAuthTest, CustomTokenExpiresAfterItsLifetime)
 
     EXPECT_EQ(awaitAuthFailure(auth->signInWithCustomToken(token)), QStringLiteral("The custom token has expired."));
     EXPECT_FALSE(auth->currentUser());
+}
+
+TEST_F(EmbeddedCloudAuthTest, ACustomTokenIsTakenOnceAndOnlyWithinTenMinutesOfItsMaking)
+{
+    const QString token = auth->issueCustomToken(QStringLiteral("user-1"), 1h);
+    clock.advance(10min);
+    EXPECT_EQ(QCoro::waitFor(auth->signInWithCustomToken(token)).user.uid(), QStringLiteral("user-1"));
+    auth->signOut();
+
+    // Again, in this launch or the next.
+    EXPECT_EQ(awaitAuthFailure(auth->signInWithCustomToken(token)),
+              QStringLiteral("The custom token has been used already."));
+    auth = launch();
+    EXPECT_EQ(awaitAuthFailure(auth->signInWithCustomToken(token)),
+              QStringLiteral("The custom token has been used already."));
+    EXPECT_FALSE(auth->currentUser());
+
+    // Two tokens made in the same second are two tokens.
+    const QString first = auth->issueCustomToken(QStringLiteral("user-2"), 1h);
+    const QString second = auth->issueCustomToken(QStringLiteral("user-2"), 1h);
+    QCoro::waitFor(auth->signInWithCustomToken(first));
+    EXPECT_EQ(QCoro::waitFor(auth->signInWithCustomToken(second)).user.uid(), QStringLiteral("user-2"));
+
+    const QByteArray issuerKey = secret(QStringLiteral("issuerKey"));
+    const qint64 now = clock.now().toSecsSinceEpoch();
+    struct Case {
+        const char *name;
+        QJsonObject claims;
+    };
+    const Case cases[] = {
+        {"made over ten minutes ago", {{QStringLiteral("iat"), now - 601}}},
+        {"made in the future", {{QStringLiteral("iat"), now + 60}}},
+        {"made at no time it says", {}},
+        {"made at a time that is no number", {{QStringLiteral("iat"), QStringLiteral("now")}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject claims = c.claims;
+        claims.insert(QStringLiteral("uid"), QStringLiteral("user-3"));
+        claims.insert(QStringLiteral("exp"), now + 3600);
+        EXPECT_EQ(awaitAuthFailure(auth->signInWithCustomToken(JsonWebToken::sign(claims, issuerKey))),
+                  QStringLiteral("The custom token was not made in the last 10 minutes."));
+        EXPECT_EQ(auth->currentUser()->uid(), QStringLiteral("user-2"));
+    }
 }
 
 TEST_F(EmbeddedCloudAuthTest, ListenerHearsTheCurrentUserOnceAtRegistrationThenEveryChange)
