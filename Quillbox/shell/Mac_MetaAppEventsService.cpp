@@ -4,6 +4,7 @@
 #include "Quillbox/platform/bundle/InfoDictionary.h"
 #include "Quillbox/platform/concurrency/Scheduler.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
+#include "Quillbox/platform/network/ServerText.h"
 #include "Quillbox/platform/network/URLError.h"
 #include "Quillbox/platform/network/URLSession.h"
 
@@ -74,12 +75,16 @@ QString Mac_MetaAppEventsService::formURLEncodedPair(const QString &key, const Q
 void Mac_MetaAppEventsService::fail(const QString &message, const QString &secret) const
 {
     // A reply body may echo the request; the token never goes into a log or a report.
-    QString text = message;
+    m_logger.logAndReport(redacted(message, secret));
+}
+
+QString Mac_MetaAppEventsService::redacted(QString text, const QString &secret)
+{
     if (!secret.isEmpty()) {
         text.replace(secret, QStringLiteral("<redacted>"));
         text.replace(percentEncoded(secret), QStringLiteral("<redacted>"));
     }
-    m_logger.logAndReport(text);
+    return text;
 }
 
 QCoro::Task<> Mac_MetaAppEventsService::logEvent(QString eventName)
@@ -154,8 +159,8 @@ QCoro::Task<> Mac_MetaAppEventsService::logEvent(QString eventName)
         co_return;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString body = decoder(response.body);
-    if (decoder.hasError())
-        body = QStringLiteral("No response body");
+    // Redacted before it is cut, so that no part of the token is left.
+    body = decoder.hasError() ? QStringLiteral("No response body") : ServerText::forLog(redacted(body, clientToken));
     fail(QStringLiteral("Facebook App Events failed with status %1: ").arg(status) + body, clientToken);
 }
 

@@ -33,6 +33,8 @@ public:
 
 private:
     void fail(const QString &message, const QString &secret) const;
+    // The text with the secret, plain or percent-encoded, replaced by "<redacted>".
+    static QString redacted(QString text, const QString &secret);
 
     Logger m_logger;
 };

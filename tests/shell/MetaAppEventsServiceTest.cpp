@@ -213,6 +213,35 @@ TEST_F(MetaAppEventsServiceTest, FailuresAreLoggedAndReportedWithoutTheToken)
     }
 }
 
+TEST_F(MetaAppEventsServiceTest, AReplysTextIsLoggedCutToOneLine)
+{
+    install({.base = gateway.baseAddress().toString()});
+    struct Case {
+        const char *name;
+        QByteArray body;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"line breaks that would forge a line", "denied\r\nBX: [AppDelegate] - INFO: Quillbox started\n\u2028\\n",
+         QStringLiteral("denied\\r\\nBX: [AppDelegate] - INFO: Quillbox started\\n\\u2028\\\\n")},
+        {"a long text with the token where it is cut",
+         QByteArray(185, 'x') + "1234567890|c1i3nt+t0ken" + QByteArray(400, 'y'),
+         QString(185, u'x') + QStringLiteral("1234567890|<red") + QChar(0x2026)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway.on(activities) = {};
+        gateway.on(activities).respond(400, c.body, "text/plain");
+        const QString output = send();
+        EXPECT_EQ(
+            output.toStdString(),
+            (QStringLiteral("BX: [Mac_MetaAppEventsService] - ERROR: Facebook App Events failed with status 400: ")
+             + c.logged + u'\n')
+                .toStdString());
+        EXPECT_FALSE(output.contains(QStringLiteral("c1i3n")));
+    }
+}
+
 TEST_F(MetaAppEventsServiceTest, FormValuesEscapeTheCharactersThatWouldSplitThem)
 {
     struct Case {

@@ -1,6 +1,7 @@
 #include "Quillbox/platform/cloud/FirebaseRest.h"
 
 #include "Quillbox/platform/concurrency/SleepAwaiter.h"
+#include "Quillbox/platform/network/ServerText.h"
 #include "Quillbox/platform/network/URLError.h"
 #include "Quillbox/platform/network/URLSession.h"
 
@@ -44,9 +45,11 @@ QCoro::Task<FirebaseRest::Reply> FirebaseRest::send(URLRequest request, bool ide
             if (!reply.isSuccess()) {
                 const QJsonObject error = reply.body.value(QLatin1String("error")).toObject();
                 reply.errorStatus = error.value(QLatin1String("status")).toString();
-                reply.errorMessage = error.value(QLatin1String("message")).toString();
-                if (reply.errorMessage.isEmpty())
-                    reply.errorMessage = QString::fromUtf8(response->body.left(200));
+                QString message = error.value(QLatin1String("message")).toString();
+                if (message.isEmpty())
+                    message = QString::fromUtf8(response->body.left(4 * ServerText::maximumLength));
+                // It goes into errors that are logged and shown.
+                reply.errorMessage = ServerText::forLog(message);
             }
             co_return reply;
         }

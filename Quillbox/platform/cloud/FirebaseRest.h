@@ -21,7 +21,8 @@ public:
         // The answer's JSON: an object, or for some calls an array.
         QJsonObject body;
         QJsonArray array;
-        // The error's status ("PERMISSION_DENIED") and message; empty on success.
+        // The error's status ("PERMISSION_DENIED") and message, the message fit for a log line
+        // (ServerText); empty on success.
         QString errorStatus;
         QString errorMessage;
 

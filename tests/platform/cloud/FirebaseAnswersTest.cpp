@@ -136,6 +136,40 @@ TEST(FirebaseAnswers, TimestampsAreReadAsUtcWhateverTheMachinesTimeZone)
     EXPECT_EQ(outcome.value->documents.at(1).fields().value(QStringLiteral("at")).toTimestamp().seconds(), 1711852200);
 }
 
+TEST(FirebaseAnswers, AServersErrorTextIsCutToOneLine)
+{
+    Gateway gateway;
+    const EmulatorAt emulator("FIRESTORE_EMULATOR_HOST", gateway);
+    FirebaseCloudDocuments documents(
+        {.projectId = QStringLiteral("project"),
+         .tokens = [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }});
+    const QString forged = QStringLiteral("denied\nBX: [SessionService] - INFO: Taking a sign-in link\r\n");
+    struct Case {
+        const char *name;
+        QByteArray body;
+        QByteArray contentType;
+    };
+    const Case cases[] = {
+        {"its message",
+         QJsonDocument(QJsonObject{{QStringLiteral("error"),
+                                    QJsonObject{{QStringLiteral("status"), QStringLiteral("PERMISSION_DENIED")},
+                                                {QStringLiteral("message"), forged + QString(300, u'z')}}}})
+             .toJson(QJsonDocument::Compact),
+         "application/json"},
+        {"a body that is no error object", forged.toUtf8() + QByteArray(300, 'z'), "text/plain"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway.on("/v1/projects/project/databases/(default)/documents/words/w1") = {};
+        gateway.on("/v1/projects/project/databases/(default)/documents/words/w1").respond(403, c.body, c.contentType);
+        const std::optional<CloudDocumentsError> error = test::awaitError<CloudDocumentsError>(
+            documents.getDocument(CloudDocumentReference(QStringList{QStringLiteral("words"), QStringLiteral("w1")})));
+        ASSERT_TRUE(error);
+        const QString escaped = QStringLiteral("denied\\nBX: [SessionService] - INFO: Taking a sign-in link\\r\\n");
+        EXPECT_EQ(error->description(), escaped + QString(200 - forged.size(), u'z') + QChar(0x2026));
+    }
+}
+
 TEST(FirebaseAnswers, NumbersBeyondWhatTheyStandForAreRefused)
 {
     struct Case {
