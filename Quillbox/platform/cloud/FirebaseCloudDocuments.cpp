@@ -127,6 +127,8 @@ FirebaseCloudDocuments::FirebaseCloudDocuments(Configuration configuration, QObj
     , m_tokens(configuration.tokens ? std::move(configuration.tokens) : TokenSource(signedInUserToken))
     , m_pageSize(configuration.pageSize)
     , m_pageLimit(configuration.pageLimit)
+    , m_documentLimit(configuration.documentLimit)
+    , m_listingSizeLimit(configuration.listingSizeLimit)
     , m_writes(std::make_shared<WriteQueue>())
 {
     const std::optional<QString> emulator = FirebaseRest::emulatorHost("FIRESTORE_EMULATOR_HOST");
@@ -245,6 +247,13 @@ QCoro::Task<CloudQuerySnapshot> FirebaseCloudDocuments::readDocuments(CloudQuery
         QString pageToken;
         // A server that sends a token it sent before, or never stops sending one, would page forever.
         QSet<QString> pageTokens;
+        qint64 listed = 0;
+        // Nothing of a listing cut short is handed out: the read fails as a whole.
+        const auto stopped = [&](const QString &why) {
+            return CloudDocumentsError(
+                Code::Decoding,
+                QStringLiteral("The database %1 \"%2\"; the read was stopped.").arg(why, query.collectionPath()));
+        };
         do {
             if (pageTokens.size() >= m_pageLimit)
                 throw CloudDocumentsError(
@@ -262,9 +271,18 @@ QCoro::Task<CloudQuerySnapshot> FirebaseCloudDocuments::readDocuments(CloudQuery
             const FirebaseRest::Reply reply = co_await sent;
             if (!self)
                 throw clientClosed();
-            for (const QJsonValue &document : reply.body.value(QLatin1String("documents")).toArray())
+            listed += reply.size;
+            if (listed > m_listingSizeLimit)
+                throw stopped(QStringLiteral("listed more than %1 MiB of").arg(m_listingSizeLimit / (1024 * 1024)));
+            const QJsonArray page = reply.body.value(QLatin1String("documents")).toArray();
+            if (snapshot.documents.size() + page.size() > m_documentLimit)
+                throw stopped(QStringLiteral("listed more than %1 documents of").arg(m_documentLimit));
+            for (const QJsonValue &document : page)
                 snapshot.documents.append(snapshotOf(document.toObject()));
             pageToken = reply.body.value(QLatin1String("nextPageToken")).toString();
+            if (pageToken.size() > maximumPageTokenLength)
+                throw stopped(
+                    QStringLiteral("sent a page token longer than %1 KiB for").arg(maximumPageTokenLength / 1024));
             if (pageTokens.contains(pageToken))
                 throw CloudDocumentsError(
                     Code::Decoding,

@@ -40,6 +40,10 @@ public:
         int pageSize = 300;
         // Pages of one collection read; a listing that goes on beyond them fails.
         int pageLimit = 1000;
+        // Documents and answer bytes of one collection read, all pages together: far beyond a
+        // large library, a listing beyond either fails.
+        qsizetype documentLimit = 200'000;
+        qint64 listingSizeLimit = 256 * 1024 * 1024;
     };
 
     static constexpr std::chrono::seconds pollInterval{10};
@@ -49,6 +53,8 @@ public:
     // One answer (a document, a page of a listing, a query's documents) is whole within these.
     static constexpr std::chrono::seconds requestDeadline{120};
     static constexpr qint64 maximumAnswerSize = 32 * 1024 * 1024;
+    // A page token of a listing beyond this is refused.
+    static constexpr qsizetype maximumPageTokenLength = 4 * 1024;
 
     explicit FirebaseCloudDocuments(Configuration configuration, QObject *parent = nullptr);
     ~FirebaseCloudDocuments() override;
@@ -98,6 +104,8 @@ private:
     TokenSource m_tokens;
     int m_pageSize;
     int m_pageLimit;
+    qsizetype m_documentLimit;
+    qint64 m_listingSizeLimit;
     QString m_base;
     // Shared with the commits waiting their turn, which may outlive this client.
     std::shared_ptr<WriteQueue> m_writes;

@@ -39,6 +39,7 @@ QCoro::Task<FirebaseRest::Reply> FirebaseRest::send(URLRequest request, bool ide
         if (response && !(mayRetry && response->statusCode == 503)) {
             Reply reply;
             reply.statusCode = response->statusCode.value_or(0);
+            reply.size = response->body.size();
             const QJsonDocument document = QJsonDocument::fromJson(response->body);
             reply.body = document.object();
             reply.array = document.array();

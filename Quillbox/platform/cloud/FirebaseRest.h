@@ -18,6 +18,8 @@ class FirebaseRest
 public:
     struct Reply {
         int statusCode = 0;
+        // The bytes of the answer's body.
+        qint64 size = 0;
         // The answer's JSON: an object, or for some calls an array.
         QJsonObject body;
         QJsonArray array;

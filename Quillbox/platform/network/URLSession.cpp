@@ -293,6 +293,16 @@ QCoro::Task<URLSession::Response> URLSession::data(URLRequest request, Cancellat
 QCoro::Task<URLSession::Bytes> URLSession::bytes(URLRequest request, CancellationToken token)
 {
     std::unique_ptr<Transfer> transfer = start(request, token);
+    // Qt would take all the server sends while the reader is busy; with a bound, the rest waits in
+    // the network. Its network thread hears of the bound only once the reply has started, which Qt
+    // does at the next turn of the event loop: the bound follows it there, before any data.
+    QMetaObject::invokeMethod(
+        transfer->reply(),
+        [reply = QPointer<QNetworkReply>(transfer->reply())] {
+            if (reply)
+                reply->setReadBufferSize(streamBufferSize);
+        },
+        Qt::QueuedConnection);
     while (true) {
         transfer->throwIfStopped();
         if (transfer->hasHeaders() || transfer->isFinished())

@@ -52,6 +52,9 @@ public:
 
     static URLSession &shared();
 
+    // The most of a streamed answer held while its reader is busy: the rest waits in the network.
+    static constexpr qint64 streamBufferSize = 1024 * 1024;
+
     QCoro::Task<Response> data(URLRequest request, CancellationToken token = {});
     // Returns when the response headers have arrived (or the transfer ended without them).
     QCoro::Task<Bytes> bytes(URLRequest request, CancellationToken token = {});

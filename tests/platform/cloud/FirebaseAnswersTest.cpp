@@ -279,3 +279,69 @@ TEST(FirebaseAnswers, AListingStopsAtARepeatedPageTokenOrAtItsPageLimit)
               QStringLiteral("The database listed 4 pages of \"words\" and did not end; the read was stopped."));
     EXPECT_EQ(gateway.requests().size() - before, 4);
 }
+
+TEST(FirebaseAnswers, AListingBeyondItsDocumentsItsSizeOrAPageTokensLengthFailsWhole)
+{
+    Gateway gateway;
+    const EmulatorAt emulator("FIRESTORE_EMULATOR_HOST", gateway);
+    const QByteArray listing = "/v1/projects/project/databases/(default)/documents/words?pageSize=2";
+    const auto page = [](const QString &first, const QString &next, qsizetype padding = 0) {
+        QJsonObject answer{
+            {QStringLiteral("documents"),
+             QJsonArray{documentAt(first + QStringLiteral("a"), QStringLiteral("2024-05-01T10:00:00Z")),
+                        documentAt(first + QStringLiteral("b"), QStringLiteral("2024-05-01T10:00:00Z"))}},
+            {QStringLiteral("padding"), QString(padding, u'p')}};
+        if (!next.isEmpty())
+            answer.insert(QStringLiteral("nextPageToken"), next);
+        return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    };
+    const auto pageToken = [](qsizetype length) { return QString(length, u't'); };
+    struct Case {
+        const char *name;
+        qsizetype documentLimit;
+        QString nextToken;
+        qsizetype padding;
+        QString error;
+    };
+    const Case cases[] = {
+        {"more documents than the limit", 3, QStringLiteral("t1"), 0,
+         QStringLiteral("The database listed more than 3 documents of \"words\"; the read was stopped.")},
+        {"more bytes than the limit", 100, QStringLiteral("t1"), 400 * 1024,
+         QStringLiteral("The database listed more than 1 MiB of \"words\"; the read was stopped.")},
+        {"a page token of over 4 KiB", 100, pageToken(4097), 0,
+         QStringLiteral("The database sent a page token longer than 4 KiB for \"words\"; the read was stopped.")},
+        {"a page token of 4 KiB", 100, pageToken(4096), 0, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FirebaseCloudDocuments documents(
+            {.projectId = QStringLiteral("project"),
+             .tokens = [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+             .pageSize = 2,
+             .documentLimit = c.documentLimit,
+             .listingSizeLimit = 1024 * 1024});
+        gateway.on(listing) = {};
+        gateway.on(listing).respond(200, page(QStringLiteral("p0"), c.nextToken, c.padding));
+        // Each further page names the next, for three pages.
+        QString token = c.nextToken;
+        for (int index = 1; index <= 3; ++index) {
+            const QString next = index < 3 ? QStringLiteral("t%1").arg(index + 1) : QString();
+            const QByteArray path = listing + "&pageToken=" + QUrl::toPercentEncoding(token);
+            gateway.on(path) = {};
+            gateway.on(path).respond(200, page(QStringLiteral("p%1").arg(index), next, c.padding));
+            token = next;
+        }
+        const test::TaskOutcome<CloudQuerySnapshot> outcome
+            = test::awaitTask(documents.getDocuments(CloudQuery(QStringList{QStringLiteral("words")}, std::nullopt)));
+        const std::optional<CloudDocumentsError> error = test::errorAs<CloudDocumentsError>(outcome.error);
+        if (c.error.isEmpty()) {
+            ASSERT_TRUE(outcome.value) << (error ? error->description().toStdString() : "");
+            EXPECT_EQ(outcome.value->documents.size(), 8);
+            continue;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_FALSE(outcome.value);
+        EXPECT_EQ(error->code(), CloudDocumentsError::Code::Decoding);
+        EXPECT_EQ(error->description(), c.error);
+    }
+}

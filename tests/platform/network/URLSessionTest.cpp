@@ -9,6 +9,9 @@
 #include "support/SpinUntil.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -336,4 +339,42 @@ TEST_F(URLSessionTest, ACredentialFollowsNoRedirectToAnotherOrigin)
         EXPECT_EQ(followed.body, c.body);
         m_gateway.on("/moved") = {};
     }
+}
+
+TEST_F(URLSessionTest, AStreamedAnswerWaitsInTheNetworkWhileItsReaderIsBusy)
+{
+    // A server that pushes a long body as fast as the connection takes it.
+    constexpr qint64 bodySize = 16 * 1024 * 1024;
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    qint64 written = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::bytesWritten, [&](qint64 bytes) { written += bytes; });
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            if (!socket->readAll().contains("\r\n\r\n"))
+                return;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                          + QByteArray::number(bodySize) + "\r\nConnection: close\r\n\r\n");
+            socket->write(QByteArray(bodySize, 'x'));
+        });
+    });
+    URLRequest streamed;
+    streamed.url = QUrl(QStringLiteral("http://127.0.0.1:%1/long").arg(server.serverPort()));
+    streamed.maximumBodySize = 2 * bodySize;
+
+    qint64 largestPiece = 0;
+    qint64 received = 0;
+    QCoro::waitFor([&]() -> QCoro::Task<> {
+        URLSession::Bytes bytes = co_await URLSession::shared().bytes(streamed);
+        // The reader is busy elsewhere while the server gets the time to push the whole body.
+        test::spinUntil([&] { return written >= bodySize; }, 1s);
+        while (const auto piece = co_await bytes.next()) {
+            largestPiece = std::max<qint64>(largestPiece, piece->size());
+            received += piece->size();
+        }
+    }());
+    EXPECT_EQ(received, bodySize);
+    // Qt may take a block beyond the bound before it stops.
+    EXPECT_LE(largestPiece, 2 * URLSession::streamBufferSize);
 }
