@@ -15,8 +15,9 @@ int main(int argc, char *argv[])
 {
     using namespace quillbox;
 
+    // The links leave the process's memory before anything else can take its time.
+    const QStringList links = takeLaunchArguments(argc, argv);
     QApplication app(argc, argv);
-    const QStringList arguments = takeLaunchArguments(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setOrganizationName(QStringLiteral("Quillbox"));
     QApplication::setDesktopFileName(QStringLiteral("quillbox"));
@@ -34,7 +35,7 @@ int main(int argc, char *argv[])
     const Logger logger(QStringLiteral("AppDelegate"));
 
     // A launch while the program runs (a deep link opened by the browser) hands its links over and ends.
-    const QList<QUrl> launchURLs = SingleInstanceGuard::openedURLs(arguments);
+    const QList<QUrl> launchURLs = SingleInstanceGuard::openedURLs(links);
     SingleInstanceGuard instance;
     switch (instance.start(launchURLs)) {
     case SingleInstanceGuard::Outcome::HandedOver:

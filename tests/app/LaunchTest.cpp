@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QLocalServer>
 #include <QProcess>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -24,10 +27,12 @@ const QString signInLink = QStringLiteral("quillbox://signin?token=") + token;
 class Launch
 {
 public:
-    explicit Launch(const QStringList &arguments = {})
+    explicit Launch(const QStringList &arguments = {}, const QProcessEnvironment &environment = {})
     {
         m_process.setProgram(QStringLiteral(QUILLBOX_PROGRAM));
         m_process.setArguments(arguments);
+        if (!environment.isEmpty())
+            m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
     }
@@ -76,6 +81,13 @@ private:
     QProcess m_process;
     QString m_output;
 };
+
+// What a process's command line shows to every local user.
+QByteArray commandLineOf(qint64 processId)
+{
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(processId));
+    return commandLine.open(QIODevice::ReadOnly) ? commandLine.readAll() : QByteArray();
+}
 
 const QString started = QStringLiteral("BX: [AppDelegate] - INFO: Quillbox started");
 const QString linkTaken = QStringLiteral("BX: [SessionService] - INFO: Taking a sign-in link");
@@ -166,4 +178,44 @@ TEST(Launch, TheSettingsFilesAreTheirUsersAlone)
         // The program opens its settings once it has started.
         EXPECT_TRUE(quillbox::test::spinUntil(theirUsersAlone)) << modes();
     }
+}
+
+TEST(Launch, ALinkIsOutOfTheCommandLineBeforeQtStartsAndWhileItIsHandedOver)
+{
+    const QStringList arguments{QStringLiteral("-name"), QStringLiteral("quillbox-launch"), signInLink};
+    const auto showsNoLink = [](const QByteArray &commandLine) {
+        EXPECT_TRUE(commandLine.startsWith(QUILLBOX_PROGRAM)) << commandLine.toStdString();
+        EXPECT_FALSE(commandLine.contains(token.toUtf8())) << commandLine.toStdString();
+        EXPECT_FALSE(commandLine.contains("quillbox://")) << commandLine.toStdString();
+        // Qt's own options stay for it.
+        EXPECT_TRUE(commandLine.contains(QByteArray("-name\0quillbox-launch", 21))) << commandLine.toStdString();
+    };
+
+    // A display that takes the connection and never answers holds the launch inside Qt's start.
+    QTcpServer display;
+    int displayNumber = 100;
+    while (displayNumber < 200 && !display.listen(QHostAddress::LocalHost, quint16(6000 + displayNumber)))
+        ++displayNumber;
+    ASSERT_TRUE(display.isListening());
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral("127.0.0.1:%1").arg(displayNumber));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        Launch starting(arguments, environment);
+        ASSERT_TRUE(quillbox::test::spinUntil([&] { return display.hasPendingConnections(); }, 30s));
+        showsNoLink(commandLineOf(starting.processId()));
+    }
+
+    // The launch that hands the link to the running program (here the test, holding its answer).
+    const QString socketPath = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/quillbox/instance");
+    QDir().mkpath(QFileInfo(socketPath).path());
+    QLocalServer::removeServer(socketPath);
+    QLocalServer running;
+    ASSERT_TRUE(running.listen(socketPath)) << running.errorString().toStdString();
+    Launch handing(arguments);
+    ASSERT_TRUE(quillbox::test::spinUntil([&] { return running.hasPendingConnections(); }, 30s))
+        << handing.output().toStdString();
+    showsNoLink(commandLineOf(handing.processId()));
+    handing.kill();
+    running.close();
 }
