@@ -4,6 +4,7 @@
 // and the count runs 10 s more. Every method call the fixture receives on the accessibility bus is
 // counted with dbus-monitor, and those that walk a tree (children asked for) are counted apart.
 
+#include "BusCallCounter.h"
 #include "FixtureProcess.h"
 
 #include "Quillbox/checker/engine/Mac_CheckerIgnoreWordsStore.h"
@@ -13,9 +14,6 @@
 #include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
@@ -39,24 +37,11 @@ void runFor(int milliseconds)
 // The calls the service received while the event loop ran for 10 s, by member.
 QMap<QString, int> callsDuring10s(const QString &busAddress, const QString &service)
 {
-    QProcess monitor;
-    monitor.start(QStringLiteral("dbus-monitor"),
-                  {QStringLiteral("--address"), busAddress, QStringLiteral("--profile")});
-    if (!monitor.waitForStarted(5000))
+    bench::BusCallCounter counter(busAddress, service);
+    if (!counter.start())
         return {};
-    // Its first line tells it is listening.
-    monitor.waitForReadyRead(5000);
     runFor(10000);
-    monitor.terminate();
-    monitor.waitForFinished(5000);
-    QMap<QString, int> calls;
-    for (const QByteArray &line : monitor.readAll().split('\n')) {
-        // mc <time> <serial> <sender> <destination> <path> <interface> <member>
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() >= 8 && fields.at(0) == "mc" && QString::fromUtf8(fields.at(4)) == service)
-            ++calls[QString::fromUtf8(fields.at(7))];
-    }
-    return calls;
+    return counter.stop();
 }
 
 void report(const char *what, const QMap<QString, int> &calls)
@@ -81,13 +66,9 @@ int main(int argc, char **argv)
     for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(variable, home.path().toUtf8());
     QApplication app(argc, argv);
-    QDBusInterface launcher(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                            QStringLiteral("org.a11y.Bus"), QDBusConnection::sessionBus());
-    const QDBusReply<QString> busAddress = launcher.call(QStringLiteral("GetAddress"));
-    if (!busAddress.isValid()) {
-        std::fprintf(stderr, "no accessibility bus\n");
+    const std::optional<QString> busAddress = bench::BusCallCounter::accessibilityBusAddress();
+    if (!busAddress)
         return 1;
-    }
     QProcess fixture;
     const QString value
         = QStringLiteral("Teh first line\nthe second line has wrld in it\nand evry third one too").replace(u'\n', u' ');
@@ -114,11 +95,11 @@ int main(int argc, char **argv)
         return 1;
     }
     runFor(1500);
-    report("idle, the field focused", callsDuring10s(busAddress.value(), address->service));
+    report("idle, the field focused", callsDuring10s(*busAddress, address->service));
     fixture.write("unfocus multi\n");
     awaitLine(fixture, "ok");
     runFor(1500);
-    report("idle, the field no longer focused", callsDuring10s(busAddress.value(), address->service));
+    report("idle, the field no longer focused", callsDuring10s(*busAddress, address->service));
     fixture.closeWriteChannel();
     fixture.waitForFinished(5000);
     return 0;

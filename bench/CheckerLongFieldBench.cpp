@@ -45,6 +45,7 @@
 
 using namespace quillbox;
 using bench::median;
+using bench::spinUntil;
 using namespace std::chrono_literals;
 
 namespace {
@@ -72,18 +73,6 @@ double processCpuMilliseconds()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-bool spinUntil(const std::function<bool()> &condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 120'000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
 }
 
 // Sentence i as the field holds it: 12 words, the second its number.

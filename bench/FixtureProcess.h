@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,6 +57,28 @@ inline std::optional<Mac_FocusedFieldSnapshot> startFixtureWithField(QProcess &f
                  snapshot && snapshot->role ? qPrintable(*snapshot->role) : "none",
                  snapshot ? qlonglong(snapshot->value.size()) : -1LL);
     return std::nullopt;
+}
+
+// Runs the event loop until the condition holds, for at most timeout.
+inline bool spinUntil(const std::function<bool()> &condition, int timeoutMilliseconds = 120'000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMilliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// Runs the event loop for the time.
+inline void runFor(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 
 inline double median(std::vector<double> values)

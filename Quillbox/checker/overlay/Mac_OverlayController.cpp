@@ -71,19 +71,33 @@ Mac_OverlayController &Mac_OverlayController::shared()
 void Mac_OverlayController::follow(Mac_CheckerEngine &engine)
 {
     connect(&engine, &Mac_CheckerEngine::findingsShown, this, [this](const Mac_CheckerEngine::Findings &findings) {
-        show(findings.spans, findings.element, findings.text, findings.provisional);
+        const bool posted = m_pendingFindings.has_value();
+        m_pendingFindings = PendingFindings{findings.spans, findings.element, findings.text, findings.provisional};
+        if (!posted)
+            QMetaObject::invokeMethod(this, &Mac_OverlayController::showPendingFindings, Qt::QueuedConnection);
     });
-    connect(&engine, &Mac_CheckerEngine::findingsCleared, this, &Mac_OverlayController::clear);
+    connect(&engine, &Mac_CheckerEngine::findingsCleared, this, [this] {
+        m_pendingFindings.reset();
+        clear();
+    });
     engine.setStatusVisibility(
         [self = QPointer<Mac_OverlayController>(this)] { return self && self->m_statusLine.frameIfVisible(); });
     connect(&engine, &Mac_CheckerEngine::repositionRequested, this, &Mac_OverlayController::reposition);
     connect(&engine, &Mac_CheckerEngine::statusChanged, this,
             [this, engine = &engine](const Mac_CheckerStatus &status) {
-                if (status.kind == Mac_CheckerStatus::Kind::Checking)
+                if (status.kind == Mac_CheckerStatus::Kind::Checking) {
+                    // What was published before the check began is not drawn over it.
+                    m_pendingFindings.reset();
                     beginChecking(engine->field());
-                else
+                } else
                     showStatus(status, engine->field());
             });
+}
+
+void Mac_OverlayController::showPendingFindings()
+{
+    if (std::optional<PendingFindings> findings = std::exchange(m_pendingFindings, std::nullopt))
+        show(findings->spans, findings->field, findings->text, findings->provisional);
 }
 
 QColor Mac_OverlayController::underlineColor(const QString &type, bool provisional, ColorScheme scheme)
@@ -150,6 +164,7 @@ void Mac_OverlayController::clear()
     m_statusLine.cancelReveal();
     m_statusLine.orderOut();
     m_heldStatus.reset();
+    m_spanRects.clear();
     cancel(m_repositionTimer);
     m_isSuspended = false;
     m_isProvisional = false;
@@ -204,6 +219,8 @@ void Mac_OverlayController::showStatus(const Mac_CheckerStatus &status, const Ma
 
 void Mac_OverlayController::reposition()
 {
+    // The text moved: its rectangles are asked for again.
+    m_spanRects.clear();
     if (const std::optional<Mac_StatusLine::Anchor> anchor = statusAnchor())
         m_statusLine.move(*anchor);
     if (!m_window.isVisible() || m_currentSpans.isEmpty())
@@ -244,7 +261,8 @@ bool Mac_OverlayController::layoutUnderlines()
         if (std::none_of(spans.begin(), spans.end(), [&](const auto &span) { return span.id() == hovered; }))
             spans.append(*m_hoveredSpan);
     }
-    const QList<HitTarget> pairs = m_desktop.spanRects(spans, *m_field, m_fullText, screens.topLeft());
+    const QList<HitTarget> pairs = m_spanRects.rects(
+        spans, {*m_field, m_fullText, screens.topLeft(), m_desktop.textPlacement(*m_field, m_fullText)}, m_desktop);
     if (pairs.isEmpty())
         return false;
     m_window.setGeometry(screens.toAlignedRect());

@@ -7,6 +7,7 @@
 #include "Quillbox/checker/overlay/Mac_StatusLine.h"
 #include "Quillbox/checker/overlay/Mac_SuggestionPopover.h"
 #include "Quillbox/checker/overlay/OverlayDesktop.h"
+#include "Quillbox/checker/overlay/SpanRectCache.h"
 #include "Quillbox/design/ColorScheme.h"
 #include "Quillbox/platform/accessibility/Mac_AXElement.h"
 #include "Quillbox/platform/concurrency/Scheduler.h"
@@ -62,7 +63,8 @@ public:
     // the program makes at start-up next to wiring the engine.
     static Mac_OverlayController &shared();
     // Draws what the engine publishes from now on: its findings, their clearing, its status and the
-    // moves of its field.
+    // moves of its field. Of the findings published in one turn of the event loop only the last is
+    // laid out, once the turn is over.
     void follow(Mac_CheckerEngine &engine);
 
     void show(const QList<ResolvedGrammarSpan> &spans, const Mac_AXElement &field, const QString &text,
@@ -105,6 +107,15 @@ public:
     bool canAddToLibrary(const ResolvedGrammarSpan &span) const;
 
 private:
+    // Findings the followed engine published in this turn of the event loop, shown once it is over.
+    struct PendingFindings {
+        QList<ResolvedGrammarSpan> spans;
+        Mac_AXElement field;
+        QString text;
+        bool provisional = false;
+    };
+
+    void showPendingFindings();
     bool layoutUnderlines();
     // The targets' underlines in the colours of the current scheme.
     QList<Mac_SquiggleLayerView::Underline> underlinesOf(const QList<HitTarget> &targets) const;
@@ -134,6 +145,8 @@ private:
     std::optional<ResolvedGrammarSpan> m_hoveredSpan;
     QList<HitTarget> m_hitTargets;
     std::optional<ResolvedGrammarSpan> m_lineSuggestion;
+    std::optional<PendingFindings> m_pendingFindings;
+    SpanRectCache m_spanRects;
     QPointF m_unionOrigin;
     std::optional<Mac_AXElement> m_field;
     QString m_fullText;

@@ -32,6 +32,22 @@ public:
         return placed;
     }
 
+    TextPlacement textPlacement(const Mac_AXElement &element, const QString &value) override
+    {
+        TextPlacement placement;
+        if (const std::optional<QRect> rect = element.frame())
+            placement.field = toScreen(*rect);
+        // The first character that is drawn: a line break may have no place of its own.
+        qsizetype first = 0;
+        while (first < value.size() && value.at(first).isSpace())
+            ++first;
+        if (first < value.size()) {
+            if (const std::optional<QRect> rect = element.boundsForRange({first, 1}, value))
+                placement.firstCharacter = toScreen(*rect);
+        }
+        return placement;
+    }
+
     // The text start only while it is in view; the glyph goes by the visible area otherwise.
     std::optional<QRectF> textStartRect(const Mac_AXElement &element) override
     {

@@ -24,6 +24,15 @@ public:
         ResolvedGrammarSpan span;
         QRectF rect;
     };
+    // Where the field and its first character are on screen, in view or not: both stay put while
+    // nothing moves the text, and one of them moves when the window moves, the field changes size or
+    // its text scrolls.
+    struct TextPlacement {
+        std::optional<QRectF> field;
+        std::optional<QRectF> firstCharacter;
+
+        bool operator==(const TextPlacement &other) const = default;
+    };
     struct PointerHandlers {
         std::function<void()> moved;
         std::function<void()> scrolled;
@@ -43,6 +52,7 @@ public:
     virtual QList<SpanRect> spanRects(const QList<ResolvedGrammarSpan> &spans, const Mac_AXElement &element,
                                       const QString &value, QPointF origin)
         = 0;
+    virtual TextPlacement textPlacement(const Mac_AXElement &element, const QString &value) = 0;
     // Where the field's text starts, while that is in view.
     virtual std::optional<QRectF> textStartRect(const Mac_AXElement &element) = 0;
     // The part of the field in view: its frame cut to what scrolls it and to its window.

@@ -17,6 +17,10 @@ public:
                               QPointF origin) override
     {
         ++reads;
+        QList<qsizetype> locations;
+        for (const ResolvedGrammarSpan &span : spans)
+            locations.append(span.range.location);
+        askedLocations.append(locations);
         QList<SpanRect> placed;
         for (const ResolvedGrammarSpan &span : spans) {
             if (!rects.contains(span.range.location))
@@ -26,6 +30,19 @@ public:
                 placed.append({span, line.translated(-origin)});
         }
         return placed;
+    }
+    // The field's frame, and where its text is: here every rectangle it holds, united, so that text
+    // that moved moves it.
+    TextPlacement textPlacement(const Mac_AXElement &, const QString &) override
+    {
+        ++reads;
+        QRectF text;
+        for (auto it = rects.cbegin(); it != rects.cend(); ++it)
+            text = text.united(it.value());
+        for (const QList<QRectF> &lines : std::as_const(laterLines))
+            for (const QRectF &line : lines)
+                text = text.united(line);
+        return {fieldFrame, text.isNull() ? std::nullopt : std::optional(text)};
     }
     std::optional<QRectF> textStartRect(const Mac_AXElement &) override
     {
@@ -74,6 +91,8 @@ public:
     std::optional<PointerHandlers> monitor;
     qreal devicePixelRatio = 1;
     int reads = 0;
+    // The span locations of each spanRects call.
+    QList<QList<qsizetype>> askedLocations;
     QList<AXTextWriter::Request> writes;
 };
 

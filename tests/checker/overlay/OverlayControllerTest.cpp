@@ -586,6 +586,93 @@ TEST_F(OverlayControllerTest, ToLibraryIsOfferedForOneSpelledWordWhileSignedIn)
     EXPECT_FALSE(controller->canAddToLibrary(first));
 }
 
+TEST_F(OverlayControllerTest, ALayoutAsksOnlyForRangesNotPlacedOverTheSameTextAndPlace)
+{
+    controller->show({first}, Mac_AXElement(), text, true);
+    controller->show({first, second}, Mac_AXElement(), text, false);
+    // The same findings again, and the safety tick, ask for nothing.
+    controller->show({second, first}, Mac_AXElement(), text, false);
+    clock.advance(Mac_OverlayController::safetyInterval);
+    EXPECT_EQ(desktop.askedLocations, (QList<QList<qsizetype>>{{0}, {15}}));
+    EXPECT_EQ(underlineRects(), (QList<QRectF>{inView(secondRect), inView(firstRect)}));
+
+    // Whatever moves the text has every range asked for again, and the squiggles follow it.
+    const QString typed = text + QStringLiteral(" today");
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        QPointF moved;
+    };
+    const Case cases[] = {
+        {"another text",
+         [&] {
+             desktop.value = typed;
+             controller->show({first, second}, Mac_AXElement(), typed, false);
+         },
+         {}},
+        {"a move the field told of",
+         [&] {
+             desktop.rects = {{0, firstRect.translated(0, 40)}, {15, secondRect.translated(0, 40)}};
+             controller->reposition();
+             clock.advance(Mac_OverlayController::repositionDelay);
+         },
+         {0, 40}},
+        {"text that scrolled",
+         [&] {
+             desktop.rects = {{0, firstRect.translated(0, -20)}, {15, secondRect.translated(0, -20)}};
+             clock.advance(Mac_OverlayController::safetyInterval);
+         },
+         {0, -20}},
+        {"a field that moved",
+         [&] {
+             desktop.fieldFrame = desktop.fieldFrame->translated(5, 0);
+             clock.advance(Mac_OverlayController::safetyInterval);
+         },
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.rects = {{0, firstRect}, {15, secondRect}};
+        desktop.value = text;
+        controller->clear();
+        showBoth();
+        desktop.askedLocations.clear();
+        c.change();
+        EXPECT_EQ(desktop.askedLocations, (QList<QList<qsizetype>>{{0, 15}}));
+        EXPECT_EQ(underlineRects(),
+                  (QList<QRectF>{inView(firstRect.translated(c.moved)), inView(secondRect.translated(c.moved))}));
+    }
+}
+
+TEST_F(OverlayControllerTest, FindingsTheEnginePublishesInOneTurnAreLaidOutOnceAsTheLast)
+{
+    test::FakeCheckerDesktop checkerDesktop;
+    test::FakeCheckerGateway gateway;
+    Mac_CheckerEngine engine(services(checkerDesktop, gateway));
+    controller->follow(engine);
+
+    Q_EMIT engine.findingsShown({Mac_AXElement(), text, {first}, true});
+    Q_EMIT engine.findingsShown({Mac_AXElement(), text, {second}, true});
+    Q_EMIT engine.findingsShown({Mac_AXElement(), text, {second, first}, false});
+    ASSERT_TRUE(test::spinUntil([&] { return !view().underlines().isEmpty(); }));
+    EXPECT_EQ(desktop.askedLocations, (QList<QList<qsizetype>>{{15, 0}}));
+    EXPECT_FALSE(controller->isProvisional());
+    EXPECT_EQ(underlineRects(), (QList<QRectF>{inView(secondRect), inView(firstRect)}));
+
+    // Findings cleared, or a check begun, later in the same turn are not drawn over.
+    for (const bool cleared : {true, false}) {
+        SCOPED_TRACE(cleared ? "cleared" : "checking");
+        Q_EMIT engine.findingsShown({Mac_AXElement(), text, {first}, false});
+        if (cleared)
+            Q_EMIT engine.findingsCleared();
+        else
+            Q_EMIT engine.statusChanged(Mac_CheckerStatus::checking());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view().underlines().isEmpty());
+        EXPECT_FALSE(controller->window().isVisible());
+    }
+}
+
 TEST_F(OverlayControllerTest, TheFollowedEngineDrawsItsFindingsStatusAndMoves)
 {
     test::FakeCheckerDesktop checkerDesktop;
@@ -598,6 +685,7 @@ TEST_F(OverlayControllerTest, TheFollowedEngineDrawsItsFindingsStatusAndMoves)
     EXPECT_TRUE(controller->statusLine().hasPendingReveal());
     Q_EMIT engine.findingsShown({Mac_AXElement(), text, {first, second}, false});
     Q_EMIT engine.statusChanged(Mac_CheckerStatus::issues(2));
+    ASSERT_TRUE(test::spinUntil([&] { return !view().underlines().isEmpty(); }));
     EXPECT_FALSE(controller->isChecking());
     EXPECT_EQ(underlineRects(), (QList<QRectF>{inView(firstRect), inView(secondRect)}));
     EXPECT_EQ(controller->statusLine().shownStatus(), Mac_CheckerStatus::issues(2));
