@@ -42,9 +42,9 @@ bool refusesRole(Mac_FocusedFieldSnapshot &snapshot, std::optional<int> role, bo
 }
 
 // The labels' half: the placeholder, the labelling elements' names, the name, the description, the
-// role description and the help text.
+// role description, the help text and the attributes that name the field.
 bool refusesLabels(const Mac_FocusedFieldSnapshot &snapshot, QStringList labelledBy,
-                   std::initializer_list<std::optional<QString>> labels)
+                   std::initializer_list<std::optional<QString>> labels, const QMap<QString, QString> &attributes)
 {
     if (snapshot.placeholder)
         labelledBy.prepend(*snapshot.placeholder);
@@ -52,7 +52,7 @@ bool refusesLabels(const Mac_FocusedFieldSnapshot &snapshot, QStringList labelle
         if (label)
             labelledBy.append(*label);
     }
-    return Mac_SensitiveFieldGuard::isSensitiveLabel(labelledBy);
+    return Mac_SensitiveFieldGuard::namesSensitiveField(labelledBy, attributes);
 }
 
 // A name or description as a reply carries it; an empty one counts as none.
@@ -160,10 +160,9 @@ Mac_FocusedFieldSnapshot Mac_FocusedFieldSnapshot::inspect(const Mac_AXElement &
     }
     snapshot.placeholder = element.placeholder();
     // An input without a label (a web page's code or card field) is often named by its attributes.
-    const QStringList labelledBy
-        = element.labelledByNames() + Mac_SensitiveFieldGuard::attributeLabels(element.attributes());
     snapshot.refusedUnread = refusesLabels(
-        snapshot, labelledBy, {element.name(), element.description(), element.roleDescription(), element.helpText()});
+        snapshot, element.labelledByNames(),
+        {element.name(), element.description(), element.roleDescription(), element.helpText()}, element.attributes());
     return snapshot;
 }
 
@@ -211,14 +210,15 @@ QCoro::Task<Mac_FocusedFieldSnapshot> Mac_FocusedFieldSnapshot::inspectWithoutBl
     std::vector<Reply> labelReplies;
     for (const AtspiBus::Address &target : labellingElements(relationsReply))
         labelReplies.push_back(AtspiBus::reply(AtspiBus::property(target, accessible, QStringLiteral("Name"))));
-    QStringList labelledBy = Mac_SensitiveFieldGuard::attributeLabels(attributesOf(attributesReply));
+    QStringList labelledBy;
     for (Reply &reply : labelReplies) {
         if (std::optional<QString> label = labelOf(co_await std::move(reply)))
             labelledBy.append(*label);
     }
     snapshot.refusedUnread = refusesLabels(
         snapshot, labelledBy,
-        {nameValue, descriptionValue, attributeOf(attributesReply, QStringLiteral("roledescription")), helpValue});
+        {nameValue, descriptionValue, attributeOf(attributesReply, QStringLiteral("roledescription")), helpValue},
+        attributesOf(attributesReply));
     co_return snapshot;
 }
 

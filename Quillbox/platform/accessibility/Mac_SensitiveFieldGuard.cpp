@@ -9,7 +9,7 @@ namespace quillbox {
 
 namespace {
 
-constexpr std::array<QStringView, 39> kSensitiveKeywords = {
+constexpr std::array<QStringView, 45> kSensitiveKeywords = {
     u"card number",
     u"cardnumber",
     u"credit card",
@@ -46,7 +46,13 @@ constexpr std::array<QStringView, 39> kSensitiveKeywords = {
     u"auth token",
     u"one-time code",
     u"one time code",
+    u"one time",
     u"otp",
+    u"2fa",
+    u"mfa",
+    u"verification",
+    u"verify",
+    u"sms code",
     u"pin code",
     u"pincode",
 };
@@ -56,6 +62,78 @@ constexpr std::array<QStringView, 39> kSensitiveKeywords = {
 constexpr std::array<QStringView, 8> kNamingAttributes = {
     u"id", u"name", u"html-id", u"html-name", u"input-type", u"text-input-type", u"autocomplete", u"autofill-type",
 };
+
+// The autofill purposes of a one-time code, a password and card data.
+constexpr std::array<QStringView, 8> kSecretAutofillPurposes = {
+    u"one-time-code", u"current-password", u"new-password", u"cc-number",
+    u"cc-csc",        u"cc-exp",           u"cc-exp-month", u"cc-exp-year",
+};
+
+enum class CharKind { Separator, Lower, Upper, Digit };
+
+CharKind kindOf(QChar c)
+{
+    if (c.isDigit())
+        return CharKind::Digit;
+    if (c.isUpper())
+        return CharKind::Upper;
+    if (c.isLetter())
+        return CharKind::Lower;
+    return CharKind::Separator;
+}
+
+// The keywords as words, made once.
+const QList<QStringList> &keywordWords()
+{
+    static const QList<QStringList> words = [] {
+        QList<QStringList> list;
+        for (QStringView keyword : kSensitiveKeywords)
+            list.append(Mac_SensitiveFieldGuard::words(keyword.toString()));
+        return list;
+    }();
+    return words;
+}
+
+bool containsRun(const QStringList &words, const QStringList &run)
+{
+    if (run.isEmpty())
+        return false;
+    for (qsizetype start = 0; start + run.size() <= words.size(); ++start) {
+        if (std::equal(run.begin(), run.end(), words.begin() + start))
+            return true;
+    }
+    return false;
+}
+
+// A run of 13 to 19 digits, whole or in groups split by spaces or hyphens, that stands as a word of
+// its own and passes the Luhn check: a card number, also among other words. One pass over the text.
+bool holdsCardNumber(const QString &text)
+{
+    qsizetype index = 0;
+    while (index < text.size()) {
+        if (!text.at(index).isDigit() || (index > 0 && text.at(index - 1).isLetterOrNumber())) {
+            ++index;
+            continue;
+        }
+        QString digits;
+        qsizetype end = index;
+        qsizetype at = index;
+        for (; at < text.size(); ++at) {
+            const QChar c = text.at(at);
+            if (c.isDigit()) {
+                digits.append(c);
+                end = at + 1;
+            } else if (c != u' ' && c != u'-') {
+                break;
+            }
+        }
+        const bool standsAlone = end == text.size() || !text.at(end).isLetterOrNumber();
+        if (standsAlone && digits.size() >= 13 && digits.size() <= 19 && Mac_SensitiveFieldGuard::passesLuhn(digits))
+            return true;
+        index = at;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -84,12 +162,50 @@ bool Mac_SensitiveFieldGuard::isSensitiveLabel(const QStringList &labels)
 {
     for (const QString &label : labels) {
         const QString lower = label.toLower();
-        for (QStringView keyword : kSensitiveKeywords) {
-            if (lower.contains(keyword))
+        const QStringList labelWords = words(label);
+        for (qsizetype index = 0; index < qsizetype(kSensitiveKeywords.size()); ++index) {
+            if (lower.contains(kSensitiveKeywords[index]) || containsRun(labelWords, keywordWords().at(index)))
                 return true;
         }
     }
     return false;
+}
+
+bool Mac_SensitiveFieldGuard::namesSensitiveField(const QStringList &labels, const QMap<QString, QString> &attributes)
+{
+    for (const QString &key : {QStringLiteral("autocomplete"), QStringLiteral("autofill-type")}) {
+        const QStringList purposes = attributes.value(key).toLower().split(u' ', Qt::SkipEmptyParts);
+        for (QStringView purpose : kSecretAutofillPurposes) {
+            if (purposes.contains(purpose))
+                return true;
+        }
+    }
+    return isSensitiveLabel(labels + attributeLabels(attributes));
+}
+
+QStringList Mac_SensitiveFieldGuard::words(const QString &text)
+{
+    QStringList words;
+    QString word;
+    CharKind previous = CharKind::Separator;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QChar c = text.at(index);
+        const CharKind kind = kindOf(c);
+        const bool nextIsLower = index + 1 < text.size() && kindOf(text.at(index + 1)) == CharKind::Lower;
+        // A break at a separator, between letters and digits, before an upper-case letter that follows a
+        // lower-case one ("mfaCode"), and before the last capital of a run followed by lower case ("OTPCode").
+        const bool breaks = kind == CharKind::Separator || (previous == CharKind::Digit) != (kind == CharKind::Digit)
+            || (previous == CharKind::Lower && kind == CharKind::Upper)
+            || (previous == CharKind::Upper && kind == CharKind::Upper && nextIsLower);
+        if (breaks && !word.isEmpty())
+            words.append(std::exchange(word, QString()).toLower());
+        if (kind != CharKind::Separator)
+            word.append(c);
+        previous = kind;
+    }
+    if (!word.isEmpty())
+        words.append(word.toLower());
+    return words;
 }
 
 bool Mac_SensitiveFieldGuard::isSensitiveValue(const QString &value)
@@ -97,18 +213,7 @@ bool Mac_SensitiveFieldGuard::isSensitiveValue(const QString &value)
     static const QRegularExpression expiry(QStringLiteral("^(0[1-9]|1[0-2])\\s*/\\s*\\d{2,4}$"));
     static const QRegularExpression code(QStringLiteral("^\\d{3,4}$"));
     const QString trimmed = value.trimmed();
-    if (expiry.match(trimmed).hasMatch() || code.match(trimmed).hasMatch())
-        return true;
-    QString digits;
-    for (QChar c : trimmed) {
-        if (c.isDigit())
-            digits.append(c);
-        else if (c != u' ' && c != u'-')
-            return false;
-    }
-    if (digits.size() < 13 || digits.size() > 19)
-        return false;
-    return passesLuhn(digits);
+    return expiry.match(trimmed).hasMatch() || code.match(trimmed).hasMatch() || holdsCardNumber(trimmed);
 }
 
 bool Mac_SensitiveFieldGuard::passesLuhn(const QString &digits)

@@ -11,9 +11,18 @@ namespace quillbox {
 class Mac_SensitiveFieldGuard
 {
 public:
-    // True when any label, lower-cased, contains a payment, secret or one-time-code keyword.
+    // True when any label names a payment, a secret or a one-time code: lower-cased, it contains a
+    // keyword, or its words (split as words() does) hold a keyword's words in a row ("mfaCode",
+    // "verification_code", "2FA code").
     static bool isSensitiveLabel(const QStringList &labels);
-    // True for an expiry date, a three- or four-digit code, or a card number that passes Luhn.
+    // True when the labels or the naming attributes name such a field, or its autofill purpose is a
+    // one-time code, a password or card data (autocomplete="one-time-code").
+    static bool namesSensitiveField(const QStringList &labels, const QMap<QString, QString> &attributes);
+    // The lower-cased words of a name, split at case changes ("oneTimeCode", "OTPCode"), between
+    // letters and digits ("2fa" is "2", "fa"), and at every character that is neither.
+    static QStringList words(const QString &text);
+    // True for an expiry date, a three- or four-digit code, or a card number that passes Luhn, alone
+    // or among other words ("Card 4111 1111 1111 1111 exp 12/29").
     static bool isSensitiveValue(const QString &value);
     // The object attributes that name a field the way a label does (its id, its name, its input type),
     // each also with its hyphens and underscores read as spaces ("one-time-code" as "one time code").

@@ -1,4 +1,5 @@
 #include "Quillbox/platform/accessibility/Mac_AXElement.h"
+#include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
 #include "Quillbox/platform/accessibility/Mac_SensitiveFieldGuard.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,12 @@ TEST(SensitiveFieldGuard, ExpiriesCodesAndCardNumbersAreSensitiveValues)
         {"4111 1111 1111 1111a", false},
         {"123456789012", false},
         {"Hello there", false},
+        // A card number among other words is held as one alone.
+        {"Card 4111 1111 1111 1111 exp 12/29", true},
+        {"Pay with 4111-1111-1111-1111, thanks", true},
+        {"Order 4111 1111 1111 1112 shipped", false},
+        {"Call 0123 456 789 after six", false},
+        {"Ref 41111111111111111111 and more", false},
     };
     for (const TextCase &c : cases) {
         SCOPED_TRACE(c.text);
@@ -103,6 +110,75 @@ TEST(SensitiveFieldGuard, AttributesNamingACodeOrACardAreSensitiveLabels)
                                                         {QStringLiteral("display"), QStringLiteral("block")}});
         EXPECT_EQ(Mac_SensitiveFieldGuard::isSensitiveLabel(labels), c.sensitive);
     }
+}
+
+// Names of code and secret fields, as ids, names, labels and autofill purposes name them; every one
+// refuses the field wherever it stands, so a code such as "A7K9Q2", which has letters and is no card
+// number, is never read. Ordinary fields stay checked.
+TEST(SensitiveFieldGuard, CodeAndSecretNamesRefuseTheFieldInIdNameLabelAndAutocomplete)
+{
+    struct Case {
+        const char *name;
+        bool sensitive;
+    };
+    const Case cases[] = {
+        {"mfaCode", true},       {"verificationCode", true},  {"oneTimeCode", true}, {"2fa_code", true},
+        {"2FA", true},           {"otp-input", true},         {"OTPCode", true},     {"Verify your sign-in", true},
+        {"Security code", true}, {"securityCode", true},      {"SMS code", true},    {"sms_code", true},
+        {"Passcode", true},      {"One time password", true}, {"accessToken", true}, {"passphrase", true},
+        {"one-time-code", true}, {"promo code", false},       {"promoCode", false},  {"zip code", false},
+        {"zip_code", false},     {"comment", false},          {"Subject", false},
+    };
+    for (const Case &c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        struct Place {
+            const char *where;
+            QStringList labels;
+            QMap<QString, QString> attributes;
+        };
+        const Place places[] = {
+            {"id", {}, {{QStringLiteral("id"), name}}},
+            {"name", {}, {{QStringLiteral("name"), name}}},
+            {"label", {name}, {}},
+            {"autocomplete", {}, {{QStringLiteral("autocomplete"), name}}},
+        };
+        for (const Place &place : places) {
+            SCOPED_TRACE(testing::Message() << place.where << " " << c.name);
+            EXPECT_EQ(Mac_SensitiveFieldGuard::namesSensitiveField(place.labels, place.attributes), c.sensitive);
+            Mac_FocusedFieldSnapshot field;
+            field.role = QStringLiteral("entry");
+            field.isTextRole = true;
+            field.refusedUnread = Mac_SensitiveFieldGuard::namesSensitiveField(place.labels, place.attributes);
+            field.value = QStringLiteral("A7K9Q2");
+            field.selectedRange = TextRange{6, 0};
+            EXPECT_EQ(Mac_FocusedFieldSnapshot::accepts(field), !c.sensitive);
+        }
+    }
+}
+
+// The autofill purpose itself refuses the field, whatever its other words.
+TEST(SensitiveFieldGuard, AnAutofillPurposeOfACodePasswordOrCardRefusesTheField)
+{
+    const TextCase cases[] = {
+        {"one-time-code", true}, {"section-login current-password", true},
+        {"cc-exp-month", true},  {"billing cc-csc", true},
+        {"email", false},        {"postal-code", false},
+    };
+    for (const TextCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Mac_SensitiveFieldGuard::namesSensitiveField(
+                      {}, {{QStringLiteral("autocomplete"), QString::fromUtf8(c.text)}}),
+                  c.expected);
+    }
+}
+
+TEST(SensitiveFieldGuard, NamesSplitIntoWordsAtCaseChangesDigitsAndSeparators)
+{
+    EXPECT_EQ(Mac_SensitiveFieldGuard::words(QStringLiteral("mfaCode")), (QStringList{"mfa", "code"}));
+    EXPECT_EQ(Mac_SensitiveFieldGuard::words(QStringLiteral("OTPCode")), (QStringList{"otp", "code"}));
+    EXPECT_EQ(Mac_SensitiveFieldGuard::words(QStringLiteral("2fa_code")), (QStringList{"2", "fa", "code"}));
+    EXPECT_EQ(Mac_SensitiveFieldGuard::words(QStringLiteral("one-time code:")), (QStringList{"one", "time", "code"}));
+    EXPECT_EQ(Mac_SensitiveFieldGuard::words(QStringLiteral(" ")), QStringList());
 }
 
 TEST(SensitiveFieldGuard, OnlyTextWithALetterHasSomethingToCheck)
