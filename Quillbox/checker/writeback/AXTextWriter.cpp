@@ -56,6 +56,8 @@ struct Chain {
     Chain &operator=(const Chain &) = delete;
 
     Request request;
+    // The window that had the keyboard when the write began; keys and clicks go only while it still does.
+    std::optional<InputEvents::KeyWindow> keyWindow;
 
     ~Chain()
     {
@@ -80,18 +82,31 @@ struct PassContext {
     Request &request() const { return chain->request; }
 };
 
-// Nothing is typed or clicked once the field lost the focus: it would land in another application.
-bool focusHeld(PassContext &pass)
+// Nothing is typed or clicked once the field lost the focus, or once the keyboard is with a window
+// other than the one of the field's application that had it when the write began: the keys would
+// land in another application. A write stopped here sends nothing more.
+bool keysReachTheField(PassContext &pass)
 {
-    if (pass.request().element->holdsFocus())
-        return true;
-    qCDebug(writerLog) << "replace: the field lost the focus → write stopped";
-    return false;
+    WriteBackField &field = *pass.request().element;
+    if (!field.holdsFocus()) {
+        qCDebug(writerLog) << "replace: the field lost the focus → write stopped";
+        return false;
+    }
+    const std::optional<InputEvents::KeyWindow> &began = pass.chain->keyWindow;
+    if (!began || !began->processId || began->processId != field.processId()) {
+        qCDebug(writerLog) << "replace: the active window is not the field's application's → write stopped";
+        return false;
+    }
+    if (InputEvents::shared().activeWindow() != began) {
+        qCDebug(writerLog) << "replace: another window became active → write stopped";
+        return false;
+    }
+    return true;
 }
 
 bool postKey(PassContext &pass, InputEvents::Key key)
 {
-    if (!focusHeld(pass))
+    if (!keysReachTheField(pass))
         return false;
     InputEvents::shared().postKey(key);
     return true;
@@ -105,7 +120,7 @@ bool postCommandKey(PassContext &pass, quint32 keysym)
 
 bool postClick(PassContext &pass, QPointF point, bool shift)
 {
-    if (!focusHeld(pass))
+    if (!keysReachTheField(pass))
         return false;
     InputEvents::shared().postClick(point.toPoint(), shift);
     return true;
@@ -395,6 +410,7 @@ bool replaceByOffsets(Request &request)
 
 void begin(const std::shared_ptr<Chain> &chain)
 {
+    chain->keyWindow = InputEvents::shared().activeWindow();
     Request &request = chain->request;
     if (request.writeByOffsets) {
         if (replaceByOffsets(request))

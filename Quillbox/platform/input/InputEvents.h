@@ -2,6 +2,8 @@
 
 #include <QPoint>
 
+#include <optional>
+
 namespace quillbox {
 
 // Synthesized keyboard and pointer events, delivered to whatever holds the keyboard focus and lies
@@ -20,6 +22,14 @@ public:
         bool operator==(const Key &other) const = default;
     };
 
+    // The window that has the keyboard: the window manager's active window, with the process it
+    // belongs to when the window tells it.
+    struct KeyWindow {
+        quint64 window = 0;
+        std::optional<qint64> processId;
+        bool operator==(const KeyWindow &other) const = default;
+    };
+
     virtual ~InputEvents();
 
     // A press and a release of the key with its modifiers held. False when the key is on no key of
@@ -27,6 +37,8 @@ public:
     virtual bool postKey(const Key &key) = 0;
     // A left-button press and release at a global point in device pixels, with Shift held when asked.
     virtual bool postClick(QPoint point, bool shift) = 0;
+    // Where a key posted now would go; none when no window is active or no display is known.
+    virtual std::optional<KeyWindow> activeWindow() = 0;
 
     // The process-wide events: the display's unless a test installed others.
     static InputEvents &shared();

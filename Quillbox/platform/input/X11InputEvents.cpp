@@ -1,5 +1,7 @@
 #include "Quillbox/platform/input/X11InputEvents.h"
 
+#include "Quillbox/platform/workspace/FrontmostApplicationMonitor.h"
+
 #include <QLoggingCategory>
 
 #include <X11/Xlib.h>
@@ -112,6 +114,15 @@ bool X11InputEvents::postClick(QPoint point, bool shift)
     }
     XFlush(m_display);
     return true;
+}
+
+std::optional<InputEvents::KeyWindow> X11InputEvents::activeWindow()
+{
+    const std::optional<FrontmostApplicationMonitor::ActiveWindow> active
+        = FrontmostApplicationMonitor::shared().activeWindowNow();
+    if (!active)
+        return std::nullopt;
+    return KeyWindow{active->window, active->pid};
 }
 
 } // namespace quillbox

@@ -18,6 +18,8 @@ public:
 
     bool postKey(const Key &key) override;
     bool postClick(QPoint point, bool shift) override;
+    // From the window manager's _NET_ACTIVE_WINDOW and that window's _NET_WM_PID.
+    std::optional<KeyWindow> activeWindow() override;
 
 private:
     bool connected();

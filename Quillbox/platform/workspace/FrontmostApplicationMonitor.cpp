@@ -144,6 +144,14 @@ std::optional<FrontmostApplicationMonitor::Info> FrontmostApplicationMonitor::fr
     return info;
 }
 
+std::optional<FrontmostApplicationMonitor::ActiveWindow> FrontmostApplicationMonitor::activeWindowNow()
+{
+    const std::optional<quint32> window = activeWindow();
+    if (!window)
+        return std::nullopt;
+    return ActiveWindow{*window, windowPid(*window)};
+}
+
 QList<FrontmostApplicationMonitor::Info> FrontmostApplicationMonitor::runningApplications()
 {
     QList<Info> applications;

@@ -33,11 +33,20 @@ public:
         bool operator==(const Info &other) const = default;
     };
 
+    struct ActiveWindow {
+        quint32 window = 0;
+        // From its _NET_WM_PID; none when it has none.
+        std::optional<qint64> pid;
+    };
+
     static FrontmostApplicationMonitor &shared();
     ~FrontmostApplicationMonitor() override;
 
     // None without a display, an active window, or a process id on it.
     std::optional<Info> frontmostApplicationInfo();
+    // The active window as the window manager names it now, asked of the display at each call; none
+    // without a display or an active window.
+    std::optional<ActiveWindow> activeWindowNow();
     // Whether the window manager names an active window. Under Xwayland it names none while a window
     // of a native Wayland application has the focus.
     bool hasActiveWindow() { return activeWindow().has_value(); }

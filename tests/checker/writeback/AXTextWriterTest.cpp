@@ -1,6 +1,7 @@
 #include "WriteBackFakes.h"
 
 #include "Quillbox/checker/writeback/AXTextWriter.h"
+#include "support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,69 @@ TEST_F(AXTextWriterTest, NothingMoreIsTypedOnceTheFieldLostTheFocus)
         EXPECT_EQ(m_app.events, c.events);
         EXPECT_EQ(m_field->text, QStringLiteral("Hello wrld"));
         EXPECT_EQ(Pasteboard::general().items(), QList<PasteboardItem>{usersItem()});
+    }
+}
+
+// The keys go to whatever window has the keyboard, whichever element the accessibility layer calls
+// focused: once another window is active, the write stops, and the log says why.
+TEST_F(AXTextWriterTest, NothingIsTypedOnceAnotherWindowHasTheKeyboard)
+{
+    using KeyWindow = InputEvents::KeyWindow;
+    const qint64 other = QCoreApplication::applicationPid() + 1;
+    struct Case {
+        const char *name;
+        bool withPoints;
+        // The keyboard moves right after this event; none: before the write begins.
+        const char *lastEvent;
+        std::optional<KeyWindow> movedTo;
+        QStringList events;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"another application's window after the copy",
+         false,
+         "0 copy",
+         KeyWindow{7, other},
+         {"0 copy"},
+         "another window became active"},
+        {"another window of the same application after the click",
+         true,
+         "0 click 6",
+         KeyWindow{2, QCoreApplication::applicationPid()},
+         {"0 copy", "0 click 6"},
+         "another window became active"},
+        {"no window after the copy", false, "0 copy", std::nullopt, {"0 copy"}, "another window became active"},
+        {"another application's window from the start",
+         false,
+         nullptr,
+         KeyWindow{7, other},
+         {},
+         "the active window is not the field's application's"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        m_field->acceptsNativeWrite = false;
+        m_field->selection = c.withPoints ? TextRange{0, 5} : TextRange{6, 4};
+        AXTextWriter::Request r = request();
+        if (c.withPoints) {
+            r.startPoint = QPointF(6, 0);
+            r.endPoint = QPointF(10, 0);
+        }
+        if (!c.lastEvent)
+            m_app.movedTo = c.movedTo;
+        m_app.afterEvent = [&](const QString &event) {
+            if (c.lastEvent && event == QLatin1String(c.lastEvent))
+                m_app.movedTo = c.movedTo;
+        };
+        test::MessageRecorder log("QuillboxMac.AXTextWriter");
+        AXTextWriter::replaceSpan(r);
+        finish();
+        EXPECT_EQ(m_app.events, c.events);
+        EXPECT_EQ(m_field->text, QStringLiteral("Hello wrld"));
+        EXPECT_EQ(Pasteboard::general().items(), QList<PasteboardItem>{usersItem()});
+        EXPECT_EQ(log.texts().filter(QStringLiteral("write stopped")),
+                  QStringList{QStringLiteral("replace: %1 → write stopped").arg(QString::fromUtf8(c.logged))});
     }
 }
 

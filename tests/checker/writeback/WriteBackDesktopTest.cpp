@@ -68,6 +68,7 @@ public:
         ++clicks;
         return display().postClick(point, shift);
     }
+    std::optional<KeyWindow> activeWindow() override { return display().activeWindow(); }
 
     int keys = 0;
     int clicks = 0;
@@ -315,6 +316,41 @@ TEST_P(WriteBackDesktopTest, FocusMovedToAnotherWindowBetweenTwoKeysStopsTheWrit
         },
         20s));
     EXPECT_EQ(second->element.text().value_or(QString()), QString());
+    EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
+}
+
+// A field whose application keeps calling it focused whatever has the keyboard.
+class KeepsAccessibilityFocus : public IgnoresNativeWrite
+{
+public:
+    using IgnoresNativeWrite::IgnoresNativeWrite;
+    bool holdsFocus() override { return true; }
+};
+
+// The keyboard goes to another application's window between two keys while the accessibility layer
+// still calls the field focused: the window manager's active window tells, and the write stops.
+TEST_P(WriteBackDesktopTest, TheKeyboardMovedToAnotherApplicationBetweenTwoKeysStopsTheWrite)
+{
+    const QString text = QStringLiteral("Hello wrld again");
+    const auto snapshot = selectInField(text, {6, 4});
+    ASSERT_TRUE(snapshot);
+    auto field = std::make_shared<KeepsAccessibilityFocus>(snapshot->element);
+    X11InputEvents display;
+    const auto otherHasTheKeyboard = [&] {
+        const std::optional<InputEvents::KeyWindow> active = display.activeWindow();
+        return active && active->processId == m_clipboardOwner.pid();
+    };
+    // Right after the copy the user switches to the window of the clipboard's application.
+    SteppedInput input([&] {
+        for (int attempt = 0; attempt < 8 && !otherHasTheKeyboard(); ++attempt) {
+            m_clipboardOwner.send(QStringLiteral("focus second"));
+            test::spinUntil(otherHasTheKeyboard, 5s);
+        }
+    });
+    AXTextWriter::replaceSpan(request(field, text, {6, 4}, QStringLiteral("world")));
+    EXPECT_TRUE(awaitWrite(input, 1, 0));
+    ASSERT_TRUE(otherHasTheKeyboard()) << "the keyboard did not move";
+    EXPECT_EQ(snapshot->element.text(), text);
     EXPECT_TRUE(clipboardIsTheUsers()) << m_clipboardOwner.clipboard().toStdString();
 }
 

@@ -96,6 +96,7 @@ public:
         copyDelay = {};
         pasteDelay = std::chrono::milliseconds(0);
         afterEvent = nullptr;
+        movedTo.reset();
         copiedItem = plainCopy;
         m_start = m_clock.now();
     }
@@ -125,6 +126,13 @@ public:
         record(name);
         return true;
     }
+
+    // The field's own window unless a case gave the keyboard to another: none, or another window.
+    std::optional<KeyWindow> activeWindow() override
+    {
+        return movedTo ? *movedTo : std::optional(KeyWindow{.window = 1, .processId = m_field.process});
+    }
+    std::optional<std::optional<KeyWindow>> movedTo;
 
     bool postClick(QPoint point, bool shift) override
     {
