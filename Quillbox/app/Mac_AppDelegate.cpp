@@ -101,6 +101,14 @@ void Mac_AppDelegate::openURLs(const QList<QUrl> &urls)
         SessionService::handleDeepLink(url);
 }
 
+void Mac_AppDelegate::openLaunch(const QList<QUrl> &urls)
+{
+    if (urls.isEmpty())
+        toggleMenuFromHotkey();
+    else
+        openURLs(urls);
+}
+
 void Mac_AppDelegate::configureCloudServices()
 {
     const QString name = InfoDictionary::main().value(QString::fromLatin1(optionsFileKey));

@@ -38,6 +38,9 @@ public:
     void finishLaunching();
     // Hands each link, in order, to the sign-in deep-link handler.
     void openURLs(const QList<QUrl> &urls);
+    // A later launch of the program: its links go to openURLs; a launch without any (from the desktop's
+    // list of applications, or a shortcut bound to the command) opens or closes the popup as the hot key does.
+    void openLaunch(const QList<QUrl> &urls);
 
     // Installs the Firebase backends when the options file reads as options; otherwise logs and
     // reports why and leaves the embedded backends in place.

@@ -3,6 +3,7 @@
 #include "Quillbox/core/Logger.h"
 #include "Quillbox/design/FocusRingFreeStyle.h"
 #include "Quillbox/platform/language/SystemLanguages.h"
+#include "Quillbox/platform/launch/DisplayPlatform.h"
 #include "Quillbox/platform/launch/SingleInstanceGuard.h"
 #include "Quillbox/platform/launch/TakeLaunchArguments.h"
 #include "Quillbox/store/SessionService.h"
@@ -17,7 +18,10 @@ int main(int argc, char *argv[])
 
     // The links leave the process's memory before anything else can take its time.
     const QStringList links = takeLaunchArguments(argc, argv);
+    // An X11 client wherever there is an X display, Xwayland included.
+    const DisplayPlatform::Choice platform = DisplayPlatform::chooseBeforeApplication();
     QApplication app(argc, argv);
+    DisplayPlatform::applicationStarted(platform);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setOrganizationName(QStringLiteral("Quillbox"));
     QApplication::setDesktopFileName(QStringLiteral("quillbox"));
@@ -34,7 +38,8 @@ int main(int argc, char *argv[])
 
     const Logger logger(QStringLiteral("AppDelegate"));
 
-    // A launch while the program runs (a deep link opened by the browser) hands its links over and ends.
+    // A launch while the program runs hands its links over (a deep link opened by the browser), or asks for
+    // the popup (a launch without any), and ends.
     const QList<QUrl> launchURLs = SingleInstanceGuard::openedURLs(links);
     SingleInstanceGuard instance;
     switch (instance.start(launchURLs)) {
@@ -47,6 +52,8 @@ int main(int argc, char *argv[])
         break;
     }
     logger.info(QStringLiteral("Quillbox started"));
+    if (platform == DisplayPlatform::Choice::WithoutX11)
+        logger.info(DisplayPlatform::withoutX11Notice());
     FocusRingFreeStyle::install();
 
     SignInLinkDialog signInLinkDialog;
@@ -55,7 +62,7 @@ int main(int argc, char *argv[])
     Brindlex_MacApp application;
     application.finishLaunching();
     QObject::connect(&instance, &SingleInstanceGuard::urlsOpened, &application.appDelegate(),
-                     &Mac_AppDelegate::openURLs);
+                     &Mac_AppDelegate::openLaunch);
     application.appDelegate().openURLs(launchURLs);
 
     const int status = QApplication::exec();

@@ -56,25 +56,30 @@ Mac_SettingsHotkeysPanel::Mac_SettingsHotkeysPanel(Mac_GlobalHotkeyService *hotk
     : QWidget(parent)
     , m_hotkeys(hotkeys ? *hotkeys : Mac_GlobalHotkeyService::shared())
 {
-    auto *controls = new QWidget;
-    auto *controlsLayout = new QHBoxLayout(controls);
-    controlsLayout->setContentsMargins(0, 0, 0, 0);
-    controlsLayout->setSpacing(8);
-    m_chip = new Mac_SettingsHotkeyChip(controls);
-    m_editButton = new StyledButton(controls);
-    m_editButton->setButtonStyle(PlainButtonStyle(11, FontWeight::semibold));
-    m_editButton->setFixedSize(24, 24);
-    connect(m_editButton, &QAbstractButton::clicked, this, &Mac_SettingsHotkeysPanel::toggleRecording);
-    controlsLayout->addWidget(m_chip);
-    controlsLayout->addWidget(m_editButton);
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new Mac_SettingsSectionLabel(tr("Hotkeys"), nullptr, this));
-    m_row = new Mac_SettingsRow(
-        {.title = tr("Open Quillbox"), .action = [this]() { toggleRecording(); }, .trailing = controls}, this);
+    // Where the desktop keeps every key to itself, there is nothing to record: the row says what to do.
+    if (m_hotkeys.letsUserChooseKey()) {
+        auto *controls = new QWidget;
+        auto *controlsLayout = new QHBoxLayout(controls);
+        controlsLayout->setContentsMargins(0, 0, 0, 0);
+        controlsLayout->setSpacing(8);
+        m_chip = new Mac_SettingsHotkeyChip(controls);
+        m_editButton = new StyledButton(controls);
+        m_editButton->setButtonStyle(PlainButtonStyle(11, FontWeight::semibold));
+        m_editButton->setFixedSize(24, 24);
+        connect(m_editButton, &QAbstractButton::clicked, this, &Mac_SettingsHotkeysPanel::toggleRecording);
+        controlsLayout->addWidget(m_chip);
+        controlsLayout->addWidget(m_editButton);
+        m_row = new Mac_SettingsRow(
+            {.title = tr("Open Quillbox"), .action = [this]() { toggleRecording(); }, .trailing = controls}, this);
+    } else {
+        m_row = new Mac_SettingsRow({.title = tr("Open Quillbox")}, this);
+    }
     layout->addWidget(m_row);
+    connect(&m_hotkeys, &Mac_GlobalHotkeyService::triggerDescriptionChanged, this, &Mac_SettingsHotkeysPanel::refresh);
     refresh();
 }
 
@@ -100,12 +105,15 @@ QString Mac_SettingsHotkeysPanel::rowSubtitle() const
         return *m_hotkeyRecordError;
     if (m_isRecordingHotkey)
         return tr("Press a shortcut with Super, Alt, or Ctrl. Esc cancels.");
+    if (!m_hotkeys.letsUserChooseKey())
+        return tr("This desktop does not let programs own a key: a shortcut bound to the command quillbox in "
+                  "its keyboard settings opens the popup.");
     return {};
 }
 
 QString Mac_SettingsHotkeysPanel::shortcutText() const
 {
-    return m_chip->keys();
+    return m_chip ? m_chip->keys() : QString();
 }
 
 void Mac_SettingsHotkeysPanel::toggleRecording()
@@ -118,7 +126,7 @@ void Mac_SettingsHotkeysPanel::toggleRecording()
 
 void Mac_SettingsHotkeysPanel::startRecording()
 {
-    if (m_isRecordingHotkey)
+    if (m_isRecordingHotkey || !m_hotkeys.letsUserChooseKey())
         return;
     m_hotkeyRecordError.reset();
     m_isRecordingHotkey = true;
@@ -193,7 +201,12 @@ void Mac_SettingsHotkeysPanel::hideEvent(QHideEvent *event)
 
 void Mac_SettingsHotkeysPanel::refresh()
 {
-    m_chip->setKeys(m_isRecordingHotkey ? tr("Press keys...") : storedCombo().displayText());
+    m_row->setSubtitle(rowSubtitle());
+    if (!m_chip)
+        return;
+    // The desktop's own words for the key, where it chose one.
+    m_chip->setKeys(m_isRecordingHotkey ? tr("Press keys...")
+                                        : m_hotkeys.triggerDescription().value_or(storedCombo().displayText()));
     m_chip->setRecording(m_isRecordingHotkey);
     const QColor tint = withOpacity(Palette::textPrimary().resolve(Appearance::of(this)), 0.85);
     m_editButton->setLabel(
@@ -201,7 +214,6 @@ void Mac_SettingsHotkeysPanel::refresh()
             .symbol(m_isRecordingHotkey ? QStringLiteral("xmark") : QStringLiteral("pencil"), 11, FontWeight::semibold)
             .color(tint));
     m_editButton->setAccessibleName(m_isRecordingHotkey ? tr("Cancel recording") : tr("Record a new shortcut"));
-    m_row->setSubtitle(rowSubtitle());
 }
 
 } // namespace quillbox

@@ -16,7 +16,9 @@ class StyledButton;
 // The hot-key rows: the combination that opens the popup and its recorder. While recording, the
 // global hot key is unregistered and the panel holds the keyboard, so every key press comes here
 // and nowhere else; Escape cancels, a combination without Super, Alt or Ctrl is refused,
-// and a valid one is stored under "macGlobalHotkey" and registered.
+// and a valid one is stored under "macGlobalHotkey" and registered. Where the desktop bound another key
+// and said so, the chip shows the desktop's. On a desktop that lets no program own a key there is no
+// recorder: the row tells how to bind one in the desktop's own settings.
 class Mac_SettingsHotkeysPanel : public QWidget
 {
     Q_OBJECT
@@ -33,7 +35,7 @@ public:
     bool isRecordingHotkey() const;
     std::optional<QString> hotkeyRecordError() const;
     QString rowSubtitle() const;
-    // The chip's text.
+    // The chip's text; empty where there is no recorder.
     QString shortcutText() const;
 
     void toggleRecording();
@@ -56,8 +58,9 @@ private:
     bool m_isRecordingHotkey = false;
     std::optional<QString> m_hotkeyRecordError;
     Mac_SettingsRow *m_row;
-    Mac_SettingsHotkeyChip *m_chip;
-    StyledButton *m_editButton;
+    // None where there is no recorder.
+    Mac_SettingsHotkeyChip *m_chip = nullptr;
+    StyledButton *m_editButton = nullptr;
 };
 
 } // namespace quillbox

@@ -16,6 +16,10 @@ Mac_GlobalHotkeyService::Mac_GlobalHotkeyService(GlobalHotKeys *hotKeys, QObject
     : QObject(parent)
     , m_hotKeys(hotKeys ? hotKeys : &GlobalHotKeys::shared())
 {
+    connect(m_hotKeys, &GlobalHotKeys::triggerDescriptionChanged, this, [this](GlobalHotKeys::HotKeyRef ref) {
+        if (m_hotKeyRef == ref)
+            Q_EMIT triggerDescriptionChanged();
+    });
 }
 
 Mac_GlobalHotkeyService::~Mac_GlobalHotkeyService()
@@ -52,6 +56,19 @@ std::optional<GlobalHotKeys::HotKeyRef> Mac_GlobalHotkeyService::hotKeyRef() con
     return m_hotKeyRef;
 }
 
+std::optional<QString> Mac_GlobalHotkeyService::triggerDescription() const
+{
+    if (!m_hotKeyRef)
+        return std::nullopt;
+    const QString trigger = m_hotKeys->triggerDescription(*m_hotKeyRef);
+    return trigger.isEmpty() ? std::nullopt : std::optional(trigger);
+}
+
+bool Mac_GlobalHotkeyService::letsUserChooseKey() const
+{
+    return m_hotKeys->letsProgramsChooseKeys();
+}
+
 void Mac_GlobalHotkeyService::installHandlerIfNeeded()
 {
     if (m_eventHandler)
@@ -85,8 +102,13 @@ void Mac_GlobalHotkeyService::registerHotkey(const HotkeyCombo &combo)
                    qUtf8Printable(display));
         return;
     }
-    const GlobalHotKeys::Registration registration
-        = m_hotKeys->registerHotKey({.keyCode = combo.keyCode, .modifiers = combo.modifiers}, hotKeyID);
+    if (!m_hotKeys->letsProgramsChooseKeys())
+        qCWarning(lcGlobalHotkey,
+                  "This desktop lets no program own a key: %s works only while an X11 window has the focus; "
+                  "a shortcut bound to the command quillbox in the desktop's keyboard settings opens the popup",
+                  qUtf8Printable(display));
+    const GlobalHotKeys::Registration registration = m_hotKeys->registerHotKey(
+        {.keyCode = combo.keyCode, .modifiers = combo.modifiers, .description = tr("Open Quillbox")}, hotKeyID);
     if (registration.status != 0) {
         qCCritical(lcGlobalHotkey, "RegisterEventHotKey failed for %s: OSStatus %d", qUtf8Printable(display),
                    registration.status);

@@ -46,6 +46,16 @@ public:
     std::optional<GlobalHotKeys::HotKeyRef> hotKeyRef() const;
     bool hasEventHandler() const;
 
+    // What the user presses for the hot key where the desktop chose it and said so (a Wayland desktop's
+    // global shortcuts); none where the registered combination is the key.
+    std::optional<QString> triggerDescription() const;
+    // Whether the user may choose the key: not on a Wayland desktop that lets no program own one.
+    bool letsUserChooseKey() const;
+
+Q_SIGNALS:
+    // The desktop reported another key for the hot key.
+    void triggerDescriptionChanged();
+
 private:
     void pressed(quint32 id);
 

@@ -212,4 +212,21 @@ TEST_F(AppDelegateTest, TheHotKeyTogglesThePopupAndLogsBothValues)
                            QStringLiteral("hotkey toggle isMenuPresented: 1 -> 0")}));
 }
 
+// A launch without links (the desktop's list of applications, a shortcut bound to the command) is the
+// hot key's toggle; one with links only hands them over.
+TEST_F(AppDelegateTest, ALaterLaunchWithoutLinksTogglesThePopupAndOneWithLinksLeavesIt)
+{
+    writeResources(std::nullopt, std::nullopt);
+    const AlwaysConfirm confirmation;
+    Mac_AppDelegate delegate(&hotkeyService);
+    AppState::shared().setMenuPresented(false);
+    delegate.openLaunch({});
+    EXPECT_TRUE(AppState::shared().isMenuPresented());
+    delegate.openLaunch({QUrl(QStringLiteral("quillbox://signin?token=tok-later"))});
+    ASSERT_TRUE(spinUntil([&] { return !auth.customTokens().isEmpty(); }));
+    EXPECT_TRUE(AppState::shared().isMenuPresented());
+    delegate.openLaunch({});
+    EXPECT_FALSE(AppState::shared().isMenuPresented());
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/FileMode.h"
+#include "support/ProgramLaunch.h"
 #include "support/SpinUntil.h"
 #include "support/TestEnvironment.h"
 
@@ -24,62 +25,14 @@ namespace {
 const QString token = QStringLiteral("secret-token-7f3a91");
 const QString signInLink = QStringLiteral("quillbox://signin?token=") + token;
 
-class Launch
+// The program, with the arguments given.
+class Launch : public quillbox::test::ProgramLaunch
 {
 public:
     explicit Launch(const QStringList &arguments = {}, const QProcessEnvironment &environment = {})
+        : ProgramLaunch(QStringLiteral(QUILLBOX_PROGRAM), arguments, environment)
     {
-        m_process.setProgram(QStringLiteral(QUILLBOX_PROGRAM));
-        m_process.setArguments(arguments);
-        if (!environment.isEmpty())
-            m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start();
     }
-    ~Launch()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10'000);
-        }
-    }
-    Launch(const Launch &) = delete;
-    Launch &operator=(const Launch &) = delete;
-
-    bool waitForOutput(const QString &text, std::chrono::milliseconds timeout = 30s)
-    {
-        return quillbox::test::spinUntil(
-            [&] {
-                m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-                return m_output.contains(text);
-            },
-            timeout);
-    }
-    QString output()
-    {
-        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-        return m_output;
-    }
-    // The exit status of a launch that ends by itself.
-    std::optional<int> exitCode(std::chrono::milliseconds timeout = 30s)
-    {
-        const bool ended
-            = quillbox::test::spinUntil([&] { return m_process.state() == QProcess::NotRunning; }, timeout);
-        if (!ended || m_process.exitStatus() != QProcess::NormalExit)
-            return std::nullopt;
-        return m_process.exitCode();
-    }
-    bool isRunning() const { return m_process.state() == QProcess::Running; }
-    qint64 processId() const { return m_process.processId(); }
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished(10'000);
-    }
-
-private:
-    QProcess m_process;
-    QString m_output;
 };
 
 // What a process's command line shows to every local user.

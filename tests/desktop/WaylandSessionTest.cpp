@@ -1,4 +1,5 @@
 #include "support/CompositorKeyboard.h"
+#include "support/NativeWaylandWindow.h"
 #include "support/RunTool.h"
 #include "support/SpinUntil.h"
 #include "support/TestPortalControl.h"
@@ -21,34 +22,6 @@
 namespace {
 
 using namespace quillbox::test;
-
-// The GTK fixture's window, a native Wayland client, and what it printed.
-class GtkWindow
-{
-public:
-    explicit GtkWindow(const QString &title)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
-        m_process.setProcessEnvironment(environment);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
-                         [this] { m_output += QString::fromUtf8(m_process.readAllStandardOutput()); });
-        m_process.start(QStringLiteral(QUILLBOX_GTK_WINDOW_FIXTURE), {title});
-    }
-    ~GtkWindow()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool printed(const QString &line) const { return m_output.split(QLatin1Char('\n')).contains(line); }
-    QString output() const { return m_output; }
-
-private:
-    QProcess m_process;
-    QString m_output;
-};
 
 QDBusMessage portalProperty(const QString &interface)
 {
@@ -88,7 +61,7 @@ TEST(WaylandSession, TheCompositorsKeysReachANativeWaylandWindow)
 {
     CompositorKeyboard keyboard;
     ASSERT_TRUE(keyboard.isReady()) << keyboard.error().toStdString();
-    GtkWindow window(QStringLiteral("Native fixture"));
+    NativeWaylandWindow window(QStringLiteral("Native fixture"));
     ASSERT_TRUE(spinUntil([&] { return window.printed(QStringLiteral("ready wayland")); }))
         << window.output().toStdString();
     ASSERT_TRUE(spinUntil([&] { return window.printed(QStringLiteral("focus in")); })) << window.output().toStdString();

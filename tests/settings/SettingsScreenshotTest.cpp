@@ -9,6 +9,7 @@
 #include "Quillbox/settings/Mac_SettingsView.h"
 #include "Quillbox/settings/Mac_UpdaterController.h"
 #include "Quillbox/settings/SettingsAlert.h"
+#include "Quillbox/shell/HotkeyCombo.h"
 #include "Quillbox/shell/Mac_GlobalHotkeyService.h"
 #include "support/DrawnText.h"
 #include "support/FakeCloudAuth.h"
@@ -168,6 +169,33 @@ TEST_P(SettingsScreenshotTest, TheRecorderWhileRecordingAndWithItsError)
     ASSERT_TRUE(general->hotkeysPanel()->hotkeyRecordError());
     save(*view, QStringLiteral("hotkey-error"), GetParam());
     general->hotkeysPanel()->stopRecording(true);
+}
+
+// The hot-key row in the two kinds of Wayland session: a desktop portal that bound another key than the
+// one asked for, and a desktop that lets no program own a key.
+TEST_P(SettingsScreenshotTest, TheHotkeyRowOnWaylandDesktops)
+{
+    service.registerHotkey(HotkeyCombo::defaultCombo());
+    ASSERT_TRUE(service.hotKeyRef());
+    {
+        const auto view = openView();
+        auto *general = qobject_cast<Mac_SettingsGeneralPanel *>(view->selectedPanel());
+        ASSERT_TRUE(general);
+        hotKeys.reportTrigger(*service.hotKeyRef(), QStringLiteral("Ctrl+Alt+Q"));
+        EXPECT_EQ(general->hotkeysPanel()->shortcutText(), QStringLiteral("Ctrl+Alt+Q"));
+        save(*view, QStringLiteral("hotkey-desktop-trigger"), GetParam());
+    }
+    hotKeys.choosesKeys = false;
+    const auto view = openView();
+    auto *general = qobject_cast<Mac_SettingsGeneralPanel *>(view->selectedPanel());
+    ASSERT_TRUE(general);
+    EXPECT_EQ(general->hotkeysPanel()->rowSubtitle(),
+              QStringLiteral("This desktop does not let programs own a key: a shortcut bound to the command "
+                             "quillbox in its keyboard settings opens the popup."));
+    general->hotkeysPanel()->startRecording();
+    EXPECT_FALSE(general->hotkeysPanel()->isRecordingHotkey()) << "a recorder is offered";
+    EXPECT_TRUE(general->hotkeysPanel()->shortcutText().isEmpty());
+    save(*view, QStringLiteral("hotkey-no-global-shortcuts"), GetParam());
 }
 
 TEST_P(SettingsScreenshotTest, TheUpdateDialogsStates)

@@ -2,6 +2,8 @@
 
 #include "Quillbox/platform/hotkey/GlobalHotKeys.h"
 
+#include <QString>
+
 #include <map>
 #include <utility>
 #include <vector>
@@ -22,9 +24,24 @@ public:
         return {.ref = nextRef++, .status = 0};
     }
     void unregisterHotKey(HotKeyRef ref) override { registered.erase(ref); }
+    QString triggerDescription(HotKeyRef ref) const override
+    {
+        const auto found = triggers.find(ref);
+        return found == triggers.end() ? QString() : found->second;
+    }
+    bool letsProgramsChooseKeys() const override { return choosesKeys; }
     void press(quint32 id) { Q_EMIT hotKeyPressed(id); }
+    // The desktop binds the registration to another key, as a Wayland desktop may.
+    void reportTrigger(HotKeyRef ref, const QString &trigger)
+    {
+        triggers[ref] = trigger;
+        Q_EMIT triggerDescriptionChanged(ref);
+    }
 
     bool available = true;
+    // False for a Wayland desktop that lets no program own a key.
+    bool choosesKeys = true;
+    std::map<HotKeyRef, QString> triggers;
     int refusal = 0;
     std::map<HotKeyRef, std::pair<quint32, quint32>> registered;
     std::vector<quint32> ids;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 namespace quillbox {
 
@@ -19,6 +20,8 @@ public:
     struct Key {
         quint32 keyCode = 0;
         quint32 modifiers = 0;
+        // What the key does, for desktops that list the shortcuts programs hold (the desktop portal's).
+        QString description;
     };
 
     // The outcome of a registration. Failures carry a status number for the log: the X error
@@ -41,8 +44,16 @@ public:
     virtual Registration registerHotKey(Key key, quint32 id) = 0;
     // Releasing a reference that is not registered does nothing.
     virtual void unregisterHotKey(HotKeyRef ref) = 0;
+    // What the user presses for the registration where the desktop keeps the keys itself and reports
+    // them (the desktop portal's shortcuts), in the desktop's words; empty where the registered
+    // combination is the key, or until the desktop has said.
+    virtual QString triggerDescription(HotKeyRef ref) const;
+    // Whether the user may choose a key for the program here: not in a Wayland session whose desktop lets
+    // no program own one (its portal has no global shortcuts), where a grab reaches X11 windows alone.
+    virtual bool letsProgramsChooseKeys() const;
 
-    // The process-wide hot keys of the display the program runs on, unless a test installed others.
+    // The process-wide hot keys of the session, unless a test installed others: the desktop portal's
+    // global shortcuts in a Wayland session whose portal offers them, else grabs on the X display.
     static GlobalHotKeys &shared();
     // Installs hot keys the caller keeps alive; nullptr restores the display's.
     static void setShared(GlobalHotKeys *hotKeys);
@@ -50,6 +61,8 @@ public:
 Q_SIGNALS:
     // Emitted inside the display's event handling: receivers defer their work.
     void hotKeyPressed(quint32 id);
+    // The desktop reported another trigger for the registration.
+    void triggerDescriptionChanged(quint64 ref);
 
 protected:
     explicit GlobalHotKeys(QObject *parent = nullptr);

@@ -1,5 +1,7 @@
 #include "Quillbox/platform/hotkey/X11GlobalHotKeys.h"
 
+#include "Quillbox/platform/hotkey/HotKeySymbols.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -19,32 +21,6 @@ namespace quillbox {
 namespace {
 
 Q_LOGGING_CATEGORY(lcHotKeys, "platform.hotkey")
-
-struct KeySymbol {
-    quint32 keyCode;
-    xcb_keysym_t keysym;
-};
-
-// The program's virtual key codes and the X key symbols of the same keys.
-constexpr KeySymbol keySymbols[] = {
-    {0, XK_a},    {11, XK_b},     {8, XK_c},       {2, XK_d},     {14, XK_e},         {3, XK_f},       {5, XK_g},
-    {4, XK_h},    {34, XK_i},     {38, XK_j},      {40, XK_k},    {37, XK_l},         {46, XK_m},      {45, XK_n},
-    {31, XK_o},   {35, XK_p},     {12, XK_q},      {15, XK_r},    {1, XK_s},          {17, XK_t},      {32, XK_u},
-    {9, XK_v},    {13, XK_w},     {7, XK_x},       {16, XK_y},    {6, XK_z},          {29, XK_0},      {18, XK_1},
-    {19, XK_2},   {20, XK_3},     {21, XK_4},      {23, XK_5},    {22, XK_6},         {26, XK_7},      {28, XK_8},
-    {25, XK_9},   {49, XK_space}, {36, XK_Return}, {48, XK_Tab},  {51, XK_BackSpace}, {53, XK_Escape}, {122, XK_F1},
-    {120, XK_F2}, {99, XK_F3},    {118, XK_F4},    {96, XK_F5},   {97, XK_F6},        {98, XK_F7},     {100, XK_F8},
-    {101, XK_F9}, {109, XK_F10},  {103, XK_F11},   {111, XK_F12},
-};
-
-xcb_keysym_t keysymFor(quint32 keyCode)
-{
-    for (const KeySymbol &symbol : keySymbols) {
-        if (symbol.keyCode == keyCode)
-            return symbol.keysym;
-    }
-    return XCB_NO_SYMBOL;
-}
 
 // command -> Mod4 (Super), option -> Mod1 (Alt), control -> Control, shift -> Shift.
 quint16 modifierMask(quint32 modifiers)
@@ -96,7 +72,7 @@ std::vector<xcb_keycode_t> keycodesFor(xcb_connection_t *connection, xcb_keysym_
 // The key code that carries the program's key under the current map; 0 when no key does.
 xcb_keycode_t keycodeOf(xcb_connection_t *connection, quint32 keyCode)
 {
-    const xcb_keysym_t keysym = keysymFor(keyCode);
+    const xcb_keysym_t keysym = HotKeySymbols::keysymOf(keyCode);
     const std::vector<xcb_keycode_t> keycodes
         = keysym == XCB_NO_SYMBOL ? std::vector<xcb_keycode_t>{} : keycodesFor(connection, keysym);
     return keycodes.empty() ? 0 : keycodes.front();
@@ -138,8 +114,9 @@ std::vector<xcb_window_t> rootWindows(xcb_connection_t *connection)
 
 } // namespace
 
-X11GlobalHotKeys::X11GlobalHotKeys(QObject *parent)
+X11GlobalHotKeys::X11GlobalHotKeys(Session session, QObject *parent)
     : GlobalHotKeys(parent)
+    , m_session(session)
 {
 }
 
@@ -166,6 +143,11 @@ xcb_connection_t *X11GlobalHotKeys::connection()
 bool X11GlobalHotKeys::isAvailable() const
 {
     return connection() != nullptr;
+}
+
+bool X11GlobalHotKeys::letsProgramsChooseKeys() const
+{
+    return m_session == Session::X11;
 }
 
 GlobalHotKeys::Registration X11GlobalHotKeys::registerHotKey(Key key, quint32 id)

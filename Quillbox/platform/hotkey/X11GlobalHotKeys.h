@@ -22,12 +22,20 @@ class X11GlobalHotKeys : public GlobalHotKeys, public QAbstractNativeEventFilter
     Q_DISABLE_COPY(X11GlobalHotKeys)
 
 public:
-    explicit X11GlobalHotKeys(QObject *parent = nullptr);
+    enum class Session {
+        X11,
+        // Xwayland in a Wayland session whose desktop offers no global shortcuts: the grabs see the keys
+        // only while an X11 window has the focus.
+        WaylandWithoutGlobalShortcuts,
+    };
+
+    explicit X11GlobalHotKeys(Session session = Session::X11, QObject *parent = nullptr);
     ~X11GlobalHotKeys() override;
 
     bool isAvailable() const override;
     Registration registerHotKey(Key key, quint32 id) override;
     void unregisterHotKey(HotKeyRef ref) override;
+    bool letsProgramsChooseKeys() const override;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -49,6 +57,7 @@ private:
     void regrabAll();
     void installFilterOnce();
 
+    Session m_session;
     std::map<HotKeyRef, Grab> m_grabs;
     HotKeyRef m_nextRef = 1;
     bool m_filterInstalled = false;

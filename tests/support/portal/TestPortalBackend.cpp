@@ -15,7 +15,7 @@
 //                                 the desktop gives the shortcut another trigger: ShortcutsChanged to
 //                                 every session that bound it (and to later bindings of the id)
 //   Shortcuts() -> a(ossss)       every bound shortcut: session, id, description, preferred trigger and
-//                                 trigger description
+//                                 trigger description (the preferred one in a desktop's words, "Shift+Alt+T")
 //   SetScreenshotResult(s)        what Screenshot answers from now on: an absolute PNG path or file URI
 //                                 (success with that URI), "cancel" (response 1) or "refuse" (response 2,
 //                                 the default)
@@ -237,12 +237,22 @@ private:
         return true;
     }
 
-    // What the desktop reports for a shortcut: the trigger a test gave its id, else the preferred one.
+    // What the desktop reports for a shortcut: the trigger a test gave its id, else the preferred one in
+    // the words a desktop uses for keys ("SHIFT+ALT+t" is "Shift+Alt+T").
     QString triggerFor(const PortalShortcut &shortcut) const
     {
         const auto given = m_triggers.find(shortcut.id);
-        return given != m_triggers.end() ? given->second
-                                         : shortcut.properties.value(QStringLiteral("preferred_trigger")).toString();
+        if (given != m_triggers.end())
+            return given->second;
+        static const QHash<QString, QString> modifiers{{QStringLiteral("CTRL"), QStringLiteral("Ctrl")},
+                                                       {QStringLiteral("ALT"), QStringLiteral("Alt")},
+                                                       {QStringLiteral("SHIFT"), QStringLiteral("Shift")},
+                                                       {QStringLiteral("LOGO"), QStringLiteral("Super")}};
+        QStringList words;
+        for (const QString &part :
+             shortcut.properties.value(QStringLiteral("preferred_trigger")).toString().split(QLatin1Char('+')))
+            words << modifiers.value(part, part.left(1).toUpper() + part.mid(1));
+        return words.join(QLatin1Char('+'));
     }
 
     bool bind(const QDBusMessage &message, const QString &sessionPath, const QList<PortalShortcut> &requested)
