@@ -126,6 +126,15 @@ bool postClick(PassContext &pass, QPointF point, bool shift)
     return true;
 }
 
+// The writer's own short-lived text on the clipboard: marked as a password manager marks a secret,
+// so that clipboard managers keep no copy of the user's words.
+void putTemporaryText(Pasteboard &pasteboard, const QString &text)
+{
+    PasteboardItem item;
+    item.setData(QStringLiteral("text/plain"), text.toUtf8());
+    pasteboard.writeItems({item.markedSecret()});
+}
+
 // The user's items go back only when the pasteboard still holds what we left there.
 void restoreIfOurs(const QList<PasteboardItem> &saved, quint64 ourCount)
 {
@@ -218,7 +227,7 @@ void wholeFieldPaste(const std::shared_ptr<PassContext> &pass)
             if (!now || *now != pass->request().fieldText)
                 return;
             Pasteboard &pasteboard = Pasteboard::general();
-            pasteboard.setString(corrected);
+            putTemporaryText(pasteboard, corrected);
             const quint64 ourCount = pasteboard.changeCount();
             if (!postCommandKey(*pass, 'a')) {
                 restoreIfOurs(saved, ourCount);
@@ -313,7 +322,7 @@ void pasteVerified(const std::shared_ptr<PassContext> &pass)
                                            [&](const auto *candidate) { return candidate->handles(pass->appId); });
         const Mac_RichReplacementProvider &chosen = provider != providers.end() ? **provider : *providers.last();
         if (pasted != request.replacement || !chosen.writeReplacement(request.replacement, copied, pasteboard))
-            pasteboard.setString(pasted);
+            putTemporaryText(pasteboard, pasted);
     }
     const quint64 ourCount = pasteboard.changeCount();
     if (!pasted.isEmpty()) {

@@ -58,7 +58,8 @@ bool Mac_HTMLRichProvider::writeReplacement(const QString &replacement, const QS
     PasteboardItem item;
     item.setData(plainType, replacement.toUtf8());
     item.setData(htmlType, edited->toUtf8());
-    pasteboard.writeItems({item});
+    // A fix on its way into a field is no copy of the user's: clipboard managers are not to keep it.
+    pasteboard.writeItems({item.markedSecret()});
     return true;
 }
 

@@ -49,7 +49,8 @@ bool Mac_SlackQuillProvider::writeReplacement(const QString &replacement, const 
     item.setData(Mac_ChromiumCustomData::type(),
                  Mac_ChromiumCustomData::build(
                      {{QStringLiteral("public.utf8-plain-text"), replacement}, {QStringLiteral("slack/texty"), json}}));
-    pasteboard.writeItems({item});
+    // A fix on its way into a field is no copy of the user's: clipboard managers are not to keep it.
+    pasteboard.writeItems({item.markedSecret()});
     return true;
 }
 

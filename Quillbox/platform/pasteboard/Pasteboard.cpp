@@ -63,6 +63,17 @@ private:
     int &m_count;
 };
 
+// Whether the clipboard holds an item a password manager marked secret. The toolkit reads a mark
+// that could not be read as empty: so is it taken.
+bool holdsSecret(const QMimeData &data)
+{
+    const QString markType = QString::fromLatin1(PasteboardItem::secretMarkType);
+    if (!data.hasFormat(markType))
+        return false;
+    const QByteArray mark = data.data(markType);
+    return PasteboardItem::isSecretMark(mark.isEmpty() ? std::nullopt : std::optional(mark));
+}
+
 } // namespace
 
 Pasteboard &Pasteboard::general()
@@ -99,7 +110,7 @@ std::optional<QString> Pasteboard::string() const
 {
     const OwnReads own(m_ownReads);
     const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!data || !data->hasText())
+    if (!data || !data->hasText() || holdsSecret(*data))
         return std::nullopt;
     return data->text();
 }
@@ -120,7 +131,7 @@ std::optional<QByteArray> Pasteboard::data(const QString &type) const
 {
     const OwnReads own(m_ownReads);
     const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!data || !data->hasFormat(type))
+    if (!data || !data->hasFormat(type) || holdsSecret(*data))
         return std::nullopt;
     return data->data(type);
 }

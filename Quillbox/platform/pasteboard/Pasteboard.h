@@ -25,14 +25,15 @@ public:
     static Pasteboard &general();
     ~Pasteboard() override;
 
-    // The plain-text string on the pasteboard; nothing when it holds no text (an image only, say).
+    // The plain-text string on the pasteboard; nothing when it holds no text (an image only, say), or
+    // holds an item a password manager marked secret (PasteboardItem::isSecretMark).
     std::optional<QString> string() const;
     void clearContents();
     void setString(const QString &text);
 
     // Raised on every change of the clipboard, ours and every other program's.
     quint64 changeCount() const { return m_changeCount; }
-    // The data of one type; nothing when the pasteboard does not offer it.
+    // The data of one type; nothing when the pasteboard does not offer it, or holds a marked secret.
     std::optional<QByteArray> data(const QString &type) const;
     // Every type with its bytes as they read now; empty when the pasteboard is empty or holds an
     // item a password manager marked secret, of which only the mark is read (PasteboardItem).

@@ -22,6 +22,18 @@ void PasteboardItem::setData(const QString &type, const QByteArray &bytes)
     entries.append({type, bytes});
 }
 
+bool PasteboardItem::isSecretMark(const std::optional<QByteArray> &mark)
+{
+    return !mark || mark->trimmed() == "secret";
+}
+
+PasteboardItem PasteboardItem::markedSecret() const
+{
+    PasteboardItem marked = *this;
+    marked.setData(QString::fromLatin1(secretMarkType), QByteArrayLiteral("secret"));
+    return marked;
+}
+
 std::optional<PasteboardItem>
 PasteboardItem::readUnlessSecret(const QStringList &types,
                                  const std::function<std::optional<QByteArray>(const QString &type)> &read)
@@ -30,7 +42,7 @@ PasteboardItem::readUnlessSecret(const QStringList &types,
     std::optional<QByteArray> mark;
     if (types.contains(markType)) {
         mark = read(markType);
-        if (mark && mark->trimmed() == "secret")
+        if (isSecretMark(mark))
             return std::nullopt;
     }
     PasteboardItem item;

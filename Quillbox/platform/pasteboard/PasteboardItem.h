@@ -20,9 +20,15 @@ struct PasteboardItem {
 
     // The type by which a password manager marks a secret: it holds "secret".
     static constexpr auto secretMarkType = "x-kde-passwordManagerHint";
+    // Whether an offered mark makes its item a secret: it reads "secret", or it could not be read at
+    // all (the owner refused it or did not answer in time), which is taken as secret too.
+    static bool isSecretMark(const std::optional<QByteArray> &mark);
+    // This item with the mark "secret": our own short-lived items (a fix pasted through the
+    // clipboard), which clipboard managers are not to record.
+    PasteboardItem markedSecret() const;
     // The item that offers the types, each read through read, which gives nothing for a type it
-    // cannot read. A password manager's mark is read first: an item it marks secret is read no
-    // further and gives nothing, as does an item with nothing to read.
+    // cannot read. A password manager's mark is read first: an item it marks secret, or whose mark
+    // cannot be read, is read no further and gives nothing, as does an item with nothing to read.
     static std::optional<PasteboardItem>
     readUnlessSecret(const QStringList &types,
                      const std::function<std::optional<QByteArray>(const QString &type)> &read);

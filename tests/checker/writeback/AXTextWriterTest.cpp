@@ -443,6 +443,42 @@ TEST_F(AXTextWriterTest, TheCopiedHTMLIsPastedWithTheReplacementInsideItsTags)
     EXPECT_EQ(m_field->text, QStringLiteral("Hello world"));
 }
 
+// What the writer puts on the clipboard is the user's text on its way into the field: it carries the
+// password manager's mark, so that clipboard managers keep no copy of it.
+TEST_F(AXTextWriterTest, EveryFixPastedThroughTheClipboardCarriesTheSecretMark)
+{
+    struct Case {
+        const char *name;
+        TextRange selection;
+        bool html;
+    };
+    const Case cases[] = {
+        {"the verified paste", {6, 4}, false},
+        {"the verified paste through the HTML flavour", {6, 4}, true},
+        {"the whole-field paste", {0, 1}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        m_field->acceptsNativeWrite = false;
+        m_field->selection = c.selection;
+        if (c.html) {
+            m_app.copiedItem = [](const QString &selected) {
+                PasteboardItem item;
+                item.setData(QStringLiteral("text/plain"), selected.toUtf8());
+                item.setData(QStringLiteral("text/html"), "<b>" + selected.toUtf8() + "</b>");
+                return item;
+            };
+        }
+        AXTextWriter::replaceSpan(request());
+        finish();
+        EXPECT_EQ(m_field->text, QStringLiteral("Hello world"));
+        EXPECT_EQ(m_app.pastedHTML, QStringList{c.html ? QStringLiteral("<b>world</b>") : QString()});
+        EXPECT_EQ(m_app.pastedMarks, QList<QByteArray>{"secret"});
+        EXPECT_EQ(Pasteboard::general().items(), QList<PasteboardItem>{usersItem()});
+    }
+}
+
 TEST(AXTextWriterPrimitives, ReplacingARangeChecksItsBounds)
 {
     struct Case {

@@ -3,7 +3,10 @@
 #include "Quillbox/checker/writeback/Mac_SlackQuillProvider.h"
 #include "Quillbox/platform/pasteboard/Pasteboard.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonDocument>
+#include <QMimeData>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -16,6 +19,16 @@ void putOnPasteboard(const QList<std::pair<QString, QByteArray>> &entries)
 {
     Pasteboard::general().writeItems({PasteboardItem{entries}});
 }
+
+// What a provider left on the clipboard, as the pasting application reads it. The pasteboard's own
+// reads take it for a secret: the fix carries the password manager's mark.
+QByteArray onClipboard(const QString &type)
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data ? data->data(type) : QByteArray();
+}
+
+const QString markType = QString::fromLatin1(PasteboardItem::secretMarkType);
 
 QByteArray uint32(quint32 value)
 {
@@ -88,9 +101,9 @@ TEST(SlackQuillProvider, TheOnlyRunsAttributesAreKept)
                             Mac_ChromiumCustomData::build({{QStringLiteral("slack/texty"), *c.copiedDelta}})});
         putOnPasteboard(entries);
         ASSERT_TRUE(provider.writeReplacement(QStringLiteral("world"), QStringLiteral("wrld"), Pasteboard::general()));
-        EXPECT_EQ(Pasteboard::general().string(), QStringLiteral("world"));
-        const QByteArray written = Pasteboard::general().data(Mac_ChromiumCustomData::type()).value_or(QByteArray());
-        EXPECT_EQ(written,
+        EXPECT_EQ(onClipboard(QStringLiteral("text/plain")), QByteArray("world"));
+        EXPECT_EQ(onClipboard(markType), QByteArray("secret"));
+        EXPECT_EQ(onClipboard(Mac_ChromiumCustomData::type()),
                   Mac_ChromiumCustomData::build({{QStringLiteral("public.utf8-plain-text"), QStringLiteral("world")},
                                                  {QStringLiteral("slack/texty"), c.expectedDelta}}));
     }
@@ -133,8 +146,9 @@ TEST(HTMLRichProvider, TheReplacementTakesTheCopiedTextsPlaceInsideItsTags)
             EXPECT_EQ(Pasteboard::general().items(), before) << "the pasteboard must stay untouched";
             continue;
         }
-        EXPECT_EQ(Pasteboard::general().string(), c.replacement);
-        EXPECT_EQ(Pasteboard::general().data(QStringLiteral("text/html")), c.written->toUtf8());
+        EXPECT_EQ(onClipboard(QStringLiteral("text/plain")), c.replacement.toUtf8());
+        EXPECT_EQ(onClipboard(QStringLiteral("text/html")), c.written->toUtf8());
+        EXPECT_EQ(onClipboard(markType), QByteArray("secret"));
     }
 }
 

@@ -384,6 +384,10 @@ TEST_P(WriteBackDesktopTest, TheHTMLProvidersFlavoursReachAnotherApplication)
         << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("text/plain=") + QString::fromLatin1(QByteArray("your <words>").toHex())))
         << dump.toStdString();
+    // Marked as a password manager marks a secret, so that clipboard managers keep no copy.
+    EXPECT_TRUE(
+        dump.contains(QStringLiteral("x-kde-passwordManagerHint=") + QString::fromLatin1(QByteArray("secret").toHex())))
+        << dump.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, WriteBackDesktopTest,

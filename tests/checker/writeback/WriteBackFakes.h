@@ -84,14 +84,16 @@ public:
     // Runs after each event has been answered.
     std::function<void(const QString &event)> afterEvent;
     QStringList events;
-    // The HTML flavour on the pasteboard at each paste.
+    // The HTML flavour on the pasteboard at each paste, and the password manager's mark there.
     QStringList pastedHTML;
+    QList<QByteArray> pastedMarks;
 
     // Forgets the events; times count from now on.
     void reset()
     {
         events.clear();
         pastedHTML.clear();
+        pastedMarks.clear();
         answersCopy = true;
         copyDelay = {};
         pasteDelay = std::chrono::milliseconds(0);
@@ -162,6 +164,7 @@ private:
     {
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
         pastedHTML.append(data && data->hasHtml() ? data->html() : QString());
+        pastedMarks.append(data ? data->data(QString::fromLatin1(PasteboardItem::secretMarkType)) : QByteArray());
         m_field.replaceSelection(data && data->hasText() ? data->text() : QString());
     }
 

@@ -89,3 +89,47 @@ TEST(Pasteboard, AReaderTakingOurDataIsToldButOurOwnReadsAreNot)
         EXPECT_EQ(reads, c.reads);
     }
 }
+
+// A password manager's mark, as every read of the pasteboard honours it: an item marked secret, or
+// one whose mark cannot be read (refused, or not answered in time), gives no text and no data.
+TEST(Pasteboard, AMarkedSecretOrAnUnreadableMarkReadsAsNothing)
+{
+    const QString mark = QString::fromLatin1(PasteboardItem::secretMarkType);
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> mark;
+        bool secret;
+    };
+    const Case cases[] = {
+        {"marked secret", QByteArray("secret"), true},
+        {"marked secret with a line break", QByteArray("secret\n"), true},
+        {"a mark that cannot be read", std::nullopt, true},
+        {"a mark that says something else", QByteArray("public"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList asked;
+        const std::optional<PasteboardItem> read = PasteboardItem::readUnlessSecret(
+            {QStringLiteral("text/plain"), mark}, [&](const QString &type) -> std::optional<QByteArray> {
+                asked.append(type);
+                return type == mark ? c.mark : std::optional(QByteArray("hunter2"));
+            });
+        EXPECT_EQ(!read, c.secret);
+        EXPECT_EQ(asked, c.secret ? QStringList{mark} : (QStringList{mark, QStringLiteral("text/plain")}));
+        if (read) {
+            // An item put back keeps its mark.
+            EXPECT_EQ(read->data(mark), c.mark);
+        }
+    }
+
+    PasteboardItem secret;
+    secret.setData(QStringLiteral("text/plain"), "hunter2");
+    secret.setData(QStringLiteral("text/html"), "<b>hunter2</b>");
+    Pasteboard::general().writeItems({secret.markedSecret()});
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(mark), QByteArray("secret"));
+    EXPECT_EQ(Pasteboard::general().string(), std::nullopt);
+    EXPECT_EQ(Pasteboard::general().data(QStringLiteral("text/html")), std::nullopt);
+    EXPECT_TRUE(Pasteboard::general().items().isEmpty());
+    Pasteboard::general().writeItems({secret});
+    EXPECT_EQ(Pasteboard::general().string(), QStringLiteral("hunter2"));
+}
