@@ -3,9 +3,11 @@
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Mac_CursorViewModifier.h"
+#include "Quillbox/design/Mac_DropdownRowAccessible.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/SymbolIcon.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -25,6 +27,7 @@ Mac_DropdownRow::Mac_DropdownRow(const QString &title, bool isActive, QWidget *p
     : QAbstractButton(parent)
     , m_isActive(isActive)
 {
+    Mac_DropdownRowAccessible::install();
     setText(title);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
@@ -45,6 +48,16 @@ void Mac_DropdownRow::setHighlighted(bool isHighlighted)
         return;
     m_isHighlighted = isHighlighted;
     update();
+    // The reader hears the row the arrows reached, while the keyboard stays where it is.
+    QAccessible::State changed;
+    changed.selected = true;
+    changed.focused = true;
+    QAccessibleStateChangeEvent stateChange(this, changed);
+    QAccessible::updateAccessibility(&stateChange);
+    if (isHighlighted) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 void Mac_DropdownRow::paint(QPainter &painter, const QRectF &rect, const QString &title, bool isActive, bool isHovered,

@@ -74,11 +74,11 @@ QList<QAbstractButton *> Mac_AppMenuPopover::keyboardEntries() const
 
 void Mac_AppMenuPopover::keyPressEvent(QKeyEvent *event)
 {
-    // What the entries leave while the menu itself has the keyboard: Left and Return on the
+    // What the entries leave while the menu itself has the keyboard: Right and Return on the
     // submenu's entry go into the submenu, Escape closes the menu.
     const bool onRecent = QApplication::focusWidget() == m_recentRow;
     switch (event->key()) {
-    case Qt::Key_Left:
+    case Qt::Key_Right:
         if (onRecent)
             run(m_actions.onEnterRecentSubmenu);
         return;

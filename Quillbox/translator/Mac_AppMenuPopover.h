@@ -12,7 +12,7 @@ class Mac_AppMenuRow;
 // click), "Library", "Settings..." and, under a divider, "Quit". It only calls its actions; the
 // language row decides what they do and when the submenu opens and closes. With the keyboard in
 // the menu, Down and Up (and Tab) move it through the entries, Return or Space chooses the entry
-// that has it (on "Recent translations", as Left does, the submenu opens with the keyboard in it),
+// that has it (on "Recent translations", as Right does, the submenu opens with the keyboard in it),
 // and Escape closes the menu.
 class Mac_AppMenuPopover : public Mac_MenuSurface
 {

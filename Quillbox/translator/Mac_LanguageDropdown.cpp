@@ -233,6 +233,12 @@ void Mac_LanguageDropdown::rebuild()
         m_listLayout->addWidget(new SecondaryTextLabel(tr("No languages found"), 12, list));
     }
     m_listLayout->addStretch(1);
+    // A search that leaves one language highlights it, so Return picks it and the reader says it.
+    const QList<Mac_DropdownRow *> shown = rows();
+    if (!shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [&](const Mac_DropdownRow *row) {
+            return row->objectName() == shown.first()->objectName();
+        }))
+        highlight(shown.first());
 }
 
 void Mac_LanguageDropdown::pick(const QString &code)

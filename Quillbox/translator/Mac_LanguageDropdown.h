@@ -59,7 +59,7 @@ public:
     Mac_DropdownSearchRow *searchRow() const { return m_searchRow; }
     // The list's rows, headers and empty message, top to bottom.
     QList<QWidget *> listEntries() const;
-    // The row Return picks; none until an arrow moved there, and again after the list changed.
+    // The row Return picks: the one language a search leaves, or where an arrow moved; none otherwise.
     Mac_DropdownRow *highlightedRow() const;
 
 protected:

@@ -263,9 +263,13 @@ void Mac_LanguageSelectorRow::makeAppMenu()
     const int menuHeight = m_appMenu->height();
     m_appMenu->move(origin + QPoint(width() - 14 - Mac_AppMenuPopover::menuWidth, 117 - menuHeight / 2));
     m_layer->addOverlay(m_appMenu, overlayOrder(1100));
-    // The arrows move through the menu, however it opened.
+    // The arrows move through the menu, however it opened; opened from the keyboard, the keyboard
+    // is on its first entry.
     m_focusBeforeOverlay = QApplication::focusWidget();
-    m_appMenu->setFocus(Qt::PopupFocusReason);
+    if (m_focusBeforeOverlay == m_appMenuButton)
+        m_appMenu->recentTranslationsRow()->setFocus(Qt::PopupFocusReason);
+    else
+        m_appMenu->setFocus(Qt::PopupFocusReason);
 }
 
 void Mac_LanguageSelectorRow::makeRecentSubmenu()

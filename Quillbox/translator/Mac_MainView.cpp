@@ -18,7 +18,7 @@
 #include "Quillbox/translator/Mac_ToneDropdown.h"
 #include "Quillbox/translator/model/Mac_MainViewModel.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QScrollArea>
@@ -226,14 +226,21 @@ void Mac_MainView::syncToneDropdown(bool open)
     if (!open) {
         // It may be closing from its own row's click, so it goes on a later turn.
         if (m_toneDropdown) {
+            // A pick or Escape by keyboard hands the keyboard back: to the pill when the dropdown opened from it.
+            const bool hadKeyboard = m_toneDropdown->isAncestorOf(QApplication::focusWidget());
             m_toneDropdown->hide();
             m_toneDropdown->deleteLater();
+            if (hadKeyboard) {
+                QWidget *before = m_focusBeforeToneDropdown;
+                (before ? before : m_inputCard->tonePill())->setFocus(Qt::PopupFocusReason);
+            }
         }
         m_toneDropdown = nullptr;
         return;
     }
     if (m_toneDropdown)
         return;
+    m_focusBeforeToneDropdown = QApplication::focusWidget();
     m_toneDropdown = new Mac_ToneDropdown(
         {
             .get = [] { return Mac_InputCardView::translationStyle(); },

@@ -108,6 +108,8 @@ private:
     CloudAuth::ListenerHandle m_authListener = 0;
     Mac_PopupOverlayLayer *m_overlayLayer;
     QPointer<Mac_ToneDropdown> m_toneDropdown;
+    // Where the keyboard was when the tone dropdown opened: it goes back there when the dropdown closes with it.
+    QPointer<QWidget> m_focusBeforeToneDropdown;
     std::optional<FocusFieldEnum> m_focusedField;
     int m_contentHeight = 0;
     bool m_measurePending = false;

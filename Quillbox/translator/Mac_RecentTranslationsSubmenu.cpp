@@ -217,7 +217,7 @@ QList<QAbstractButton *> Mac_RecentTranslationsSubmenu::keyboardEntries() const
 
 void Mac_RecentTranslationsSubmenu::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Escape) {
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Escape) {
         Q_EMIT keyboardLeft();
         return;
     }

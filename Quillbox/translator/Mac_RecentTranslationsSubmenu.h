@@ -13,7 +13,7 @@ namespace quillbox {
 // language pair and its age above the source text, or "No recent translations". A click on an
 // entry calls onSelect with it. With the keyboard in it, Down and Up (and Tab) move it through the
 // entries, which show it as they show the pointer, Return or Space chooses the entry that has it,
-// and Right or Escape hands it back to the menu.
+// and Left or Escape hands it back to the menu.
 class Mac_RecentTranslationsSubmenu : public Mac_MenuSurface
 {
     Q_OBJECT
@@ -41,7 +41,7 @@ public:
 Q_SIGNALS:
     // The pointer entered (true) or left (false) the submenu.
     void hoverChanged(bool inside);
-    // Right or Escape with the keyboard in the submenu.
+    // Left or Escape with the keyboard in the submenu.
     void keyboardLeft();
 
 protected:

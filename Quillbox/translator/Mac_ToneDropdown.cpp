@@ -8,9 +8,11 @@
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillbox {
@@ -24,7 +26,8 @@ constexpr qreal spacing = 9;
 constexpr qreal checkPointSize = 14;
 
 // One tone: its icon, its label and, when chosen, the checkmark. Unlike a plain dropdown row it
-// has no hover highlight.
+// has no hover highlight; the row the keyboard is on is highlighted instead. The arrows move the
+// keyboard between the rows and Return or Space picks.
 class ToneRow : public QAbstractButton
 {
 public:
@@ -36,7 +39,7 @@ public:
         // Checked is the chosen tone, as a screen reader reads it; a click never changes it.
         setCheckable(true);
         setChecked(isChosen);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(int(rowHeight));
         Mac_CursorViewModifier::apply(this);
@@ -52,12 +55,30 @@ public:
 protected:
     void nextCheckState() override { }
 
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            moveFocus(event->key() == Qt::Key_Down ? 1 : -1);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            click();
+            return;
+        default:
+            QAbstractButton::keyPressEvent(event);
+        }
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         const bool isChosen = isChecked();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const ColorScheme scheme = Appearance::of(this);
+        if (hasFocus())
+            painter.fillRect(rect(), Palette::hoverHighlight().resolve(scheme));
         const QColor accent = Palette::accent().resolve(scheme);
         const QColor primary = Palette::textPrimary().resolve(scheme);
         const QRectF inner = QRectF(rect()).adjusted(sidePadding, 0, -sidePadding, 0);
@@ -81,6 +102,14 @@ protected:
     }
 
 private:
+    // To the next row in that direction, staying on the first and the last.
+    void moveFocus(int step)
+    {
+        const QList<ToneRow *> rows = parentWidget()->findChildren<ToneRow *>(Qt::FindDirectChildrenOnly);
+        const qsizetype next = std::clamp<qsizetype>(rows.indexOf(this) + step, 0, rows.size() - 1);
+        rows.at(next)->setFocus(Qt::OtherFocusReason);
+    }
+
     QString m_icon;
 };
 
@@ -114,6 +143,19 @@ Mac_ToneDropdown::Mac_ToneDropdown(Selection selected, QRectF triggerFrame, std:
                                    const Options &options, QWidget *parent)
     : Mac_DropdownPanel(panelWidth, triggerFrame, onDismiss, toneRows(selected, onDismiss, options), parent)
 {
+    setAccessibleName(tr("Tone"));
+}
+
+void Mac_ToneDropdown::showEvent(QShowEvent *event)
+{
+    Mac_DropdownPanel::showEvent(event);
+    // The keyboard goes to the chosen tone, or to the first when none is.
+    const QList<QAbstractButton *> shown = rows();
+    const auto chosen = std::find_if(shown.begin(), shown.end(), [](QAbstractButton *row) { return row->isChecked(); });
+    if (chosen != shown.end())
+        (*chosen)->setFocus(Qt::PopupFocusReason);
+    else if (!shown.isEmpty())
+        shown.first()->setFocus(Qt::PopupFocusReason);
 }
 
 Mac_ToneDropdown::~Mac_ToneDropdown() = default;

@@ -13,7 +13,8 @@ namespace quillbox {
 
 // The tone picker under the input card's tone pill: one row per tone, each with its icon and a
 // checkmark on the current one. A pick stores the tone and asks the host to close; it never
-// translates, the next translation reads the stored tone.
+// translates, the next translation reads the stored tone. Once shown the keyboard is on the chosen
+// tone's row.
 class Mac_ToneDropdown : public Mac_DropdownPanel
 {
     Q_OBJECT
@@ -45,6 +46,9 @@ public:
 
     // The rows, in display order.
     QList<QAbstractButton *> rows() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 } // namespace quillbox

@@ -9,6 +9,7 @@
 #include "Quillbox/translator/Mac_LanguageDropdown.h"
 #include "Quillbox/translator/Mac_LanguageSelectorRow.h"
 #include "Quillbox/translator/Mac_MenuSurface.h"
+#include "Quillbox/translator/Mac_ToneDropdown.h"
 #include "support/BackdropShowThrough.h"
 #include "support/SpinUntil.h"
 #include "tests/translator/PopupFixture.h"
@@ -223,6 +224,25 @@ TEST_F(PopupMenusScreenshots, TheKeyboardsPlaceIsDrawn)
         EXPECT_GT(differingShare(list, highlighted, inPicture(dropdown->highlightedRow())), 0.3)
             << "the row the arrows moved to";
         row().toggleTargetDropdown();
+
+        // The tone list opened from its pill by the keyboard, which is on the chosen tone and then one below.
+        view->inputCard()->tonePill()->setFocus(Qt::TabFocusReason);
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->inputCard()->tonePill(), &space);
+        QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->inputCard()->tonePill(), &spaceUp);
+        Mac_ToneDropdown *tones = view->toneDropdown();
+        ASSERT_TRUE(tones);
+        spinUntil([] { return false; }, 300ms);
+        const QImage chosen = window->grab().toImage();
+        ASSERT_EQ(QApplication::focusWidget(), tones->rows().first());
+        pressDown(QApplication::focusWidget());
+        ASSERT_EQ(QApplication::focusWidget(), tones->rows().last());
+        const QImage below = window->grab().toImage();
+        save(QStringLiteral("focus-tone-dropdown"), scheme);
+        EXPECT_GT(differingShare(chosen, below, inPicture(tones->rows().last())), 0.3) << "the tone the keyboard is on";
+        EXPECT_GT(differingShare(chosen, below, inPicture(tones->rows().first())), 0.3) << "the tone it left";
+        view->inputCard()->toggleTonePopover();
     }
 }
 

@@ -20,6 +20,7 @@
 #include "tests/translator/PopupFixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -370,6 +371,42 @@ TEST_F(PopupMenusTest, AToneIsStoredAtOnceClosesTheDropdownAndTranslatesNothing)
               QStringLiteral("text.bubble"));
 }
 
+TEST_F(PopupMenusTest, TheArrowsMoveThroughTheTonesReturnChoosesAndEscapeGivesTheKeyboardBackToThePill)
+{
+    struct Case {
+        const char *name;
+        QList<Qt::Key> keys;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"Down, Return", {Qt::Key_Down, Qt::Key_Return}, QStringLiteral("Official")},
+        {"Down at the bottom stays there, Up, Space",
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Space},
+         QStringLiteral("Friendly")},
+        {"Down, Escape", {Qt::Key_Down, Qt::Key_Escape}, QStringLiteral("Friendly")},
+    };
+    takeKeyboard();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefaults::standard().setValue(QString::fromLatin1(Mac_InputCardView::translationStyleKey),
+                                          QStringLiteral("Friendly"));
+        card().tonePill()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        Mac_ToneDropdown *dropdown = view->toneDropdown();
+        ASSERT_TRUE(dropdown);
+        ASSERT_EQ(QApplication::focusWidget(), dropdown->rows().first()) << "the chosen tone has the keyboard";
+        for (const Qt::Key key : c.keys) {
+            press(key);
+            if (!view->toneDropdown())
+                break;
+            EXPECT_TRUE(dropdown->isAncestorOf(QApplication::focusWidget())) << "the keyboard stays in the list";
+        }
+        EXPECT_FALSE(card().showTonePopover()) << "the dropdown closed";
+        EXPECT_EQ(Mac_InputCardView::translationStyle(), c.stored);
+        EXPECT_EQ(QApplication::focusWidget(), card().tonePill()) << "the keyboard is back on the pill";
+    }
+}
+
 TEST_F(PopupMenusTest, TheAppMenuStandsOverItsClickCatcherAndATapThereOnlyClosesIt)
 {
     click(row().appMenuButton());
@@ -532,7 +569,8 @@ TEST_F(PopupMenusTest, DownAndUpMoveThroughTheDropdownsRowsFromTheSearchFieldAnd
         {"Up at the top stays there", QStringLiteral("an"), {Qt::Key_Down, Qt::Key_Up, Qt::Key_Up}, QString()},
         {"Down then Up comes back", QStringLiteral("an"), {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, QString()},
         {"Down at the bottom stays there", QStringLiteral("fren"), {Qt::Key_Down, Qt::Key_Down}, QStringLiteral("fr")},
-        {"no arrow, no pick", QStringLiteral("fren"), {}, QString()},
+        {"a search that leaves one language highlights it", QStringLiteral("fren"), {}, QStringLiteral("fr")},
+        {"several left and no arrow, no pick", QStringLiteral("an"), {}, QString()},
     };
     takeKeyboard();
     for (const Case &c : cases) {
@@ -560,6 +598,9 @@ TEST_F(PopupMenusTest, DownAndUpMoveThroughTheDropdownsRowsFromTheSearchFieldAnd
         EXPECT_EQ(highlighted ? highlighted->objectName() : QString(), expected);
         if (highlighted) {
             EXPECT_TRUE(highlighted->isHighlighted());
+            // The list's current item for a screen reader, though the keyboard is in the field.
+            const QAccessible::State state = QAccessible::queryAccessibleInterface(highlighted)->state();
+            EXPECT_TRUE(state.selected && state.focused);
         }
         EXPECT_TRUE(field->hasFocus()) << "typing goes on into the field";
 
@@ -635,12 +676,12 @@ TEST_F(PopupMenusTest, TheArrowsMoveThroughTheMenuAndReturnOrSpaceChooses)
         QList<Mac_RegularWindowID> opened;
     };
     const Case cases[] = {
-        {"Library, second from the top", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, {Mac_RegularWindowID::library}},
+        {"Library, second from the top", {Qt::Key_Down, Qt::Key_Return}, {Mac_RegularWindowID::library}},
         {"Settings, up past Quit", {Qt::Key_Up, Qt::Key_Up, Qt::Key_Return}, {Mac_RegularWindowID::settings}},
         {"Settings, round past the bottom",
-         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Space},
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Space},
          {Mac_RegularWindowID::settings}},
-        {"Library with Tab", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Enter}, {Mac_RegularWindowID::library}},
+        {"Library with Tab", {Qt::Key_Tab, Qt::Key_Enter}, {Mac_RegularWindowID::library}},
     };
     takeKeyboard();
     for (const Case &c : cases) {
@@ -650,7 +691,8 @@ TEST_F(PopupMenusTest, TheArrowsMoveThroughTheMenuAndReturnOrSpaceChooses)
         row().appMenuButton()->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Space);
         ASSERT_TRUE(row().appMenu());
-        EXPECT_TRUE(row().appMenu()->hasFocus()) << "the menu takes the keyboard";
+        EXPECT_EQ(QApplication::focusWidget(), row().appMenu()->recentTranslationsRow())
+            << "the menu's first entry takes the keyboard";
         for (const Qt::Key key : c.keys) {
             press(key);
             if (!row().appMenu())
@@ -663,7 +705,7 @@ TEST_F(PopupMenusTest, TheArrowsMoveThroughTheMenuAndReturnOrSpaceChooses)
     }
 }
 
-TEST_F(PopupMenusTest, LeftOrReturnTakesTheKeyboardIntoTheSubmenuWhereTheArrowsMoveAndReturnChooses)
+TEST_F(PopupMenusTest, RightOrReturnTakesTheKeyboardIntoTheSubmenuWhereTheArrowsMoveAndReturnChooses)
 {
     LoopbackGateway gateway;
     gateway.installAsGateway();
@@ -678,14 +720,14 @@ TEST_F(PopupMenusTest, LeftOrReturnTakesTheKeyboardIntoTheSubmenuWhereTheArrowsM
         QString chosen;
     };
     const Case cases[] = {
-        {"Left, Down, Return", Qt::Key_Left, {Qt::Key_Down, Qt::Key_Return}, QStringLiteral("Good morning")},
+        {"Right, Down, Return", Qt::Key_Right, {Qt::Key_Down, Qt::Key_Return}, QStringLiteral("Good morning")},
         {"Return, round past the bottom",
          Qt::Key_Return,
          {Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter},
          QStringLiteral("Hello")},
-        {"Up from the top to the last", Qt::Key_Left, {Qt::Key_Up, Qt::Key_Return}, QStringLiteral("Good morning")},
-        {"Right hands it back", Qt::Key_Left, {Qt::Key_Right}, QString()},
-        {"Escape hands it back", Qt::Key_Left, {Qt::Key_Down, Qt::Key_Escape}, QString()},
+        {"Up from the top to the last", Qt::Key_Right, {Qt::Key_Up, Qt::Key_Return}, QStringLiteral("Good morning")},
+        {"Left hands it back", Qt::Key_Right, {Qt::Key_Left}, QString()},
+        {"Escape hands it back", Qt::Key_Right, {Qt::Key_Down, Qt::Key_Escape}, QString()},
     };
     int closes = 0;
     window->setOnClose([&] { ++closes; });
@@ -697,7 +739,6 @@ TEST_F(PopupMenusTest, LeftOrReturnTakesTheKeyboardIntoTheSubmenuWhereTheArrowsM
         row().appMenuButton()->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Space);
         ASSERT_TRUE(row().appMenu());
-        press(Qt::Key_Down);
         ASSERT_EQ(QApplication::focusWidget(), row().appMenu()->recentTranslationsRow());
         press(c.enter);
         auto *submenu = qobject_cast<Mac_RecentTranslationsSubmenu *>(row().recentSubmenu());
