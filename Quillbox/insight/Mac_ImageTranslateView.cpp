@@ -150,6 +150,17 @@ Mac_ImageTranslateView::Mac_ImageTranslateView(AppState &appState, QWidget *pare
     });
     if (m_appState.updateImageForTranslate())
         takeRequestedImage();
+    // The window steps aside while a new capture is picked, so the earlier picture is not in it.
+    connect(&m_appState, &AppState::isPickingRegionChanged, this, [this](bool picking) {
+        QWidget *shown = window();
+        if (picking && shown->isVisible()) {
+            m_hiddenForPicking = true;
+            shown->hide();
+        } else if (!picking && m_hiddenForPicking) {
+            m_hiddenForPicking = false;
+            shown->show();
+        }
+    });
 }
 
 Mac_ImageTranslateView::~Mac_ImageTranslateView() = default;

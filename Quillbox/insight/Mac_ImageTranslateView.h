@@ -97,6 +97,8 @@ private:
     QSize m_imageSize;
     QList<RecognizedText> m_rectangles;
     bool m_inProgress = false;
+    // Hidden while a capture's region is picked, to be shown again after.
+    bool m_hiddenForPicking = false;
     bool m_showTranslated = true;
     double m_imageScale = 1.0;
     Status m_status = Status::none;

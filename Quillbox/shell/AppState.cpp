@@ -70,6 +70,16 @@ void AppState::setMenuPresented(bool value)
     publish(m_isMenuPresented, value, &AppState::isMenuPresentedChanged);
 }
 
+bool AppState::isPickingRegion() const
+{
+    return m_isPickingRegion;
+}
+
+void AppState::setPickingRegion(bool value)
+{
+    publish(m_isPickingRegion, value, &AppState::isPickingRegionChanged);
+}
+
 int AppState::libraryOpenRequest() const
 {
     return m_libraryOpenRequest;

@@ -22,6 +22,7 @@ class AppState : public QObject
     Q_PROPERTY(QString toLanguageForImageText READ toLanguageForImageText WRITE setToLanguageForImageText NOTIFY
                    toLanguageForImageTextChanged)
     Q_PROPERTY(bool isMenuPresented READ isMenuPresented WRITE setMenuPresented NOTIFY isMenuPresentedChanged)
+    Q_PROPERTY(bool isPickingRegion READ isPickingRegion WRITE setPickingRegion NOTIFY isPickingRegionChanged)
     Q_PROPERTY(
         int libraryOpenRequest READ libraryOpenRequest WRITE setLibraryOpenRequest NOTIFY libraryOpenRequestChanged)
 
@@ -52,6 +53,11 @@ public:
     bool isMenuPresented() const;
     void setMenuPresented(bool value);
 
+    // Whether the screen is being frozen for a capture or its region picked: the program's windows
+    // step aside, so none is in the picture.
+    bool isPickingRegion() const;
+    void setPickingRegion(bool value);
+
     // Every change rebuilds the library window's content; it only ever grows.
     int libraryOpenRequest() const;
     void setLibraryOpenRequest(int value);
@@ -62,6 +68,7 @@ Q_SIGNALS:
     void updateImageForTranslateChanged(bool value);
     void toLanguageForImageTextChanged(const QString &value);
     void isMenuPresentedChanged(bool value);
+    void isPickingRegionChanged(bool value);
     void libraryOpenRequestChanged(int value);
 
 private:
@@ -78,6 +85,7 @@ private:
     QImage m_imageForTranslate;
     QString m_toLanguageForImageText = QStringLiteral("en");
     bool m_isMenuPresented = false;
+    bool m_isPickingRegion = false;
     int m_libraryOpenRequest = 0;
 };
 

@@ -104,8 +104,9 @@ QCoro::Task<> Mac_SectionActionsView::startImageTranslation()
         co_return;
     m_isCapturing = true;
     const QPointer<Mac_SectionActionsView> self(this);
-    // The popup must be off the screen before the screen is frozen for the picker.
+    // The popup and the image window must be off the screen before the screen is frozen for the picker.
     m_appState.setMenuPresented(false);
+    m_appState.setPickingRegion(true);
     co_await sleep(popupClosingDelay);
     if (!self)
         co_return;
@@ -113,6 +114,7 @@ QCoro::Task<> Mac_SectionActionsView::startImageTranslation()
     if (!self)
         co_return;
     self->m_isCapturing = false;
+    self->m_appState.setPickingRegion(false);
     const QImage image = png.isEmpty() ? QImage() : QImage::fromData(png, "PNG");
     if (image.isNull()) {
         if (!png.isEmpty())

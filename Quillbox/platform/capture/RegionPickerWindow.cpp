@@ -8,6 +8,9 @@ namespace quillbox {
 
 namespace {
 
+// Between the hint's label and the screen's edge.
+constexpr int hintMargin = 24;
+
 // The rectangle between two corners of a drag, as wide and high as the pointer travelled.
 QRect spanned(QPoint from, QPoint to)
 {
@@ -26,7 +29,13 @@ RegionPickerWindow::RegionPickerWindow(QPixmap still, QRect screenGeometry)
     setCursor(Qt::CrossCursor);
     setMouseTracking(false);
     setAccessibleName(tr("Select a region to translate"));
+    setAccessibleDescription(hint());
     setGeometry(screenGeometry);
+}
+
+QString RegionPickerWindow::hint()
+{
+    return tr("Drag over the text to translate, Escape to cancel");
 }
 
 QImage RegionPickerWindow::crop(const QPixmap &still, const QRect &selection)
@@ -46,29 +55,51 @@ void RegionPickerWindow::paintEvent(QPaintEvent *)
     painter.drawPixmap(rect(), m_still);
     // Dim everything but the selection, which shows the screen as it will be captured.
     const QColor dim(0, 0, 0, 100);
-    if (m_selection.isEmpty()) {
-        painter.fillRect(rect(), dim);
-        return;
-    }
     QRegion outside(rect());
     outside -= QRegion(m_selection);
     painter.setClipRegion(outside);
     painter.fillRect(rect(), dim);
     painter.setClipping(false);
-    painter.setPen(QPen(Qt::white, 1));
-    painter.drawRect(m_selection.adjusted(0, 0, -1, -1));
+    if (!m_selection.isEmpty()) {
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawRect(m_selection.adjusted(0, 0, -1, -1));
+    }
+    paintHint(painter);
+}
+
+void RegionPickerWindow::paintHint(QPainter &painter) const
+{
+    // One line on a dark label at the top centre, or at the bottom while the selection reaches under it.
+    QFont font = painter.font();
+    font.setPixelSize(15);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QString text = metrics.elidedText(hint(), Qt::ElideRight, std::max(width() - 64, 0));
+    QRect label(QPoint(), QSize(metrics.horizontalAdvance(text) + 32, metrics.height() + 16));
+    label.moveCenter(QPoint(rect().center().x(), hintMargin + label.height() / 2));
+    if (label.intersects(m_selection))
+        label.moveBottom(height() - hintMargin);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(24, 24, 28, 220));
+    painter.drawRoundedRect(label, 8, 8);
+    painter.setPen(Qt::white);
+    painter.drawText(label, Qt::AlignCenter, text);
 }
 
 void RegionPickerWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The window manager does not give an unmanaged window focus: take the keyboard for Escape.
+    // The window manager does not give an unmanaged window focus: take the keyboard for Escape, and
+    // the pointer, which shows the crosshair wherever it is and whatever held it before.
     activateWindow();
     grabKeyboard();
+    grabMouse(Qt::CrossCursor);
 }
 
 void RegionPickerWindow::hideEvent(QHideEvent *event)
 {
+    releaseMouse();
     releaseKeyboard();
     QWidget::hideEvent(event);
     finish(std::nullopt);

@@ -7,9 +7,12 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace quillbox {
 
-// A full-screen window over a still of one screen, on which the user drags the rectangle to capture.
+// A full-screen window over a still of one screen, on which the user drags the rectangle to capture: the still
+// under a veil, the crosshair pointer, a one-line hint at the top and the dragged rectangle clear of the veil.
 // Escape, a click without a drag or losing the screen cancels. It ends once, with the region in the still's
 // own pixels or with nothing.
 class RegionPickerWindow : public QWidget
@@ -25,6 +28,9 @@ public:
 
     // The selection in logical pixels of the window; empty while nothing is dragged.
     QRect selection() const { return m_selection; }
+
+    // What the hint says.
+    static QString hint();
 
     // The part of a still that a selection in logical pixels covers, in the still's device pixels.
     static QImage crop(const QPixmap &still, const QRect &selection);
@@ -43,6 +49,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void paintHint(QPainter &painter) const;
     void finish(std::optional<QImage> region);
 
     QPixmap m_still;

@@ -112,7 +112,7 @@ TEST(RegionPickerWindowTest, ADragChoosesARegionAndAnythingElseCancels)
     }
 }
 
-// The picker mid-drag, at pixel ratios 1 and 2.
+// The picker before and during a drag, at pixel ratios 1 and 2.
 TEST(RegionPickerWindowTest, Screenshots)
 {
     const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/popup");
@@ -129,12 +129,29 @@ TEST(RegionPickerWindowTest, Screenshots)
         }
         RegionPickerWindow picker(screen, QRect(0, 0, 480, 300));
         picker.setAttribute(Qt::WA_DeleteOnClose, false);
+        // Before the drag: the whole still under the veil, the hint at the top.
+        QImage waiting(QSize(480, 300) * ratio, QImage::Format_ARGB32);
+        waiting.setDevicePixelRatio(ratio);
+        picker.render(&waiting);
+        EXPECT_TRUE(waiting.save(QStringLiteral("%1/capture-picker-%2x.png").arg(folder).arg(int(ratio))));
+        EXPECT_LT(waiting.pixelColor(QPoint(200, 140) * ratio).lightness(), QColor(236, 239, 244).lightness() - 40);
+        EXPECT_LT(waiting.pixelColor(QPoint(240, 26) * ratio).lightness(), 60);
         QTest::mousePress(&picker, Qt::LeftButton, {}, {30, 50});
         QTest::mouseMove(&picker, {300, 160});
         QImage image(QSize(480, 300) * ratio, QImage::Format_ARGB32);
         image.setDevicePixelRatio(ratio);
         picker.render(&image);
         EXPECT_TRUE(image.save(QStringLiteral("%1/capture-picker-drag-%2x.png").arg(folder).arg(int(ratio))));
+        // The dragged rectangle shows the screen as it is, the rest lies under the veil, and the hint is on its
+        // dark label, which leaves the top for the bottom while the selection reaches under it.
+        const auto pixel = [&](int x, int y) { return image.pixelColor(QPoint(x, y) * ratio); };
+        EXPECT_EQ(pixel(200, 140), QColor(236, 239, 244));
+        EXPECT_EQ(pixel(200, 52), QColor(236, 239, 244));
+        EXPECT_LT(pixel(400, 230).lightness(), QColor(236, 239, 244).lightness() - 40);
+        EXPECT_LT(pixel(240, 274).lightness(), 60);
+        EXPECT_GT(pixel(240, 26).lightness(), 60);
+        EXPECT_EQ(picker.cursor().shape(), Qt::CrossCursor);
+        EXPECT_EQ(picker.accessibleDescription(), RegionPickerWindow::hint());
     }
 }
 
