@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
@@ -100,6 +101,18 @@ void placeOnScreen(QWidget *window, QSize least)
     frame.moveCenter(available.center());
     window->resize(frame.size());
     window->move(frame.topLeft());
+}
+
+// Escape and the platform's Close keys (Ctrl+W) close the window, after whatever overlay inside it
+// takes Escape first.
+void closeOnKeys(QWidget *window)
+{
+    QList<QKeySequence> closing = QKeySequence::keyBindings(QKeySequence::Close);
+    closing.append(QKeySequence(Qt::Key_Escape));
+    for (const QKeySequence &keys : std::as_const(closing)) {
+        auto *shortcut = new QShortcut(keys, window);
+        QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+    }
 }
 
 } // namespace
@@ -240,6 +253,8 @@ bool Brindlex_MacApp::openWindow(Mac_RegularWindowID id)
             break;
         }
         new AppearanceWatcher(window, [this] { closeMenuBarPopover(); });
+        if (id == Mac_RegularWindowID::library || id == Mac_RegularWindowID::settings)
+            closeOnKeys(window);
         Mac_RegularWindowSessionModifier::install(window, id);
         window->adjustSize();
         // The content's chrome raises the window to its minimum once shown; place it at that size already.

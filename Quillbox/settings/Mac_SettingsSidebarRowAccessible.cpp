@@ -1,5 +1,7 @@
 #include "Quillbox/settings/Mac_SettingsSidebarRowAccessible.h"
 
+#include "Quillbox/settings/Mac_SettingsSection.h"
+
 namespace quillbox {
 
 Mac_SettingsSidebarRowAccessible::Mac_SettingsSidebarRowAccessible(Mac_SettingsSidebar *sidebar, int row)
@@ -15,7 +17,13 @@ Mac_SettingsSidebar *Mac_SettingsSidebarRowAccessible::sidebar() const
 
 QString Mac_SettingsSidebarRowAccessible::text(QAccessible::Text kind) const
 {
-    return kind == QAccessible::Name ? Mac_SettingsSidebar::title(m_item) : QString();
+    if (kind != QAccessible::Name)
+        return QString();
+    // The assistant's own rows say whose they are: its "General" is not the settings' "General".
+    if (std::holds_alternative<Mac_AssistantSection>(m_item))
+        return Mac_SettingsSidebar::tr("%1: %2").arg(title(Mac_SettingsSection::writingAssistant),
+                                                     Mac_SettingsSidebar::title(m_item));
+    return Mac_SettingsSidebar::title(m_item);
 }
 
 QRect Mac_SettingsSidebarRowAccessible::localRect() const

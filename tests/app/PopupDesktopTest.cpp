@@ -227,6 +227,8 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "the popup closes first";
         const QString picker = QStringLiteral("Select a region to translate");
         ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, picker).has_value(); }, 30s));
+        EXPECT_TRUE(shownWindows(pid, QStringLiteral("^Image Translation$")).isEmpty())
+            << "an earlier capture's image window stepped aside";
         const QPoint middle = region.center();
         ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(region.left()), QString::number(region.top()),
                              QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
@@ -259,6 +261,19 @@ protected:
         const qint64 pid = program.processId();
         ASSERT_TRUE(translateInPopup(pid, text));
         ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("Hallo Welt")).has_value(); }, 30s));
+    }
+
+    static bool key(const char *name) { return xdotool({QStringLiteral("key"), QString::fromLatin1(name)}); }
+
+    // Tabs round the popup until the control has the keyboard.
+    bool tabTo(const AccessibleControl &control)
+    {
+        for (int presses = 0; presses < 30; ++presses) {
+            if (spinUntil([&] { return isFocused(program.processId(), control); }, 500ms))
+                return true;
+            key("Tab");
+        }
+        return false;
     }
 
     Gateway gateway;
@@ -412,6 +427,80 @@ TEST_F(PopupDesktopTest, TabReachesEveryControlOfThePopupWithEachPanelOpenAndEac
         return elementNamed(pid, QStringLiteral("Natives say it at any hour.")).has_value();
     }));
     expectReachedByTab(pid, popupRoot(), "the explain chat");
+}
+
+TEST_F(PopupDesktopTest, TheToneListAnswersTheArrowsAndReturnAndGivesTheKeyboardBackToItsPill)
+{
+    openPopup();
+    const qint64 pid = program.processId();
+    // The pill and the rows, which are toggle buttons, go by the tone's name.
+    const AccessibleControl friendly = QStringLiteral("Friendly");
+    const AccessibleControl official = QStringLiteral("Official");
+    ASSERT_TRUE(tabTo(friendly));
+    // Space on the pill opens the list on the chosen tone, Down moves to the next, Return chooses it and gives the
+    // keyboard back to the pill, which now says the new tone.
+    ASSERT_TRUE(key("space"));
+    ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, official).has_value(); }, 30s)) << "the list is open";
+    ASSERT_TRUE(key("Down"));
+    EXPECT_TRUE(spinUntil([&] { return isFocused(pid, official); }, 30s)) << "Down moves to the next tone";
+    ASSERT_TRUE(key("Return"));
+    EXPECT_TRUE(spinUntil([&] { return !elementNamed(pid, friendly).has_value() && isFocused(pid, official); }, 30s))
+        << "Return chose the tone and the pill has the keyboard";
+}
+
+TEST_F(PopupDesktopTest, ReturnPicksTheOneLanguageASearchLeaves)
+{
+    openPopup();
+    const qint64 pid = program.processId();
+    ASSERT_TRUE(clickElement(pid, QStringLiteral("German")));
+    ASSERT_TRUE(spinUntil([&] { return isFocused(pid, QStringLiteral("Search language")); }, 30s));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("fren")}));
+    ASSERT_TRUE(spinUntil([&] { return !elementNamed(pid, QStringLiteral("Dutch")).has_value(); }, 30s));
+    ASSERT_TRUE(key("Return"));
+    EXPECT_TRUE(spinUntil([&] { return !elementNamed(pid, QStringLiteral("Search language")).has_value(); }, 30s))
+        << "Return picked French and closed the list";
+    EXPECT_TRUE(spinUntil([&] { return elementNamed(pid, QStringLiteral("French")).has_value(); }, 30s))
+        << "on the pill";
+}
+
+TEST_F(PopupDesktopTest, TheMenuOpensOnItsFirstEntryAndRightAndLeftOpenAndCloseItsSubmenu)
+{
+    openPopup();
+    const qint64 pid = program.processId();
+    // A recent translation for the submenu.
+    translate(QStringLiteral("Hello world"));
+    const AccessibleControl recentRow{QStringLiteral("push button"), QStringLiteral("Recent translations")};
+    const AccessibleControl recentEntry{QStringLiteral("push button"), QStringLiteral("Hello world")};
+    ASSERT_TRUE(tabTo(QStringLiteral("Menu")));
+    ASSERT_TRUE(key("space"));
+    EXPECT_TRUE(spinUntil([&] { return isFocused(pid, recentRow); }, 30s)) << "the first entry has the keyboard";
+    ASSERT_TRUE(key("Right"));
+    EXPECT_TRUE(spinUntil([&] { return isFocused(pid, recentEntry); }, 30s)) << "Right went into the submenu";
+    ASSERT_TRUE(key("Left"));
+    EXPECT_TRUE(spinUntil([&] { return isFocused(pid, recentRow) && !elementNamed(pid, recentEntry); }, 30s))
+        << "Left closed the submenu";
+}
+
+TEST_F(PopupDesktopTest, EscapeAndCtrlWCloseTheLibraryAndTheSettings)
+{
+    const qint64 pid = program.processId();
+    struct Case {
+        const char *entry;
+        AccessibleControl window;
+        const char *title;
+        const char *keys;
+    };
+    for (const Case &c : {Case{"Library", libraryView(), libraryTitle, "Escape"},
+                          Case{"Settings...", settingsSections(), settingsTitle, "Escape"},
+                          Case{"Library", libraryView(), libraryTitle, "ctrl+w"},
+                          Case{"Settings...", settingsSections(), settingsTitle, "ctrl+w"}}) {
+        SCOPED_TRACE(std::string(c.entry) + " " + c.keys);
+        ASSERT_NO_FATAL_FAILURE(openFromMenu(c.entry, c.window, QString::fromLatin1(c.title)));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromLatin1(c.keys)}));
+        EXPECT_TRUE(spinUntil([&] { return shownWindows(pid, QString::fromLatin1(c.title)).isEmpty(); }, 30s))
+            << "the window closed; shown are " << shownWindowNames(pid);
+    }
 }
 
 TEST_F(PopupDesktopTest, TheCameraOpensTheImageWindowOnADraggedRegionAndLeavesTheClipboardAlone)

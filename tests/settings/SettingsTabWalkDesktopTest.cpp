@@ -85,7 +85,8 @@ TEST_P(SettingsTabWalkDesktopTest, TabReachesEveryControlOfEveryPageAndEachHasAN
     const struct {
         const char *row;
         int downs;
-    } pages[] = {{"General", 0}, {"Assistant", 1}, {"Custom rules", 2}, {"Library", 1}, {"Account", 1}, {"Support", 1}};
+    } pages[] = {{"General", 0}, {"Assistant", 1}, {"Assistant: Custom rules", 2}, {"Assistant: Library", 1},
+                 {"Account", 1}, {"Support", 1}};
     for (const auto &page : pages) {
         SCOPED_TRACE(page.row);
         const AccessibleControl tab(QStringLiteral("page tab"), QString::fromLatin1(page.row));

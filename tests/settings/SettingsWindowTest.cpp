@@ -217,7 +217,9 @@ TEST_F(SettingsSidebarTest, AScreenReaderHearsEachRowAsAPageTab)
         EXPECT_EQ(list->childAt(rect.center().x(), rect.center().y()), row);
         names << row->text(QAccessible::Name);
     }
-    EXPECT_EQ(names, (QStringList{"General", "Assistant", "General", "Custom rules", "Library", "Account", "Support"}));
+    EXPECT_EQ(names,
+              (QStringList{"General", "Assistant", "Assistant: General", "Assistant: Custom rules",
+                           "Assistant: Library", "Account", "Support"}));
 
     // A press through the interface, as a screen reader makes it.
     QAccessibleInterface *account = tab(Mac_SettingsSection::account);

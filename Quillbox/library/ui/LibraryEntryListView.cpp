@@ -87,12 +87,15 @@ void LibraryEntryListView::followSelection()
 {
     const std::optional<int> row = m_model->selectedRow();
     const QModelIndex index = row ? m_model->index(*row) : QModelIndex();
-    if (index != currentIndex() || (index.isValid() && !selectionModel()->isSelected(index))) {
+    // The selected row is the current one only while the list has the keyboard (see focusOutEvent).
+    const QModelIndex current = hasFocus() ? index : QModelIndex();
+    if (current != currentIndex() || (index.isValid() && !selectionModel()->isSelected(index))) {
         // The screen reader follows the current row and reads it as selected. Only the keys scroll
         // to it: a change of the records keeps the list where it was scrolled.
         const bool autoScroll = hasAutoScroll();
         setAutoScroll(false);
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
         setAutoScroll(autoScroll);
     }
     placeBookmarkButton();
@@ -196,12 +199,20 @@ void LibraryEntryListView::currentChanged(const QModelIndex &current, const QMod
 
 void LibraryEntryListView::focusInEvent(QFocusEvent *event)
 {
+    // The keyboard comes back to the selected row.
+    if (const std::optional<int> selected = m_model->selectedRow();
+        !currentIndex().isValid() && selectionModel() && selected)
+        selectionModel()->setCurrentIndex(m_model->index(*selected), QItemSelectionModel::NoUpdate);
     QListView::focusInEvent(event);
     viewport()->update();
 }
 
 void LibraryEntryListView::focusOutEvent(QFocusEvent *event)
 {
+    // A screen reader hears the current row as focused: with the keyboard elsewhere it is current no
+    // more, so one control at a time says it has the focus. The selection stays.
+    if (selectionModel())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     QListView::focusOutEvent(event);
     viewport()->update();
 }

@@ -41,7 +41,6 @@ Mac_LibrarySidebarButton::Mac_LibrarySidebarButton(
 {
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_moreButton->setAccessibleName(tr("More"));
     m_moreButton->setToolTip(tr("More"));
     m_moreButton->installEventFilter(this);
     m_moreButton->hide();
@@ -56,6 +55,8 @@ void Mac_LibrarySidebarButton::setRow(const Row &row)
     m_row = row;
     setFixedHeight(int(row.height));
     setAccessibleName(row.title);
+    // Each row has one: the name says whose menu it opens.
+    m_moreButton->setAccessibleName(tr("More for %1").arg(row.title));
     m_moreButton->setObjectName(QStringLiteral("library.sidebar.more.") + row.id);
     setAccessibleDescription(row.count ? QLocale().toString(*row.count) : QString());
     refreshHover();

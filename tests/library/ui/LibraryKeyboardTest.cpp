@@ -16,8 +16,11 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+
+#include <functional>
 
 using namespace quillbox;
 using namespace std::chrono_literals;
@@ -98,6 +101,46 @@ TEST_F(LibraryKeyboardTest, UpDownHomeAndEndSelectTheEntryThereAndReturnSelectsT
     QTest::keyClick(list, Qt::Key_Return);
     settle(*view);
     EXPECT_EQ(selectedSource(*view), QStringLiteral("five"));
+}
+
+TEST_F(LibraryKeyboardTest, TheSelectedRowIsFocusedForAScreenReaderOnlyWhileTheListHasTheKeyboard)
+{
+    addSaved({QStringLiteral("house"), QStringLiteral("Haus")}, 2);
+    addSaved({QStringLiteral("tree"), QStringLiteral("Baum")}, 1);
+    const std::unique_ptr<Mac_LibraryView> view = makeActiveView();
+    LibraryEntryListView *list = view->listColumn()->list();
+    const auto rowState = [&](int row) {
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list);
+        QAccessibleInterface *item
+            = table && table->tableInterface() ? table->tableInterface()->cellAt(row, 0) : nullptr;
+        return item ? item->state() : QAccessible::State();
+    };
+    list->setFocus(Qt::TabFocusReason);
+    settle(*view);
+    QTest::keyClick(list, Qt::Key_Down);
+    settle(*view);
+    ASSERT_EQ(selectedSource(*view), QStringLiteral("tree"));
+    EXPECT_TRUE(rowState(1).focused && rowState(1).selected);
+    struct Case {
+        const char *name;
+        std::function<void()> leave;
+    };
+    for (const Case &c :
+         {Case{"Tab onward", [&] { tab(*view); }},
+          Case{"a field taking the keyboard", [&] { view->listColumn()->searchField()->setFocus(); }}}) {
+        SCOPED_TRACE(c.name);
+        c.leave();
+        settle(*view);
+        ASSERT_FALSE(list->hasFocus());
+        EXPECT_FALSE(rowState(1).focused) << "the keyboard is elsewhere";
+        EXPECT_TRUE(rowState(1).selected) << "the row stays selected";
+        EXPECT_EQ(selectedSource(*view), QStringLiteral("tree"));
+        list->setFocus(Qt::TabFocusReason);
+        settle(*view);
+        EXPECT_TRUE(rowState(1).focused) << "back on the selected row";
+        EXPECT_FALSE(rowState(0).focused);
+        EXPECT_EQ(selectedSource(*view), QStringLiteral("tree"));
+    }
 }
 
 TEST_F(LibraryKeyboardTest, TabReachesTheSelectedRowsBookmarkAndSpaceRemovesItFromSaved)
@@ -203,7 +246,7 @@ TEST_F(LibraryKeyboardTest, TabReachesEachSidebarRowsMenuButtonWhichShowsWhileTh
     ASSERT_TRUE(more->hasFocus());
     EXPECT_TRUE(row->isMoreButtonShown());
     EXPECT_EQ(roleOf(more), QAccessible::Button);
-    EXPECT_EQ(more->accessibleName(), QStringLiteral("More"));
+    EXPECT_EQ(more->accessibleName(), QStringLiteral("More for Greetings")) << "says whose menu it opens";
     QTest::keyClick(more, Qt::Key_Space);
     auto *menu = row->findChild<QMenu *>();
     ASSERT_TRUE(menu);

@@ -40,7 +40,7 @@ TEST(LibraryTabWalkDesktopTest, TabReachesEveryControlOfTheLibraryAndEachHasANam
     // their menus, the list's selected row and its bookmark, then the detail pane's actions.
     const QList<AccessibleControl> order{
         {QStringLiteral("push button"), QStringLiteral("Saved")},
-        {QStringLiteral("push button"), QStringLiteral("More")},
+        {QStringLiteral("push button"), QStringLiteral("More for Saved")},
         {QStringLiteral("push button"), QStringLiteral("Greetings")},
         {QStringLiteral("text"), QStringLiteral("Search library")},
         {QStringLiteral("list item"), QStringLiteral("house, Haus")},
