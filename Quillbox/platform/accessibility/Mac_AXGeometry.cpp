@@ -15,7 +15,7 @@ constexpr qreal kMaxLineHeight = 80;
 constexpr qreal kMaxGlyphWidth = 80;
 constexpr qreal kMaxStartHeight = 22;
 // Spans are short: a longer one is drawn as far as this.
-constexpr qsizetype kMaxCharactersWalked = 512;
+constexpr qsizetype kMaxCharactersWalked = 200;
 constexpr qsizetype kSilentProbesBeforeGivingUp = 4;
 constexpr int kMaxTreeDepth = 11;
 // Deep enough for a field inside a web page inside a browser's window.

@@ -47,7 +47,7 @@ public:
     static QList<QRect> lineRects(TextRange range, const QString &value, const TextReader &read);
     // The characters' rectangles as read answers them, united line by line: a new rectangle where a
     // character stands on another line than the one read before it, or follows a line break of value.
-    // At most 512 characters are read; line breaks and characters without area are passed over. The
+    // At most 200 characters are read; line breaks and characters without area are passed over. The
     // walk stops at text after a line break that is not below the line before it, and answers nothing
     // when the first four characters say nothing.
     static QList<QRect> characterLines(TextRange range, const QString &value,

@@ -238,4 +238,19 @@ TEST(AXGeometry, ASpanOverSeveralLinesHasARectangleUnderEachLinesCharacters)
     }
 }
 
+// Character by character, a long span costs one request to the application for each of its first 200
+// characters and no more.
+TEST(AXGeometry, TheCharacterWalkAsksAtMostTheFirst200Characters)
+{
+    const QString text(300, u'a');
+    QList<qsizetype> asked;
+    const QList<QRect> lines = Mac_AXGeometry::characterLines({0, 300}, text, [&](qsizetype at) {
+        asked.append(at);
+        return std::optional<QRect>(QRect(100 + int(at) * 8, 50, 8, 20));
+    });
+    ASSERT_EQ(asked.size(), 200);
+    EXPECT_EQ(asked.last(), 199);
+    EXPECT_EQ(lines, QList<QRect>{QRect(100, 50, 200 * 8, 20)});
+}
+
 } // namespace
