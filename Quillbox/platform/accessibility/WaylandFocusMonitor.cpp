@@ -15,18 +15,27 @@ WaylandFocusMonitor &WaylandFocusMonitor::shared()
 
 WaylandFocusMonitor::WaylandFocusMonitor()
 {
-    if (DesktopSession::isWayland())
-        connect(&Mac_AXFocusTracker::shared(), &Mac_AXFocusTracker::focusChanged, this,
-                &WaylandFocusMonitor::focusChanged);
+    if (!DesktopSession::isWayland())
+        return;
+    connect(&Mac_AXFocusTracker::shared(), &Mac_AXFocusTracker::focusChanged, this, &WaylandFocusMonitor::judge);
+    connect(&FrontmostApplicationMonitor::shared(), &FrontmostApplicationMonitor::applicationActivated, this,
+            &WaylandFocusMonitor::judge);
 }
 
-void WaylandFocusMonitor::focusChanged()
+void WaylandFocusMonitor::judge()
 {
-    // The process comes from the bus itself, so an application that hangs cannot stall this.
-    const std::optional<qint64> pid = Mac_AXFocusTracker::shared().heardElement().processId();
-    if (!pid || AtspiSession::isOwnProcess(*pid) || FrontmostApplicationMonitor::shared().hasActiveWindow())
+    // The process comes from the bus itself, so an application that hangs cannot stall this. The element
+    // heard last may be an X11 application's that lost the focus without another taking it over the bus:
+    // that application has windows.
+    FrontmostApplicationMonitor &windows = FrontmostApplicationMonitor::shared();
+    std::optional<qint64> pid = Mac_AXFocusTracker::shared().heardElement().processId();
+    if (pid && (AtspiSession::isOwnProcess(*pid) || windows.hasActiveWindow() || windows.hasWindows(*pid)))
+        pid.reset();
+    if (pid == m_focused)
         return;
-    Q_EMIT nativeApplicationFocused(*pid);
+    m_focused = pid;
+    if (pid)
+        Q_EMIT nativeApplicationFocused(*pid);
 }
 
 } // namespace quillbox

@@ -2,12 +2,15 @@
 
 #include <QObject>
 
+#include <optional>
+
 namespace quillbox {
 
 // In a Wayland session, tells when the keyboard focus moves into an application that runs natively on
-// Wayland: the accessibility bus reports the focus in another process while Xwayland names no window
-// active. Such an application gives the places of its text in its own window's coordinates, and Wayland
-// tells no other program where that window is. Outside a Wayland session it tells nothing. GUI thread only.
+// Wayland: the accessibility bus reports the focus in a process without X11 windows while Xwayland names
+// no window active, whichever of the two is heard first. Such an application gives the places of its text
+// in its own window's coordinates, and Wayland tells no other program where that window is. Outside a
+// Wayland session it tells nothing. GUI thread only.
 class WaylandFocusMonitor : public QObject
 {
     Q_OBJECT
@@ -22,7 +25,10 @@ Q_SIGNALS:
 
 private:
     WaylandFocusMonitor();
-    void focusChanged();
+    void judge();
+
+    // The process last told of, until the focus leaves it.
+    std::optional<qint64> m_focused;
 };
 
 } // namespace quillbox

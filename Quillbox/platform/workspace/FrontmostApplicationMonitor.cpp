@@ -174,6 +174,14 @@ QList<FrontmostApplicationMonitor::Info> FrontmostApplicationMonitor::runningApp
     return applications;
 }
 
+bool FrontmostApplicationMonitor::hasWindows(qint64 pid)
+{
+    if (!m_connection || m_clientListAtom == XCB_ATOM_NONE)
+        return false;
+    const QList<quint32> windows = windowList(m_root, m_clientListAtom, XCB_ATOM_WINDOW);
+    return std::any_of(windows.cbegin(), windows.cend(), [&](quint32 window) { return windowPid(window) == pid; });
+}
+
 QList<quint32> FrontmostApplicationMonitor::windowList(quint32 window, quint32 property, quint32 type)
 {
     // Far more than a desktop holds; a longer list is cut, never read past.

@@ -50,6 +50,9 @@ public:
     // Whether the window manager names an active window. Under Xwayland it names none while a window
     // of a native Wayland application has the focus.
     bool hasActiveWindow() { return activeWindow().has_value(); }
+    // Whether the process has a window in _NET_CLIENT_LIST, as every X11 application with a window on
+    // the screen has.
+    bool hasWindows(qint64 pid);
     // One entry per process with a normal window in _NET_CLIENT_LIST that is not kept off the task
     // bar (a dock, a panel or a tool window alone is not an application to choose), in the window
     // manager's order; none without a display.
