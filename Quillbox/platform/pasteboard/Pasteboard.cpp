@@ -64,14 +64,11 @@ private:
 };
 
 // Whether the clipboard holds an item a password manager marked secret. The toolkit reads a mark
-// that could not be read as empty: so is it taken.
+// that could not be read as empty.
 bool holdsSecret(const QMimeData &data)
 {
     const QString markType = QString::fromLatin1(PasteboardItem::secretMarkType);
-    if (!data.hasFormat(markType))
-        return false;
-    const QByteArray mark = data.data(markType);
-    return PasteboardItem::isSecretMark(mark.isEmpty() ? std::nullopt : std::optional(mark));
+    return data.hasFormat(markType) && PasteboardItem::isSecretMark(data.data(markType));
 }
 
 } // namespace

@@ -24,7 +24,7 @@ void PasteboardItem::setData(const QString &type, const QByteArray &bytes)
 
 bool PasteboardItem::isSecretMark(const std::optional<QByteArray> &mark)
 {
-    return !mark || mark->trimmed() == "secret";
+    return !mark || mark->trimmed().isEmpty() || mark->trimmed() == "secret";
 }
 
 PasteboardItem PasteboardItem::markedSecret() const

@@ -20,8 +20,9 @@ struct PasteboardItem {
 
     // The type by which a password manager marks a secret: it holds "secret".
     static constexpr auto secretMarkType = "x-kde-passwordManagerHint";
-    // Whether an offered mark makes its item a secret: it reads "secret", or it could not be read at
-    // all (the owner refused it or did not answer in time), which is taken as secret too.
+    // Whether an offered mark makes its item a secret: it reads "secret", or nothing could be read of
+    // it (the owner refused it, handed it over empty or did not answer in time), which is taken as
+    // secret too.
     static bool isSecretMark(const std::optional<QByteArray> &mark);
     // This item with the mark "secret": our own short-lived items (a fix pasted through the
     // clipboard), which clipboard managers are not to record.

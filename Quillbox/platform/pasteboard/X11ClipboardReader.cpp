@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +57,7 @@ public:
         m_incremental = atom("INCR");
         m_property = atom("QUILLBOX_CLIPBOARD_READ");
         m_utf8 = atom("UTF8_STRING");
-        m_ready = m_clipboard && m_targets && m_incremental && m_property && m_utf8;
+        m_ready = m_clipboard && m_targets && m_incremental && m_property && m_utf8 && watchOwner();
     }
     ~Session()
     {
@@ -68,6 +69,24 @@ public:
     Session &operator=(const Session &) = delete;
 
     bool isReady() const { return m_ready; }
+
+    // Starts one snapshot: from here on, a new claim of the clipboard (another owner, or the same
+    // owner with new contents and a new timestamp) marks the snapshot as changed.
+    void beginSnapshot()
+    {
+        // The round trip makes sure the watch is in place and every earlier claim has been told.
+        const Reply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
+        drainEvents();
+        m_changed = false;
+    }
+    // Whether the clipboard was claimed anew since the snapshot began. A claim that reached an
+    // owner before it answered one of our requests is told to us before its answer.
+    bool changed()
+    {
+        drainEvents();
+        return m_changed;
+    }
 
     // The item's types by name, in the order offered, each with the target it is read through.
     QList<std::pair<QString, xcb_atom_t>> types()
@@ -127,6 +146,43 @@ public:
     }
 
 private:
+    // Hears of every claim of the clipboard and of its owner going away (XFixes); false without it.
+    bool watchOwner()
+    {
+        const xcb_query_extension_reply_t *extension = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+        if (!extension || !extension->present)
+            return false;
+        const Reply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+            m_connection, xcb_xfixes_query_version(m_connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+            nullptr));
+        if (!version)
+            return false;
+        m_ownerEvent = extension->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+        xcb_xfixes_select_selection_input(m_connection, m_window, m_clipboard,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        return true;
+    }
+
+    // Notes a claim of the clipboard; true when the event was one.
+    bool noteClaim(const xcb_generic_event_t *event)
+    {
+        if ((event->response_type & 0x7f) != m_ownerEvent)
+            return false;
+        if (reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event)->selection == m_clipboard)
+            m_changed = true;
+        return true;
+    }
+
+    void drainEvents()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            noteClaim(event);
+            std::free(event);
+        }
+    }
+
     xcb_atom_t atom(const char *name)
     {
         const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
@@ -180,7 +236,7 @@ private:
         while (!xcb_connection_has_error(m_connection)) {
             while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
                 Reply<xcb_generic_event_t> owned(event);
-                if (matches(event))
+                if (!noteClaim(event) && matches(event))
                     return owned;
             }
             if (deadline.hasExpired())
@@ -198,8 +254,13 @@ private:
     xcb_atom_t m_incremental = XCB_NONE;
     xcb_atom_t m_property = XCB_NONE;
     xcb_atom_t m_utf8 = XCB_NONE;
+    quint8 m_ownerEvent = 0;
+    bool m_changed = false;
     bool m_ready = false;
 };
+
+// A clipboard that changes under every snapshot is given up after this many.
+constexpr int kSnapshotAttempts = 3;
 
 } // namespace
 
@@ -208,19 +269,33 @@ std::optional<QList<PasteboardItem>> X11ClipboardReader::read()
     Session session;
     if (!session.isReady())
         return std::nullopt;
-    const QList<std::pair<QString, xcb_atom_t>> offered = session.types();
-    QStringList types;
-    for (const auto &[type, target] : offered)
-        types.append(type);
-    const std::optional<PasteboardItem> item = PasteboardItem::readUnlessSecret(types, [&](const QString &type) {
-        for (const auto &[known, target] : offered)
-            if (known == type)
-                return session.convert(target);
-        return std::optional<QByteArray>();
-    });
-    if (!item)
-        return QList<PasteboardItem>();
-    return QList<PasteboardItem>{*item};
+    for (int attempt = 0; attempt < kSnapshotAttempts; ++attempt) {
+        session.beginSnapshot();
+        const QList<std::pair<QString, xcb_atom_t>> offered = session.types();
+        QStringList types;
+        for (const auto &[type, target] : offered)
+            types.append(type);
+        // Every type comes from the owner that listed them: once the clipboard is claimed anew, nothing
+        // more is read of this snapshot, and the next one starts over.
+        const std::optional<PasteboardItem> item = PasteboardItem::readUnlessSecret(types, [&](const QString &type) {
+            if (session.changed())
+                return std::optional<QByteArray>();
+            for (const auto &[known, target] : offered) {
+                if (known != type)
+                    continue;
+                std::optional<QByteArray> bytes = session.convert(target);
+                return session.changed() ? std::nullopt : bytes;
+            }
+            return std::optional<QByteArray>();
+        });
+        if (session.changed())
+            continue;
+        if (!item)
+            return QList<PasteboardItem>();
+        return QList<PasteboardItem>{*item};
+    }
+    // Nothing read of a clipboard that never held still is kept: it could mix two owners' items.
+    return QList<PasteboardItem>();
 }
 
 } // namespace quillbox

@@ -101,6 +101,35 @@ TEST(ClipboardSnapshot, APasswordManagersSecretIsReadNoFurtherThanItsMark)
     EXPECT_EQ(owner.asked(), QStringList{QStringLiteral("x-kde-passwordManagerHint")});
 }
 
+// A mark its owner lists but does not hand over may be a secret's: nothing further is read.
+TEST(ClipboardSnapshot, AMarkListedButNotHandedOverCountsAsSecret)
+{
+    ClipboardOwner owner(QStringLiteral("refused"));
+    ASSERT_TRUE(owner.waitUntilReady());
+    const Snapshot snapshot = takeSnapshot();
+    ASSERT_TRUE(snapshot.items);
+    EXPECT_TRUE(snapshot.items->isEmpty());
+    EXPECT_FALSE(owner.asked().contains(QStringLiteral("text/plain")));
+}
+
+// The clipboard is claimed anew while it is read: a password manager's secret replaces words of no
+// secret after the first type. The snapshot holds the one or the other, never a type of each.
+TEST(ClipboardSnapshot, AClipboardClaimedAnewWhileReadIsReadOverFromItsNewOwner)
+{
+    ClipboardOwner owner(QStringLiteral("swaps"));
+    ASSERT_TRUE(owner.waitUntilReady());
+    const Snapshot snapshot = takeSnapshot();
+    ASSERT_TRUE(snapshot.items);
+    for (const PasteboardItem &item : *snapshot.items)
+        for (const auto &[type, bytes] : item.entries)
+            EXPECT_NE(bytes, QByteArray("hunter2")) << type.toStdString();
+    // Read over from the secret's owner, it is not kept; read whole before the swap, it is the words.
+    if (!snapshot.items->isEmpty()) {
+        ASSERT_EQ(snapshot.items->size(), 1);
+        EXPECT_EQ(snapshot.items->first().data(QStringLiteral("text/plain")), QByteArray("public words"));
+    }
+}
+
 TEST(ClipboardSnapshot, ALargeImageIsReadWithoutHoldingTheGuiThread)
 {
     ClipboardOwner owner(QStringLiteral("image"));

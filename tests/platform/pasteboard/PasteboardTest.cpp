@@ -91,7 +91,7 @@ TEST(Pasteboard, AReaderTakingOurDataIsToldButOurOwnReadsAreNot)
 }
 
 // A password manager's mark, as every read of the pasteboard honours it: an item marked secret, or
-// one whose mark cannot be read (refused, or not answered in time), gives no text and no data.
+// one whose mark cannot be read (refused, empty, or not answered in time), gives no text and no data.
 TEST(Pasteboard, AMarkedSecretOrAnUnreadableMarkReadsAsNothing)
 {
     const QString mark = QString::fromLatin1(PasteboardItem::secretMarkType);
@@ -104,6 +104,7 @@ TEST(Pasteboard, AMarkedSecretOrAnUnreadableMarkReadsAsNothing)
         {"marked secret", QByteArray("secret"), true},
         {"marked secret with a line break", QByteArray("secret\n"), true},
         {"a mark that cannot be read", std::nullopt, true},
+        {"a mark handed over empty", QByteArray(), true},
         {"a mark that says something else", QByteArray("public"), false},
     };
     for (const Case &c : cases) {
