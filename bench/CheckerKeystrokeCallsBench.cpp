@@ -21,6 +21,7 @@
 #include "Quillbox/checker/engine/Mac_CheckerOnboardingCoordinator.h"
 #include "Quillbox/checker/engine/Mac_CheckerSessionDismissStore.h"
 #include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
+#include "Quillbox/checker/engine/TextCheck.h"
 #include "Quillbox/checker/overlay/Mac_OverlayController.h"
 #include "Quillbox/platform/accessibility/AtspiBus.h"
 #include "Quillbox/platform/concurrency/ManualScheduler.h"
@@ -160,7 +161,7 @@ int main(int argc, char **argv)
                 return engine.findings() && !engine.findings()->provisional && engine.findings()->text == text;
             }))
             return false;
-        clock.advance(Mac_CheckerEngine::deepPassDelay);
+        clock.advance(TextCheck::deepPassDelay);
         if (!spinUntil([&] { return engine.findings() && engine.findings()->spans.size() == 2 * sentences; }))
             return false;
         // What the overlay does with the last result, and the safety tick after it.

@@ -14,6 +14,7 @@
 
 #include "Quillbox/checker/engine/CheckerDesktop.h"
 #include "Quillbox/checker/engine/CheckerLanguageDetection.h"
+#include "Quillbox/checker/engine/DeepSpanCache.h"
 #include "Quillbox/checker/engine/Mac_CheckerCustomRulesStore.h"
 #include "Quillbox/checker/engine/Mac_CheckerEngine.h"
 #include "Quillbox/checker/engine/Mac_CheckerIgnoreWordsStore.h"
@@ -22,6 +23,9 @@
 #include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
 #include "Quillbox/checker/engine/Mac_LocalSpellChecker.h"
 #include "Quillbox/checker/engine/Mac_SentenceSpanCache.h"
+#include "Quillbox/checker/engine/SpellingSpanCache.h"
+#include "Quillbox/checker/engine/TextCheck.h"
+#include "Quillbox/checker/engine/WordCompletion.h"
 #include "Quillbox/core/InstallationIdentity.h"
 #include "Quillbox/platform/bundle/InfoDictionary.h"
 #include "Quillbox/platform/cloud/CloudAuth.h"
@@ -217,7 +221,7 @@ int runOnce(const QByteArray &mode, int words)
         first = {double(wall.nsecsElapsed()) / 1e6, processCpuMilliseconds() - cpuStart};
         const double deepCpuStart = processCpuMilliseconds();
         wall.restart();
-        clock.advance(Mac_CheckerEngine::deepPassDelay);
+        clock.advance(TextCheck::deepPassDelay);
         if (!shown(typed, 2 * qsizetype(sentences)))
             qFatal("no deep-pass result for %lld units: %lld spans shown", qlonglong(typed.size()),
                    engine.findings() ? qlonglong(engine.findings()->spans.size()) : -1LL);
@@ -287,10 +291,10 @@ int runOnce(const QByteArray &mode, int words)
     const QSet<QString> user{QStringLiteral("en")};
     const double language = timed([&] { detectLanguage(text); });
     const double split = timed([&] { Mac_SentenceSegmenter::segments(text); });
-    const double lookups = timed([&] { Mac_CheckerEngine::cachedSpans(segments, cache); });
+    const double lookups = timed([&] { TextCheck::cachedSpans(segments, cache); });
     const double spelling = timed([&] { Mac_LocalSpellChecker::scan(text, QStringLiteral("en"), user); });
     // What a keystroke's check spells: the field through the spelling cache, one sentence changed.
-    Mac_SentenceSpanCache spellingCache;
+    SpellingSpanCache spellingCache;
     Mac_LocalSpellChecker::scanBySentence(text, segments, QStringLiteral("en"), user, spellingCache);
     QString spelled = text;
     const double spellingBySentence = timed([&] {
@@ -298,14 +302,13 @@ int runOnce(const QByteArray &mode, int words)
         Mac_LocalSpellChecker::scanBySentence(spelled, Mac_SentenceSegmenter::segments(spelled), QStringLiteral("en"),
                                               user, spellingCache);
     });
-    const double finished = timed([&] { Mac_CheckerEngine::completedWordCount(text); });
+    const double finished = timed([&] { WordCompletion::completedWordCount(text); });
     const QString typed = QString(text).insert(at, u' ');
-    const double closing = timed([&] { Mac_CheckerEngine::closesAWord(text, typed); });
+    const double closing = timed([&] { WordCompletion::closesAWord(text, typed); });
     const double deepKeys = timed([&] {
         qsizetype units = 0;
         for (const Mac_SentenceSegmenter::Segment &segment : segments)
-            units += Mac_CheckerEngine::deepKey(Mac_CheckerEngine::deepContext(text, segment.range.location),
-                                                segment.text)
+            units += DeepSpanCache::deepKey(DeepSpanCache::deepContext(text, segment.range.location), segment.text)
                          .size();
         if (units == 0)
             qFatal("no deep keys");

@@ -6,6 +6,7 @@
 #include "Quillbox/checker/engine/Mac_LocalSpellChecker.h"
 #include "Quillbox/checker/engine/Mac_SentenceSegmenter.h"
 #include "Quillbox/checker/engine/Mac_SentenceSpanCache.h"
+#include "Quillbox/checker/engine/TextCheck.h"
 #include "Quillbox/checker/overlay/Mac_TextDiff.h"
 
 #include <QRegularExpression>
@@ -118,7 +119,7 @@ void SegmentationAndCacheAfterKeystroke(benchmark::State &state)
     const QString typed = QString(text).insert(text.indexOf(QStringLiteral("number 5")) + 8, u'x');
     for (auto _ : state) {
         const QList<Mac_SentenceSegmenter::Segment> segments = Mac_SentenceSegmenter::segments(typed);
-        benchmark::DoNotOptimize(Mac_CheckerEngine::cachedSpans(segments, cache));
+        benchmark::DoNotOptimize(TextCheck::cachedSpans(segments, cache));
     }
 }
 BENCHMARK(SegmentationAndCacheAfterKeystroke)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #include "Quillbox/checker/engine/Mac_CheckerEngine.h"
 
 #include "Quillbox/checker/engine/CheckerGateway.h"
+#include "Quillbox/checker/engine/CheckerLanguageDetection.h"
 #include "Quillbox/checker/engine/CheckerLog.h"
 #include "Quillbox/checker/engine/CheckerTextFolding.h"
 #include "Quillbox/checker/engine/LooksLikeURL.h"
@@ -9,6 +10,9 @@
 #include "Quillbox/checker/engine/Mac_CheckerOnboardingCoordinator.h"
 #include "Quillbox/checker/engine/Mac_CheckerSessionDismissStore.h"
 #include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
+#include "Quillbox/checker/engine/MessageLocalization.h"
+#include "Quillbox/checker/engine/TextCheck.h"
+#include "Quillbox/checker/engine/WordCompletion.h"
 #include "Quillbox/core/UnicodeText.h"
 #include "Quillbox/platform/cloud/CloudAuth.h"
 #include "Quillbox/platform/concurrency/MainQueue.h"
@@ -218,7 +222,8 @@ void Mac_CheckerEngine::handleChange(CheckerDesktop::ChangeKind kind)
             return;
         }
         // Only a word just finished is checked sooner; deleting never is.
-        const bool quick = m_previousValue && closesAWord(*m_previousValue, newText.value_or(QString()));
+        const bool quick
+            = m_previousValue && WordCompletion::closesAWord(*m_previousValue, newText.value_or(QString()));
         m_previousValue = newText;
         scheduleCheck(quick, true);
         return;
@@ -261,6 +266,61 @@ void Mac_CheckerEngine::redrawFromCache()
     }
 }
 
+void Mac_CheckerEngine::runCheck()
+{
+    std::optional<CurrentField> field = currentField();
+    if (!field) {
+        // Nothing may be shown over this field any more, the running check's findings included.
+        m_checkTask.cancel();
+        clearFindings();
+        m_lastCheckedText.reset();
+        return;
+    }
+    if (m_lastCheckedText == field->text)
+        return;
+    const Mac_AXElement &element = field->snapshot.element;
+    if (const std::optional<QList<ResolvedGrammarSpan>> cached = m_cache.lookup(field->text)) {
+        // The check of this very text and field runs on into its deep pass.
+        if (field->text != m_checkText || !(element == m_checkElement))
+            ++m_generation;
+        m_lastCheckedText = field->text;
+        const QList<ResolvedGrammarSpan> spans = filterSpans(*cached);
+        if (!spans.isEmpty()) {
+            showFindings({element, field->text, spans, false});
+            publishStatus(Mac_CheckerStatus::issues(int(spans.size())), element);
+        } else {
+            clearFindings();
+            publishStatus(Mac_CheckerStatus::clean(), element);
+        }
+        return;
+    }
+    m_lastCheckedText = field->text;
+    m_field = element;
+    setChecking(true);
+    setStatus(Mac_CheckerStatus::checking());
+
+    TextCheck::Inputs inputs;
+    inputs.text = field->text;
+    inputs.element = element;
+    inputs.language = detectLanguage(inputs.text);
+    inputs.languageName = englishLanguageName(inputs.language);
+    inputs.appLanguageName = englishLanguageName(appLanguageCode());
+    inputs.userLanguages = keyboardLanguageCodes();
+    inputs.userLanguages.insert(preferredLanguageCode());
+    inputs.keyboardLanguage = keyboardLanguageCode();
+    if (field->snapshot.selectedRange)
+        inputs.caret = field->snapshot.selectedRange->location;
+    inputs.generation = ++m_generation;
+    m_checkText = inputs.text;
+    m_checkElement = element;
+    qCDebug(checkerLog) << "check of" << inputs.text.size() << "units in" << inputs.language;
+    auto check = std::make_shared<TextCheck>(
+        QPointer<Mac_CheckerEngine>(this), m_services.gateway, m_services.customRules,
+        TextCheck::Caches{m_cache, m_sentenceCache, m_deepCache, m_spellingCache}, std::move(inputs));
+    m_checkTask = TaskHandle::start(
+        [check](CancellationToken token) { return TextCheck::performCheck(check, std::move(token)); });
+}
+
 std::optional<Mac_CheckerEngine::CurrentField> Mac_CheckerEngine::currentField()
 {
     const QSet<QString> &excluded = Mac_FocusedFieldSnapshot::excludedApps();
@@ -282,6 +342,11 @@ bool Mac_CheckerEngine::fieldStillHolds(const QString &text)
 {
     const std::optional<Mac_FocusedFieldSnapshot> snapshot = m_services.desktop.heardField();
     return snapshot && snapshot->value == text;
+}
+
+bool Mac_CheckerEngine::isStillCurrent(quint64 generation, const QString &text)
+{
+    return generation == m_generation && fieldStillHolds(text);
 }
 
 QList<ResolvedGrammarSpan> Mac_CheckerEngine::filterSpans(const QList<ResolvedGrammarSpan> &spans) const
@@ -356,6 +421,15 @@ void Mac_CheckerEngine::setStatus(const Mac_CheckerStatus &status)
 {
     m_status = status;
     Q_EMIT statusChanged(status);
+}
+
+void Mac_CheckerEngine::startLocalization(const QString &text, const Mac_AXElement &element)
+{
+    m_localizeTask = TaskHandle::start([self = QPointer<Mac_CheckerEngine>(this), &gateway = m_services.gateway,
+                                        &cache = m_cache, text, element,
+                                        generation = m_generation](CancellationToken token) {
+        return MessageLocalization::localizeMessages(self, gateway, cache, text, element, generation, std::move(token));
+    });
 }
 
 } // namespace quillbox

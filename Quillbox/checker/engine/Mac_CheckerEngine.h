@@ -1,23 +1,21 @@
 #pragma once
 
 #include "Quillbox/checker/engine/CheckerDesktop.h"
+#include "Quillbox/checker/engine/DeepSpanCache.h"
 #include "Quillbox/checker/engine/Mac_CheckCache.h"
 #include "Quillbox/checker/engine/Mac_CheckDebouncer.h"
 #include "Quillbox/checker/engine/Mac_CheckerStatus.h"
-#include "Quillbox/checker/engine/Mac_SentenceSegmenter.h"
 #include "Quillbox/checker/engine/Mac_SentenceSpanCache.h"
 #include "Quillbox/checker/engine/ResolvedGrammarSpan.h"
+#include "Quillbox/checker/engine/SpellingSpanCache.h"
 #include "Quillbox/platform/accessibility/Mac_AXElement.h"
 #include "Quillbox/platform/cloud/CloudAuth.h"
 #include "Quillbox/platform/concurrency/TaskHandle.h"
 
-#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -34,9 +32,11 @@ class Mac_CheckerSettingsStore;
 
 // The system-wide writing checker. It runs while checking is enabled, someone is signed in (an
 // anonymous account counts) and other applications can be read; it then follows the focused field
-// of the frontmost application, checks its sentences on the device and at the gateway, nearest the
-// caret first, and publishes the findings with their UTF-16 ranges. It never logs what the user
-// typed: only counts and ranges. GUI thread only.
+// of the frontmost application, debounces its changes, and hands each text to check to a TextCheck,
+// which checks its sentences on the device and at the gateway, nearest the caret first. The engine
+// keeps the caches the checks fill, filters what they find and publishes the findings with their
+// UTF-16 ranges and the status beside the field. It never logs what the user typed: only counts and
+// ranges. GUI thread only.
 class Mac_CheckerEngine : public QObject
 {
     Q_OBJECT
@@ -45,14 +45,6 @@ class Mac_CheckerEngine : public QObject
     Q_PROPERTY(bool isChecking READ isChecking NOTIFY isCheckingChanged)
 
 public:
-    // What one sentence check gives back: its spans, and whether the gateway answered.
-    struct SentenceOutcome {
-        QList<ResolvedGrammarSpan> spans;
-        bool ok = false;
-
-        bool operator==(const SentenceOutcome &other) const = default;
-    };
-
     // What the engine works through; the shared instance uses the shared ones.
     struct Services {
         CheckerDesktop &desktop;
@@ -77,11 +69,6 @@ public:
     };
 
     static constexpr std::chrono::milliseconds quickDelay{150};
-    static constexpr std::chrono::milliseconds deepPassDelay{800};
-    static constexpr qsizetype firstBatchSize = 5;
-    static constexpr int sentenceChecksInFlight = 5;
-    static constexpr int deepChecksInFlight = 4;
-    static constexpr qsizetype deepContextLength = 1500;
 
     explicit Mac_CheckerEngine(Services services, QObject *parent = nullptr);
     ~Mac_CheckerEngine() override;
@@ -103,43 +90,18 @@ public:
     // move of the caret redraws nothing.
     void setStatusVisibility(std::function<bool()> isStatusVisible) { m_isStatusVisible = std::move(isStatusVisible); }
 
-    // The characters after which a word counts as finished: closing punctuation and quotes of
-    // Western and CJK text, and every space and line break.
-    static bool isWordTerminator(char32_t character);
-    // How many words of the text a terminator has already closed.
-    static int completedWordCount(QStringView text);
-    // Whether after has more completed words than before; reads only around where they differ.
-    static bool closesAWord(const QString &before, const QString &after);
-    // The spans with their locations moved by offset.
-    static QList<ResolvedGrammarSpan> offsetSpans(const QList<ResolvedGrammarSpan> &spans, qsizetype offset);
-    // The first span of each location, in order.
-    static QList<ResolvedGrammarSpan> dedupeSpans(const QList<ResolvedGrammarSpan> &spans);
-    // The sentence holding the caret first, then its neighbours alternately after and before it.
-    static QList<Mac_SentenceSegmenter::Segment> orderByCaret(const QList<Mac_SentenceSegmenter::Segment> &segments,
-                                                              std::optional<qsizetype> caret);
-    // The cached spans of every segment, in field coordinates; each hit becomes most recent.
-    static QList<ResolvedGrammarSpan> cachedSpans(const QList<Mac_SentenceSegmenter::Segment> &segments,
-                                                  Mac_SentenceSpanCache &sentenceCache);
-    // The sentences the deep pass sends: all but the last, and the last when it ends a sentence.
-    static QList<Mac_SentenceSegmenter::Segment>
-    completeSentences(const QList<Mac_SentenceSegmenter::Segment> &segments);
-    // Up to deepContextLength UTF-16 units of the text before location.
-    static QString deepContext(const QString &text, qsizetype location);
-    // The deep cache's key of a sentence after its context.
-    static QString deepKey(const QString &context, const QString &sentence);
-
-    // Runs check over the segments with at most limit (at least 1) in flight, starting them in
-    // order; gives the results in the order the checks finished.
-    template<typename Result>
-    using SegmentCheck = std::function<QCoro::Task<Result>(Mac_SentenceSegmenter::Segment)>;
-    static QCoro::Task<QList<SentenceOutcome>> runSentenceChecks(QList<Mac_SentenceSegmenter::Segment> segments,
-                                                                 int limit, SegmentCheck<SentenceOutcome> check);
-    static QCoro::Task<QList<QList<ResolvedGrammarSpan>>> runDeepChecks(QList<Mac_SentenceSegmenter::Segment> segments,
-                                                                        int limit,
-                                                                        SegmentCheck<QList<ResolvedGrammarSpan>> check);
-
     // The spans that may be shown: none the word library holds or the session dismissed.
     QList<ResolvedGrammarSpan> filterSpans(const QList<ResolvedGrammarSpan> &spans) const;
+
+    // What a check started by runCheck does with what it finds. Whether its text is still the newest
+    // check's and still in the focused field, as last heard.
+    bool isStillCurrent(quint64 generation, const QString &text);
+    // The overlay's verbs, kept as the engine's own state until an overlay draws them.
+    void clearFindings();
+    void showFindings(Findings findings);
+    void publishStatus(const Mac_CheckerStatus &status, const Mac_AXElement &element);
+    // Translates the messages of the text's cached result that are not in the program's language.
+    void startLocalization(const QString &text, const Mac_AXElement &element);
 
 Q_SIGNALS:
     void isRunningChanged(bool isRunning);
@@ -159,26 +121,6 @@ private:
         Mac_FocusedFieldSnapshot snapshot;
         QString text;
     };
-    // What one check fixes before its task starts.
-    struct CheckInputs {
-        QString text;
-        Mac_AXElement element;
-        QString language;
-        QString languageName;
-        QString appLanguageName;
-        QSet<QString> userLanguages;
-        QString keyboardLanguage;
-        std::optional<qsizetype> caret;
-        quint64 generation = 0;
-    };
-    // What the deep pass takes over from the first pass.
-    struct FirstPass {
-        QList<Mac_SentenceSegmenter::Segment> segments;
-        QStringList customRules;
-        QList<ResolvedGrammarSpan> gatewaySpans;
-        QList<ResolvedGrammarSpan> leftovers;
-    };
-
     void start();
     void startRunning();
     void stop();
@@ -195,32 +137,11 @@ private:
     std::optional<CurrentField> currentField();
     // Whether the focused field, as last heard, still holds the text.
     bool fieldStillHolds(const QString &text);
-    // A check's checkpoint: not cancelled, no newer check started, and its text still in the field.
-    bool isStillCurrent(const CheckInputs &inputs, const CancellationToken &token);
-    void publishStatus(const Mac_CheckerStatus &status, const Mac_AXElement &element);
 
+    // Shows the cached result of an unchanged text, or starts a TextCheck of it.
     void runCheck();
-    static QCoro::Task<> performCheck(QPointer<Mac_CheckerEngine> self, CheckInputs inputs, CancellationToken token);
-    // The outcome of a sentence known without asking: a blank one, or one in the sentence cache.
-    std::optional<SentenceOutcome> knownOutcome(const Mac_SentenceSegmenter::Segment &segment);
-    static QCoro::Task<SentenceOutcome> checkSentence(QPointer<Mac_CheckerEngine> self,
-                                                      Mac_SentenceSegmenter::Segment segment, CheckInputs inputs,
-                                                      QSet<QString> hintWords, QStringList customRules,
-                                                      CancellationToken token);
-    static QCoro::Task<> deepPass(QPointer<Mac_CheckerEngine> self, CheckInputs inputs, FirstPass firstPass,
-                                  CancellationToken token);
-    static QCoro::Task<QList<ResolvedGrammarSpan>> deepCheckSentence(QPointer<Mac_CheckerEngine> self,
-                                                                     Mac_SentenceSegmenter::Segment segment,
-                                                                     CheckInputs inputs, QStringList customRules,
-                                                                     CancellationToken token);
-    void startLocalization(const QString &text, const Mac_AXElement &element);
-    static QCoro::Task<> localizeMessages(QPointer<Mac_CheckerEngine> self, QString text, Mac_AXElement element,
-                                          CancellationToken token);
 
-    // The overlay's verbs, kept as the engine's own state until an overlay draws them.
-    void clearFindings();
     void beginChecking(const Mac_AXElement &element);
-    void showFindings(Findings findings);
     void setChecking(bool isChecking);
     void setStatus(const Mac_CheckerStatus &status);
 
@@ -228,14 +149,15 @@ private:
     Mac_CheckDebouncer m_debouncer;
     Mac_CheckCache m_cache;
     Mac_SentenceSpanCache m_sentenceCache;
-    Mac_SentenceSpanCache m_deepCache;
-    // The local spelling findings of recent pieces of text; only the spelling worker touches it.
-    std::shared_ptr<Mac_SentenceSpanCache> m_spellingCache = std::make_shared<Mac_SentenceSpanCache>();
+    DeepSpanCache m_deepCache;
+    // Shared with the spelling worker, which alone touches it.
+    std::shared_ptr<SpellingSpanCache> m_spellingCache = std::make_shared<SpellingSpanCache>();
     CloudAuth::ListenerHandle m_authHandle = 0;
     bool m_wired = false;
     bool m_isRunning = false;
     std::optional<QString> m_lastCheckedText;
     std::optional<QString> m_previousValue;
+    // The running TextCheck.
     TaskHandle m_checkTask;
     // The text and field the last check started for.
     QString m_checkText;

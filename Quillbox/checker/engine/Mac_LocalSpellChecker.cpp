@@ -2,7 +2,7 @@
 
 #include "Quillbox/checker/engine/CheckerLog.h"
 #include "Quillbox/checker/engine/LooksLikeURL.h"
-#include "Quillbox/checker/engine/Mac_SentenceSpanCache.h"
+#include "Quillbox/checker/engine/SpellingSpanCache.h"
 #include "Quillbox/core/UnicodeText.h"
 #include "Quillbox/platform/concurrency/FutureFinished.h"
 #include "Quillbox/platform/spelling/SpellChecker.h"
@@ -61,7 +61,7 @@ QCoro::Task<QList<ResolvedGrammarSpan>> Mac_LocalSpellChecker::spans(QString tex
                                                                      QList<Mac_SentenceSegmenter::Segment> segments,
                                                                      std::optional<QString> language,
                                                                      QSet<QString> userLanguages,
-                                                                     std::shared_ptr<Mac_SentenceSpanCache> cache)
+                                                                     std::shared_ptr<SpellingSpanCache> cache)
 {
     // The future is made and awaited apart, through a named awaiter that always suspends: GCC 12
     // destroys the temporaries of a co_await expression twice when it completes without suspending,
@@ -269,7 +269,7 @@ QList<ResolvedGrammarSpan> Mac_LocalSpellChecker::scanBySentence(const QString &
                                                                  const QList<Mac_SentenceSegmenter::Segment> &segments,
                                                                  const std::optional<QString> &language,
                                                                  const QSet<QString> &userLanguages,
-                                                                 Mac_SentenceSpanCache &cache)
+                                                                 SpellingSpanCache &cache)
 {
     QList<ResolvedGrammarSpan> findings;
     const std::optional<Dictionaries> asked = dictionaries(language, userLanguages);

@@ -16,7 +16,7 @@ class QThreadPool;
 
 namespace quillbox {
 
-class Mac_SentenceSpanCache;
+class SpellingSpanCache;
 
 // Flags misspelled words on the device. A word wrong in the main language is forgiven when it is
 // right in another of the user's languages of the same script, and a word of another script gets
@@ -32,7 +32,7 @@ public:
     // resumes on its thread with the result.
     static QCoro::Task<QList<ResolvedGrammarSpan>> spans(QString text, QList<Mac_SentenceSegmenter::Segment> segments,
                                                          std::optional<QString> language, QSet<QString> userLanguages,
-                                                         std::shared_ptr<Mac_SentenceSpanCache> cache);
+                                                         std::shared_ptr<SpellingSpanCache> cache);
     // The scan of the whole text, on the calling thread.
     static QList<ResolvedGrammarSpan> scan(const QString &text, const std::optional<QString> &language,
                                            const QSet<QString> &userLanguages);
@@ -42,7 +42,7 @@ public:
     static QList<ResolvedGrammarSpan> scanBySentence(const QString &text,
                                                      const QList<Mac_SentenceSegmenter::Segment> &segments,
                                                      const std::optional<QString> &language,
-                                                     const QSet<QString> &userLanguages, Mac_SentenceSpanCache &cache);
+                                                     const QSet<QString> &userLanguages, SpellingSpanCache &cache);
     // True when the word is misspelled in the language and in each user language of its script.
     static bool isMisspelled(const QString &word, const std::optional<QString> &language,
                              const QSet<QString> &userLanguages);

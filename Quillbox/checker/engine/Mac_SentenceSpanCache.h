@@ -4,7 +4,7 @@
 
 namespace quillbox {
 
-// The spans of recent sentences (or deep-pass or spelling keys), with ranges inside the sentence. It holds
+// The spans of recent sentences, with ranges inside the sentence. It holds
 // every sentence of a 50,000-word field with room for the edited ones, so a keystroke there asks
 // the gateway only for what it changed: a check looks up every sentence of the field, and a
 // cache smaller than the field would drop each sentence before its next lookup.

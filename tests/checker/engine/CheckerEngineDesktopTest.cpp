@@ -3,6 +3,7 @@
 
 #include "Quillbox/checker/engine/CheckerDesktop.h"
 #include "Quillbox/checker/engine/CheckerGateway.h"
+#include "Quillbox/checker/engine/TextCheck.h"
 #include "support/LoopbackGateway.h"
 #include "support/MemoryKeychain.h"
 #include "support/RecordingErrorReporter.h"
@@ -267,7 +268,7 @@ TEST_P(CheckerEngineDesktopTest, TwelveSentencesWithTheCaretInTheSixthSendTheFiv
     ASSERT_TRUE(m_fixture.send(QStringLiteral("caret multi %1").arg(sixth + 3)));
     ASSERT_TRUE(gateway.waitForRequests(12, 30s));
 
-    const auto ordered = Mac_CheckerEngine::orderByCaret(Mac_SentenceSegmenter::segments(text), sixth + 3);
+    const auto ordered = TextCheck::orderByCaret(Mac_SentenceSegmenter::segments(text), sixth + 3);
     QStringList nearest;
     for (qsizetype i = 0; i < 5; ++i)
         nearest.append(ordered.at(i).text);

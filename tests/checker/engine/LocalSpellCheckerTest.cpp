@@ -1,5 +1,5 @@
 #include "Quillbox/checker/engine/Mac_LocalSpellChecker.h"
-#include "Quillbox/checker/engine/Mac_SentenceSpanCache.h"
+#include "Quillbox/checker/engine/SpellingSpanCache.h"
 #include "Quillbox/platform/spelling/SpellChecker.h"
 #include "support/NeededLibraries.h"
 
@@ -122,9 +122,8 @@ TEST(LocalSpellChecker, StopsAfterFiftyFindings)
 TEST(LocalSpellChecker, ScansOnItsWorkerAndAnswersOnTheCallersThread)
 {
     const QString text = QStringLiteral("a smal cat");
-    const QList<ResolvedGrammarSpan> spans
-        = QCoro::waitFor(Mac_LocalSpellChecker::spans(text, Mac_SentenceSegmenter::segments(text), QStringLiteral("en"),
-                                                      {}, std::make_shared<Mac_SentenceSpanCache>()));
+    const QList<ResolvedGrammarSpan> spans = QCoro::waitFor(Mac_LocalSpellChecker::spans(
+        text, Mac_SentenceSegmenter::segments(text), QStringLiteral("en"), {}, std::make_shared<SpellingSpanCache>()));
     ASSERT_EQ(spans.size(), 1);
     EXPECT_EQ(spans.first().range, (TextRange{2, 4}));
 }
@@ -132,7 +131,7 @@ TEST(LocalSpellChecker, ScansOnItsWorkerAndAnswersOnTheCallersThread)
 // The findings of the text scanned piece by piece, through the cache, against the scan of the
 // whole text.
 QList<Finding> expectSameAsWholeScan(const QString &text, const std::optional<QString> &language,
-                                     const QSet<QString> &userLanguages, Mac_SentenceSpanCache &cache)
+                                     const QSet<QString> &userLanguages, SpellingSpanCache &cache)
 {
     const QList<Finding> whole = findingsOf(Mac_LocalSpellChecker::scan(text, language, userLanguages));
     EXPECT_EQ(findingsOf(Mac_LocalSpellChecker::scanBySentence(text, Mac_SentenceSegmenter::segments(text), language,
@@ -170,7 +169,7 @@ TEST(LocalSpellChecker, ScanBySentenceFindsWhatTheWholeScanFindsEditAfterEdit)
          }},
         {"a finding before the fiftieth", [](QString text) { return text.replace("Nothing", "Nothnig"); }},
     };
-    Mac_SentenceSpanCache cache;
+    SpellingSpanCache cache;
     QString text = start;
     for (const Edit &edit : edits) {
         SCOPED_TRACE(edit.name);
@@ -182,7 +181,7 @@ TEST(LocalSpellChecker, ScanBySentenceFindsWhatTheWholeScanFindsEditAfterEdit)
 TEST(LocalSpellChecker, ScanBySentenceAsksTheCacheOnlyUnderTheSameDictionaries)
 {
     const QString text = QStringLiteral("I saw teh cat. Ich habe Hunger. Das ist ein Tset. Wir haben zork gesehen.");
-    Mac_SentenceSpanCache cache;
+    SpellingSpanCache cache;
     const QList<Finding> english = expectSameAsWholeScan(text, QStringLiteral("en"), {"en"}, cache);
     // Another user language forgives its words; another main language flags others.
     const QList<Finding> withGerman = expectSameAsWholeScan(text, QStringLiteral("en"), {"en", "de"}, cache);

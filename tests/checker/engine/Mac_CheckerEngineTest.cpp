@@ -1,5 +1,6 @@
 #include "CheckerEngineFakes.h"
 #include "CheckerEngineFixture.h"
+#include "Quillbox/checker/engine/TextCheck.h"
 
 #include "Quillbox/platform/language/InputSources.h"
 #include "support/LoopbackGateway.h"
@@ -266,7 +267,7 @@ TEST_F(CheckerEngineTest, TwelveSentencesSendTheFiveNearestTheCaretFirstAndNever
     typeAndCheck(text, starts.at(5) + 3);
 
     const QList<Mac_SentenceSegmenter::Segment> ordered
-        = Mac_CheckerEngine::orderByCaret(Mac_SentenceSegmenter::segments(text), starts.at(5) + 3);
+        = TextCheck::orderByCaret(Mac_SentenceSegmenter::segments(text), starts.at(5) + 3);
     ASSERT_EQ(ordered.size(), 12);
     QStringList nearest;
     for (qsizetype i = 0; i < 5; ++i)
@@ -428,7 +429,7 @@ TEST_F(CheckerEngineTest, TheDeepPassOutlivesChangesThatLeaveItsTextAndFieldAlon
         // The change reschedules the check, which the cache serves while the deep pass waits.
         c.change();
         clock.advance(Mac_CheckDebouncer::interval);
-        clock.advance(Mac_CheckerEngine::deepPassDelay - Mac_CheckDebouncer::interval);
+        clock.advance(TextCheck::deepPassDelay - Mac_CheckDebouncer::interval);
         if (c.shown.isEmpty()) {
             runOn();
             EXPECT_FALSE(textsOf(gateway.callsTo(Endpoint::Deep)).contains(c.text));
@@ -478,7 +479,7 @@ TEST_F(CheckerEngineTest, AStaleCheckNeverOverwritesANewerOne)
     older.errors.append(error("Grammar", "a mistake", "an error"));
     gateway.answer(calls.at(0), older);
     runOn();
-    clock.advance(Mac_CheckerEngine::deepPassDelay);
+    clock.advance(TextCheck::deepPassDelay);
     runOn();
 
     ASSERT_TRUE(engine->findings());
@@ -564,7 +565,7 @@ TEST_F(CheckerEngineTest, TheLogCarriesCountsAndRangesButNoTypedText)
     startWith(QString());
     typeAndCheck(QStringLiteral("The %1 were singing. Its feathers were bright.").arg(secret));
     ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(3)));
-    clock.advance(Mac_CheckerEngine::deepPassDelay);
+    clock.advance(TextCheck::deepPassDelay);
     ASSERT_TRUE(awaitCalls(Endpoint::Deep, 2));
     runOn();
     QLoggingCategory::setFilterRules(QString());
@@ -736,10 +737,10 @@ TEST_F(CheckerEngineLoopbackTest, TheFirstFiveSentencesAreAllInFlightBeforeAnyAn
     loopback.on("/v3/grammar").respondOnRelease(200, R"({"text":"","errors":[]})");
     startWith(QString());
     QStringList sentences;
-    for (int i = 1; i <= Mac_CheckerEngine::sentenceChecksInFlight; ++i)
+    for (int i = 1; i <= TextCheck::sentenceChecksInFlight; ++i)
         sentences.append(QStringLiteral("Sentence number %1 is here.").arg(i));
     typeAndCheck(sentences.join(u' '));
-    EXPECT_TRUE(loopback.waitForRequests(Mac_CheckerEngine::sentenceChecksInFlight, 20s))
+    EXPECT_TRUE(loopback.waitForRequests(TextCheck::sentenceChecksInFlight, 20s))
         << loopback.requests().size() << " arrived while the first answer was held back";
     loopback.release();
     EXPECT_TRUE(awaitStatus(Mac_CheckerStatus::clean()));

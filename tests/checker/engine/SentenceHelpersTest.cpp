@@ -2,6 +2,8 @@
 #include "Quillbox/checker/engine/Mac_CheckerEngine.h"
 #include "Quillbox/checker/engine/Mac_SentenceSegmenter.h"
 #include "Quillbox/checker/engine/Mac_SentenceSpanCache.h"
+#include "Quillbox/checker/engine/TextCheck.h"
+#include "Quillbox/checker/engine/WordCompletion.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +108,7 @@ TEST(SentenceHelpers, CompletedWordCountCountsWordsClosedByATerminator)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(Mac_CheckerEngine::completedWordCount(c.text), c.count);
+        EXPECT_EQ(WordCompletion::completedWordCount(c.text), c.count);
     }
 }
 
@@ -144,19 +146,18 @@ TEST(SentenceHelpers, ClosesAWordAgreesWithTheWordCountsOfBothTexts)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Mac_CheckerEngine::completedWordCount(c.before) < Mac_CheckerEngine::completedWordCount(c.after),
-                  c.closes);
-        EXPECT_EQ(Mac_CheckerEngine::closesAWord(c.before, c.after), c.closes);
+        EXPECT_EQ(WordCompletion::completedWordCount(c.before) < WordCompletion::completedWordCount(c.after), c.closes);
+        EXPECT_EQ(WordCompletion::closesAWord(c.before, c.after), c.closes);
     }
 }
 
 TEST(SentenceHelpers, OffsetAndDedupeKeepOrder)
 {
     const QList<ResolvedGrammarSpan> spans{span(4, 3, "a"), span(4, 5, "b"), span(1, 1, "c")};
-    EXPECT_EQ(Mac_CheckerEngine::offsetSpans(spans, 0), spans);
-    EXPECT_EQ(Mac_CheckerEngine::offsetSpans(spans, 10).at(2).range, (TextRange{11, 1}));
-    EXPECT_EQ(Mac_CheckerEngine::offsetSpans(spans, -1).at(0).range, (TextRange{3, 3}));
-    const QList<ResolvedGrammarSpan> kept = Mac_CheckerEngine::dedupeSpans(spans);
+    EXPECT_EQ(TextCheck::offsetSpans(spans, 0), spans);
+    EXPECT_EQ(TextCheck::offsetSpans(spans, 10).at(2).range, (TextRange{11, 1}));
+    EXPECT_EQ(TextCheck::offsetSpans(spans, -1).at(0).range, (TextRange{3, 3}));
+    const QList<ResolvedGrammarSpan> kept = TextCheck::dedupeSpans(spans);
     EXPECT_EQ(kept, (QList<ResolvedGrammarSpan>{span(4, 3, "a"), span(1, 1, "c")}));
 }
 
@@ -179,7 +180,7 @@ TEST(SentenceHelpers, OrderByCaretStartsAtTheCaretsSentenceAndAlternates)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QString order;
-        for (const Segment &segment : Mac_CheckerEngine::orderByCaret(segments, c.caret))
+        for (const Segment &segment : TextCheck::orderByCaret(segments, c.caret))
             order += segment.text;
         EXPECT_EQ(order, c.order);
     }
@@ -191,7 +192,7 @@ TEST(SentenceHelpers, CachedSpansMoveHitsToFieldCoordinates)
     cache.insert({span(0, 3, "first")}, QStringLiteral("One. "));
     cache.insert({span(4, 2, "third")}, QStringLiteral("Three."));
     const QList<Segment> segments{{{0, 5}, "One. "}, {{5, 5}, "Two. "}, {{10, 6}, "Three."}};
-    const QList<ResolvedGrammarSpan> spans = Mac_CheckerEngine::cachedSpans(segments, cache);
+    const QList<ResolvedGrammarSpan> spans = TextCheck::cachedSpans(segments, cache);
     EXPECT_EQ(spans, (QList<ResolvedGrammarSpan>{span(0, 3, "first"), span(14, 2, "third")}));
     // Both hits became recent, the later one most.
     EXPECT_EQ(cache.entries().front().text, QStringLiteral("Three."));

@@ -1,0 +1,10 @@
+#include "Quillbox/checker/engine/SpellingSpanCache.h"
+
+namespace quillbox {
+
+SpellingSpanCache::SpellingSpanCache()
+    : SpanCache(16384)
+{
+}
+
+} // namespace quillbox
