@@ -190,6 +190,8 @@ void Mac_LibraryListColumn::render(const LibraryData &data, const LibraryVisible
     m_tagFilterChip->setLabel(chip.label());
     m_clearButton->setVisible(!selected.isEmpty());
     m_count->setText(data.isPartial ? QString() : QLocale().toString(visibleEntries.size()));
+    // Heard with what it counts.
+    m_count->setAccessibleName(data.isPartial ? QString() : tr("%Ln entry(s)", nullptr, int(visibleEntries.size())));
     setTextColor(m_count, Palette::textSecondary().resolve(scheme));
     setTextColor(m_empty, Palette::textSecondary().resolve(scheme));
 

@@ -58,7 +58,8 @@ void Mac_LibrarySidebarButton::setRow(const Row &row)
     // Each row has one: the name says whose menu it opens.
     m_moreButton->setAccessibleName(tr("More for %1").arg(row.title));
     m_moreButton->setObjectName(QStringLiteral("library.sidebar.more.") + row.id);
-    setAccessibleDescription(row.count ? QLocale().toString(*row.count) : QString());
+    // Heard with what it counts.
+    setAccessibleDescription(row.count ? tr("%Ln entry(s)", nullptr, *row.count) : QString());
     refreshHover();
     update();
 }

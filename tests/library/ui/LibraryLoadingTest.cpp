@@ -70,7 +70,7 @@ TEST_F(LibraryLoadingTest, ALargeLibraryOpensOnItsNewestRowsWithoutCountsAndShow
     ASSERT_EQ(rows(*view).rowCount(), savedCount);
     EXPECT_EQ(rows(*view).entry(savedCount - 1).sourceWord, QStringLiteral("word 0"));
     EXPECT_EQ(view->listColumn()->countLabel()->text(), QString::number(savedCount));
-    EXPECT_EQ(savedRowCount(*view), QString::number(savedCount));
+    EXPECT_EQ(savedRowCount(*view), QStringLiteral("%1 entries").arg(savedCount));
     EXPECT_EQ(view->actions().libraryData().tagCounts.value(QStringLiteral("even")), savedCount / 2);
     EXPECT_EQ(view->viewModel().selectedEntryId(), rows(*view).entry(0).id) << "the selection stays on the newest";
 }
@@ -155,7 +155,7 @@ TEST_F(LibraryLoadingTest, AnActionRightAfterAWriteReadsEveryRowAtOnceAndStartsN
     EXPECT_EQ(LibraryTags::decodeTagsJSON(written.userTagsJSON), (QList<QString>{"even", "late"}));
     settle(*view);
     EXPECT_EQ(view->actions().libraryData().tagCounts.value(QStringLiteral("late")), 1);
-    EXPECT_EQ(savedRowCount(*view), QString::number(savedCount));
+    EXPECT_EQ(savedRowCount(*view), QStringLiteral("%1 entries").arg(savedCount));
 }
 
 TEST_F(LibraryLoadingTest, AWindowClosedWhileItsLibraryIsReadLeavesTheReadBehindHarmlessly)

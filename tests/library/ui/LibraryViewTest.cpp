@@ -224,7 +224,9 @@ TEST_F(LibraryViewTest, DatesAndCountsAreInTheUsersLocale)
         EXPECT_EQ(view->listColumn()->countLabel()->text(), QString::fromUtf8(c.count));
         const QList<Mac_LibrarySidebarButton *> rows = view->sidebar()->rows();
         ASSERT_FALSE(rows.isEmpty());
-        EXPECT_EQ(rows.first()->accessibleDescription(), QString::fromUtf8(c.count)) << "the row's count as heard";
+        const QString heard = QString::fromUtf8(c.count) + QStringLiteral(" entries");
+        EXPECT_EQ(rows.first()->accessibleDescription(), heard) << "the row's count as heard";
+        EXPECT_EQ(view->listColumn()->countLabel()->accessibleName(), heard) << "the list's count as heard";
         EXPECT_EQ(Mac_LibrarySyncFooter::syncStatusHelp(WordCloudSyncState::synced(clock.now().addSecs(-60))),
                   QString::fromUtf8(c.lastSynced));
     }

@@ -113,7 +113,9 @@ TEST_F(LibraryWindowOverAtspi, TagFilterSearchDeleteAndTheSyncFooterThroughTheAc
     seen = readUntil([&](const QList<AtspiObject> &objects) { return has(objects, create); });
     ASSERT_TRUE(has(seen, create));
     act(*find(seen, create));
-    const auto sidebarRow = [](const AtspiObject &object) { return object.description == QStringLiteral("1"); };
+    // Its count of one, heard with what it counts (the translation that makes it "1 entry" is not loaded here).
+    const auto sidebarRow
+        = [](const AtspiObject &object) { return object.description.startsWith(QStringLiteral("1 entr")); };
     seen = readUntil([&](const QList<AtspiObject> &objects) {
         return find(objects, QStringLiteral("Trip"), sidebarRow) && footerShows(objects, QStringLiteral("Sync failed"));
     });
