@@ -168,70 +168,92 @@ QCoro::Task<> TextCheck::performCheck(std::shared_ptr<TextCheck> check, Cancella
     check->m_token = std::move(token);
     check->m_segments = Mac_SentenceSegmenter::segments(check->m_inputs.text);
     check->m_cachedSpans = cachedSpans(check->m_segments, check->m_caches.sentences);
-    QCoro::Task<std::optional<QList<ResolvedGrammarSpan>>> scan = localSpelling(check, check->m_inputs.language);
-    const std::optional<QList<ResolvedGrammarSpan>> local = co_await std::move(scan);
-    if (!local || !check->isStillCurrent())
+    QCoro::Task<bool> spelling = showLocalSpelling(check);
+    if (const bool goesOn = co_await std::move(spelling); !goesOn)
         co_return;
-    check->m_localSpans = *local;
-    const QList<ResolvedGrammarSpan> provisional
-        = check->m_engine->filterSpans(dedupeSpans(check->m_cachedSpans + check->m_localSpans));
-    if (!provisional.isEmpty())
-        check->show(provisional, true);
-    for (const ResolvedGrammarSpan &span : std::as_const(check->m_localSpans))
-        check->m_hintWords.insert(span.original);
-    check->m_customRules = check->m_customRulesStore.enabledInstructions();
-
-    const QList<Segment> ordered = orderByCaret(check->m_segments, check->m_inputs.caret);
-    QCoro::Task<> first = askGateway(check, ordered.mid(0, firstBatchSize));
-    co_await std::move(first);
-    if (!check->isStillCurrent())
+    QCoro::Task<bool> asking = askGatewayNearestCaretFirst(check);
+    if (const bool goesOn = co_await std::move(asking); !goesOn)
         co_return;
-    if (const QList<Segment> rest = ordered.mid(firstBatchSize); !rest.isEmpty()) {
-        const QList<ResolvedGrammarSpan> soFar
-            = check->m_engine->filterSpans(dedupeSpans(check->m_cachedSpans + check->m_gatewaySpans));
-        if (!soFar.isEmpty())
-            check->show(soFar, true);
-        QCoro::Task<> asked = askGateway(check, rest);
-        co_await std::move(asked);
-    }
-    if (!check->m_engine || check->m_token.isCancelled())
+    QCoro::Task<bool> finishing = showFinalResult(check);
+    if (const bool goesOn = co_await std::move(finishing); !goesOn)
         co_return;
-    qCDebug(checkerLog).noquote() << "AI spans:" << check->m_successes << "answered," << check->m_failures
-                                  << "failed: [" << describe(check->m_gatewaySpans) << "]";
-    if (!check->isStillCurrent())
-        co_return;
-    const TextCheck::Inputs &inputs = check->m_inputs;
-    if (check->m_successes == 0 && check->m_failures > 0) {
-        // What was drawn provisionally stays; nothing is cached, so the text is asked again later.
-        check->m_engine->publishStatus(Mac_CheckerStatus::failed(), inputs.element);
-        co_return;
-    }
-
-    QList<ResolvedGrammarSpan> base = check->m_localSpans;
-    if (inputs.language != inputs.keyboardLanguage) {
-        QCoro::Task<std::optional<QList<ResolvedGrammarSpan>>> keyboardScan
-            = localSpelling(check, inputs.keyboardLanguage);
-        const std::optional<QList<ResolvedGrammarSpan>> keyboard = co_await std::move(keyboardScan);
-        if (!keyboard)
-            co_return;
-        base = *keyboard;
-    }
-    check->m_leftovers = check->leftoversOf(base);
-    const QList<ResolvedGrammarSpan> finalSpans = check->m_gatewaySpans + check->m_leftovers;
-    check->m_caches.checks.insert(finalSpans, inputs.text);
-    // The second spelling pass was awaited: a newer check, or a newer text, may be showing by now.
-    if (inputs.language != inputs.keyboardLanguage && !check->isStillCurrent())
-        co_return;
-
-    const QList<ResolvedGrammarSpan> shown = check->m_engine->filterSpans(finalSpans);
-    if (!shown.isEmpty()) {
-        check->showResult(shown);
-    } else {
-        check->m_engine->clearFindings();
-        check->m_engine->publishStatus(Mac_CheckerStatus::clean(), inputs.element);
-    }
     QCoro::Task<> deep = deepPass(check);
     co_await std::move(deep);
+}
+
+QCoro::Task<bool> TextCheck::showLocalSpelling(std::shared_ptr<TextCheck> self)
+{
+    QCoro::Task<std::optional<QList<ResolvedGrammarSpan>>> scan = localSpelling(self, self->m_inputs.language);
+    const std::optional<QList<ResolvedGrammarSpan>> local = co_await std::move(scan);
+    if (!local || !self->isStillCurrent())
+        co_return false;
+    self->m_localSpans = *local;
+    const QList<ResolvedGrammarSpan> provisional
+        = self->m_engine->filterSpans(dedupeSpans(self->m_cachedSpans + self->m_localSpans));
+    if (!provisional.isEmpty())
+        self->show(provisional, true);
+    for (const ResolvedGrammarSpan &span : std::as_const(self->m_localSpans))
+        self->m_hintWords.insert(span.original);
+    self->m_customRules = self->m_customRulesStore.enabledInstructions();
+    co_return true;
+}
+
+QCoro::Task<bool> TextCheck::askGatewayNearestCaretFirst(std::shared_ptr<TextCheck> self)
+{
+    const QList<Segment> ordered = orderByCaret(self->m_segments, self->m_inputs.caret);
+    QCoro::Task<> first = askGateway(self, ordered.mid(0, firstBatchSize));
+    co_await std::move(first);
+    if (!self->isStillCurrent())
+        co_return false;
+    if (const QList<Segment> rest = ordered.mid(firstBatchSize); !rest.isEmpty()) {
+        const QList<ResolvedGrammarSpan> soFar
+            = self->m_engine->filterSpans(dedupeSpans(self->m_cachedSpans + self->m_gatewaySpans));
+        if (!soFar.isEmpty())
+            self->show(soFar, true);
+        QCoro::Task<> asked = askGateway(self, rest);
+        co_await std::move(asked);
+    }
+    if (!self->m_engine || self->m_token.isCancelled())
+        co_return false;
+    qCDebug(checkerLog).noquote() << "AI spans:" << self->m_successes << "answered," << self->m_failures << "failed: ["
+                                  << describe(self->m_gatewaySpans) << "]";
+    if (!self->isStillCurrent())
+        co_return false;
+    if (self->m_successes == 0 && self->m_failures > 0) {
+        // What was drawn provisionally stays; nothing is cached, so the text is asked again later.
+        self->m_engine->publishStatus(Mac_CheckerStatus::failed(), self->m_inputs.element);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> TextCheck::showFinalResult(std::shared_ptr<TextCheck> self)
+{
+    const Inputs &inputs = self->m_inputs;
+    QList<ResolvedGrammarSpan> base = self->m_localSpans;
+    if (inputs.language != inputs.keyboardLanguage) {
+        QCoro::Task<std::optional<QList<ResolvedGrammarSpan>>> keyboardScan
+            = localSpelling(self, inputs.keyboardLanguage);
+        const std::optional<QList<ResolvedGrammarSpan>> keyboard = co_await std::move(keyboardScan);
+        if (!keyboard)
+            co_return false;
+        base = *keyboard;
+    }
+    self->m_leftovers = self->leftoversOf(base);
+    const QList<ResolvedGrammarSpan> finalSpans = self->m_gatewaySpans + self->m_leftovers;
+    self->m_caches.checks.insert(finalSpans, inputs.text);
+    // The second spelling pass was awaited: a newer check, or a newer text, may be showing by now.
+    if (inputs.language != inputs.keyboardLanguage && !self->isStillCurrent())
+        co_return false;
+
+    const QList<ResolvedGrammarSpan> shown = self->m_engine->filterSpans(finalSpans);
+    if (!shown.isEmpty()) {
+        self->showResult(shown);
+    } else {
+        self->m_engine->clearFindings();
+        self->m_engine->publishStatus(Mac_CheckerStatus::clean(), inputs.element);
+    }
+    co_return true;
 }
 
 QCoro::Task<std::optional<QList<ResolvedGrammarSpan>>> TextCheck::localSpelling(std::shared_ptr<TextCheck> self,

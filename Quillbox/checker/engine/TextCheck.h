@@ -110,6 +110,14 @@ private:
     // Counts the outcome and keeps its spans when the gateway answered.
     void tally(const SentenceOutcome &outcome);
 
+    // The stages of performCheck; each tells whether the check goes on. The local spelling shown at
+    // once, with the cached spans.
+    static QCoro::Task<bool> showLocalSpelling(std::shared_ptr<TextCheck> self);
+    // The first batch nearest the caret, then the rest; a check all of whose sentences failed ends here
+    // with the failed status.
+    static QCoro::Task<bool> askGatewayNearestCaretFirst(std::shared_ptr<TextCheck> self);
+    // The gateway's spans and the local spelling they do not cover, cached and shown.
+    static QCoro::Task<bool> showFinalResult(std::shared_ptr<TextCheck> self);
     // The local spelling of the whole text, filtered; none once the engine is gone.
     static QCoro::Task<std::optional<QList<ResolvedGrammarSpan>>> localSpelling(std::shared_ptr<TextCheck> self,
                                                                                 QString language);
