@@ -1,5 +1,6 @@
 #include "Quillbox/platform/display/DesktopSession.h"
 
+#include <QString>
 #include <QtGlobal>
 
 namespace quillbox {
