@@ -6,6 +6,7 @@
 #include "Quillbox/design/SymbolIcon.h"
 #include "Quillbox/insight/Mac_ImageTranslateView.h"
 #include "Quillbox/library/ui/Mac_LibraryView.h"
+#include "Quillbox/platform/display/DesktopCompositor.h"
 #include "Quillbox/platform/speech/SpeechSynthesizer.h"
 #include "Quillbox/settings/Mac_CheckerOnboardingPresenter.h"
 #include "Quillbox/settings/Mac_CheckerOnboardingView.h"
@@ -236,6 +237,10 @@ bool Brindlex_MacApp::openWindow(Mac_RegularWindowID id)
             return false;
         window = new QWidget(nullptr, Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        // A content that draws its own rounded surface gets round corners where a compositor shows what
+        // lies behind them; without one the window stays opaque and the content squares its corners.
+        if (content->testAttribute(Qt::WA_TranslucentBackground) && DesktopCompositor::isCompositing())
+            window->setAttribute(Qt::WA_TranslucentBackground);
         window->setWindowTitle(entry.title);
         if (QScreen *screen = screenUnderPointer())
             window->setScreen(screen);

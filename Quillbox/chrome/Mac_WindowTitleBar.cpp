@@ -2,7 +2,9 @@
 
 #include "Quillbox/chrome/Mac_TrafficLightButton.h"
 #include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/Mac_TranslatorSurfaceBackground.h"
 #include "Quillbox/design/Palette.h"
+#include "Quillbox/design/Shapes.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -73,6 +75,11 @@ void Mac_WindowTitleBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const ColorScheme scheme = Appearance::of(this);
+    if (const qreal radius = Mac_TranslatorSurfaceBackground::cornerRadiusIn(this, m_options.cornerRadius);
+        radius > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(Shapes::roundedRect(QRectF(rect()).adjusted(0, 0, 0, radius), radius));
+    }
     painter.fillRect(rect(), Palette::titleBarFill().resolve(scheme));
     painter.fillRect(QRect(0, height() - 1, width(), 1), Palette::hairlineStroke().resolve(scheme));
     painter.setFont(m_options.font);

@@ -28,6 +28,8 @@ public:
         QFont font = {};
         // Run by close in place of closing the window.
         std::function<void()> onClose = nullptr;
+        // The window's corner radius: the bar's fill stays inside the window's rounded top corners.
+        qreal cornerRadius = 0;
     };
 
     explicit Mac_WindowTitleBar(Options options, QWidget *parent = nullptr);

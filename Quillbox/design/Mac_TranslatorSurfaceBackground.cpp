@@ -6,12 +6,18 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QWidget>
 
 namespace quillbox {
 
 Mac_TranslatorSurfaceBackground::Mac_TranslatorSurfaceBackground(qreal cornerRadius)
     : m_cornerRadius(cornerRadius)
 {
+}
+
+qreal Mac_TranslatorSurfaceBackground::cornerRadiusIn(const QWidget *surface, qreal cornerRadius)
+{
+    return surface->window()->testAttribute(Qt::WA_TranslucentBackground) ? cornerRadius : 0;
 }
 
 void Mac_TranslatorSurfaceBackground::paint(QPainter &painter, const QRectF &rect, ColorScheme colorScheme) const

@@ -110,8 +110,11 @@ Mac_ImageTranslateView::Mac_ImageTranslateView(AppState &appState, QWidget *pare
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(new Mac_WindowTitleBar(
-        {.title = tr("Image Translation"), .height = 40, .font = Fonts::system(15, FontWeight::semibold)}, this));
+    root->addWidget(new Mac_WindowTitleBar({.title = tr("Image Translation"),
+                                            .height = 40,
+                                            .font = Fonts::system(15, FontWeight::semibold),
+                                            .cornerRadius = cornerRadius},
+                                           this));
     root->addWidget(m_content, 1);
 
     m_zoomContainer->setFrameShape(QFrame::NoFrame);
@@ -455,10 +458,11 @@ void Mac_ImageTranslateView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = Appearance::of(this);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    Mac_TranslatorSurfaceBackground(cornerRadius).paint(painter, bounds, scheme);
+    const qreal radius = Mac_TranslatorSurfaceBackground::cornerRadiusIn(this, cornerRadius);
+    Mac_TranslatorSurfaceBackground(radius).paint(painter, bounds, scheme);
     painter.setPen(QPen(Palette::hairlineStroke().resolve(scheme), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(Shapes::roundedRect(bounds, cornerRadius));
+    painter.drawPath(Shapes::roundedRect(bounds, radius));
 }
 
 } // namespace quillbox

@@ -50,7 +50,8 @@ Mac_SettingsView::Mac_SettingsView(Options options, QWidget *parent)
         new Mac_WindowTitleBar({.title = QStringLiteral(QT_TRANSLATE_NOOP("Quillbox", "Quillbox Settings")),
                                 .height = m_options.titleBarHeight,
                                 .font = Fonts::system(13, FontWeight::medium),
-                                .onClose = [this]() { closeWindow(); }},
+                                .onClose = [this]() { closeWindow(); },
+                                .cornerRadius = cornerRadius},
                                this));
     new Mac_WindowChromeConfigurator(Mac_WindowChromeSizeMode::minimum(m_options.contentSize), this);
 
@@ -163,8 +164,9 @@ void Mac_SettingsView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = Appearance::of(this);
     const QRectF surface = QRectF(rect());
-    Mac_TranslatorSurfaceBackground(cornerRadius).paint(painter, surface, scheme);
-    Shapes::strokeInside(painter, surface, cornerRadius, Palette::hairlineStroke().resolve(scheme), 1);
+    const qreal radius = Mac_TranslatorSurfaceBackground::cornerRadiusIn(this, cornerRadius);
+    Mac_TranslatorSurfaceBackground(radius).paint(painter, surface, scheme);
+    Shapes::strokeInside(painter, surface, radius, Palette::hairlineStroke().resolve(scheme), 1);
 }
 
 } // namespace quillbox

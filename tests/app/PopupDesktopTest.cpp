@@ -1,6 +1,7 @@
 #include "Quillbox/platform/accessibility/AtspiSession.h"
 #include "Quillbox/platform/accessibility/Mac_AXElement.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
+#include "Quillbox/platform/display/DesktopCompositor.h"
 #include "support/LoopbackGateway.h"
 #include "support/ProgramOnDesktop.h"
 #include "support/RunTool.h"
@@ -8,13 +9,18 @@
 #include "support/TabWalk.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 // The road of one translation through the program itself, as a user takes it: the hot key, typing,
@@ -74,6 +80,41 @@ public:
 
 private:
     QLabel m_label;
+};
+
+// A green window over the whole screen, below every window of the program and never taking the keyboard:
+// what a window's transparent corners show.
+class Backdrop
+{
+public:
+    static constexpr QRgb green = 0xff00a050;
+
+    Backdrop()
+    {
+        m_window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        m_window.setAttribute(Qt::WA_ShowWithoutActivating);
+        m_window.setWindowTitle(QStringLiteral("Backdrop"));
+        m_window.setStyleSheet(QStringLiteral("QWidget { background: #00a050; }"));
+        m_window.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    }
+
+    // Whether the screen shows it before the time is up.
+    bool show()
+    {
+        m_window.show();
+        return spinUntil([] { return screenPicture(QRect(0, 0, 1, 1)).pixel(0, 0) == green; }, 30s);
+    }
+
+    static QImage screenPicture(const QRect &area)
+    {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+private:
+    QWidget m_window;
 };
 
 // The library window's content: the settings sidebar has a page tab of that name too.
@@ -176,13 +217,14 @@ protected:
         return names.join(QStringLiteral(", ")).toStdString();
     }
 
-    // Starts the program again with one more variable in its environment.
-    void restartWith(const QString &name, const QString &value)
+    // Starts the program again with more variables in its environment.
+    void restartWith(const QList<std::pair<QString, QString>> &variables)
     {
         program.kill();
         program.waitForFinished(10'000);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(name, value);
+        for (const auto &[name, value] : variables)
+            environment.insert(name, value);
         program.setProcessEnvironment(environment);
         output.clear();
         program.start();
@@ -559,7 +601,7 @@ TEST_F(PopupDesktopTest, ThreeCapturesInARowWithTheLibraryAndSettingsOpenedBetwe
 TEST_F(PopupDesktopTest, AtScaleTwoTheLibraryAndSettingsOpenWithinTheScreen)
 {
     // The library and the settings ask for more than the 960 by 540 points of this screen.
-    restartWith(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    restartWith({{QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2")}});
     ASSERT_TRUE(AtspiSession::ensure());
     ASSERT_TRUE(waitForOutput(QStringLiteral("Quillbox started"))) << output.toStdString();
     const qint64 pid = program.processId();
@@ -593,6 +635,105 @@ TEST_F(PopupDesktopTest, AtScaleTwoTheLibraryAndSettingsOpenWithinTheScreen)
         EXPECT_TRUE(screen.contains(frame))
             << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     }
+}
+
+// The library, the settings and the image window draw a rounded surface: with a compositor their corners
+// show what lies behind the window, without one they are the surface's own, and never black.
+class WindowCornersDesktopTest : public PopupDesktopTest
+{
+protected:
+    void expectCorners(const char *scheme)
+    {
+        Backdrop backdrop;
+        ASSERT_TRUE(backdrop.show());
+        const bool compositing = DesktopCompositor::isCompositing();
+        const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/app");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const qint64 pid = program.processId();
+        struct Case {
+            const char *name;
+            const char *title;
+            std::function<void()> open;
+        };
+        const Case cases[] = {
+            {"library", libraryTitle,
+             [&] { openFromMenu("Library", libraryView(), QString::fromLatin1(libraryTitle)); }},
+            {"settings", settingsTitle,
+             [&] { openFromMenu("Settings...", settingsSections(), QString::fromLatin1(settingsTitle)); }},
+            {"image-translation", "^Image Translation$",
+             [&] {
+                 captureRegion(QRect(QPoint(100, 100), QPoint(300, 200)));
+                 ASSERT_TRUE(spinUntil(
+                     [&] { return elementNamed(pid, QStringLiteral("Image Translation")).has_value(); }, 30s));
+             }},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_NO_FATAL_FAILURE(c.open());
+            QStringList shown;
+            ASSERT_TRUE(spinUntil(
+                [&] {
+                    shown = shownWindows(pid, QString::fromLatin1(c.title));
+                    return !shown.isEmpty();
+                },
+                30s));
+            // The window as the X server places it, and its pixels as the screen shows them.
+            const QRect frame = windowFrame(shown.first());
+            ASSERT_FALSE(frame.isEmpty());
+            const QRect inner = QRect(QPoint(), frame.size()).adjusted(2, 2, -2, -2);
+            const QPoint corners[] = {inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()};
+            const auto cornerIsRight = [&](const QColor &color) {
+                const bool black = qMax(color.red(), qMax(color.green(), color.blue())) < 12;
+                return compositing ? color.rgb() == Backdrop::green : !black && color.rgb() != Backdrop::green;
+            };
+            QImage picture;
+            spinUntil(
+                [&] {
+                    picture = Backdrop::screenPicture(frame);
+                    // Drawn: the middle of the window is the window's.
+                    return picture.pixel(picture.rect().center()) != Backdrop::green
+                        && std::all_of(std::begin(corners), std::end(corners),
+                                       [&](QPoint at) { return cornerIsRight(picture.pixelColor(at)); });
+                },
+                10s);
+            picture.save(QStringLiteral("%1/%2-window-%3-%4.png")
+                             .arg(folder, QString::fromLatin1(c.name), QString::fromLatin1(scheme),
+                                  compositing ? QStringLiteral("compositor") : QStringLiteral("no-compositor")));
+            for (const QPoint at : corners) {
+                const QColor color = picture.pixelColor(at);
+                EXPECT_TRUE(cornerIsRight(color))
+                    << "the corner at " << at.x() << "," << at.y() << " is " << color.name().toStdString();
+            }
+            if (std::string(c.name) != "image-translation") {
+                ASSERT_TRUE(key("Escape"));
+                ASSERT_TRUE(spinUntil([&] { return shownWindows(pid, QString::fromLatin1(c.title)).isEmpty(); }, 30s));
+            }
+        }
+    }
+};
+
+TEST_F(WindowCornersDesktopTest, LightWindowsHaveRoundCornersOverACompositorAndNeverBlackOnes)
+{
+    expectCorners("light");
+}
+
+// Dark as a KDE session's palette makes it, from the session's settings file.
+TEST_F(WindowCornersDesktopTest, DarkWindowsHaveRoundCornersOverACompositorAndNeverBlackOnes)
+{
+    QTemporaryDir kdeHome;
+    ASSERT_TRUE(kdeHome.isValid());
+    ASSERT_TRUE(QDir(kdeHome.path()).mkpath(QStringLiteral("share/config")));
+    QFile globals(kdeHome.filePath(QStringLiteral("share/config/kdeglobals")));
+    ASSERT_TRUE(globals.open(QIODevice::WriteOnly));
+    for (const char *group : {"Button", "Window", "View", "Selection", "Tooltip"})
+        globals.write(QByteArray("[Colors:") + group
+                      + "]\nBackgroundNormal=35,38,41\nBackgroundAlternate=45,48,51\nForegroundNormal=230,230,230\n"
+                        "ForegroundInactive=160,160,160\nDecorationFocus=61,174,233\nDecorationHover=61,174,233\n\n");
+    globals.close();
+    restartWith({{QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("kde")},
+                 {QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("4")},
+                 {QStringLiteral("KDEHOME"), kdeHome.path()}});
+    expectCorners("dark");
 }
 
 } // namespace

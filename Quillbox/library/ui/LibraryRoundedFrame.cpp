@@ -1,6 +1,7 @@
 #include "Quillbox/library/ui/LibraryRoundedFrame.h"
 
 #include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/Mac_TranslatorSurfaceBackground.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/Shapes.h"
 
@@ -39,14 +40,15 @@ void LibraryRoundedFrame::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
+    const qreal radius = Mac_TranslatorSurfaceBackground::cornerRadiusIn(this, m_radius);
     QPainterPath outside;
     outside.addRect(bounds);
-    outside = outside.subtracted(Shapes::roundedRect(bounds, m_radius));
+    outside = outside.subtracted(Shapes::roundedRect(bounds, radius));
     // The pixels the children drew beyond the corners become transparent again.
     painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     painter.fillPath(outside, Qt::black);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    Shapes::strokeInside(painter, bounds, m_radius, Palette::hairlineStroke().resolve(Appearance::of(this)));
+    Shapes::strokeInside(painter, bounds, radius, Palette::hairlineStroke().resolve(Appearance::of(this)));
 }
 
 } // namespace quillbox

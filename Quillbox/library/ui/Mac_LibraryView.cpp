@@ -350,7 +350,8 @@ void Mac_LibraryView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = Appearance::of(this);
     const QRectF bounds(rect());
-    Mac_TranslatorSurfaceBackground(cornerRadius).paint(painter, bounds, scheme);
+    Mac_TranslatorSurfaceBackground(Mac_TranslatorSurfaceBackground::cornerRadiusIn(this, cornerRadius))
+        .paint(painter, bounds, scheme);
 }
 
 void Mac_LibraryView::changeEvent(QEvent *event)
