@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quillbox/checker/engine/CheckerGateway.h"
+#include "Quillbox/checker/model/CheckerGateway.h"
 
 namespace quillbox::bench {
 

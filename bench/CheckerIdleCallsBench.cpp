@@ -7,9 +7,9 @@
 #include "BusCallCounter.h"
 #include "FixtureProcess.h"
 
-#include "Quillbox/checker/engine/Mac_CheckerIgnoreWordsStore.h"
-#include "Quillbox/checker/engine/Mac_CheckerSessionDismissStore.h"
-#include "Quillbox/checker/overlay/Mac_OverlayController.h"
+#include "Quillbox/checker/model/Mac_CheckerIgnoreWordsStore.h"
+#include "Quillbox/checker/model/Mac_CheckerSessionDismissStore.h"
+#include "Quillbox/checker/ui/Mac_OverlayController.h"
 #include "Quillbox/platform/accessibility/AtspiBus.h"
 #include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
 

@@ -1,13 +1,13 @@
 // The checker's text work on one keystroke's worth of input: local spelling of a long field
 // beside Hunspell's own loop over the same words, segmentation with the sentence cache, placing
 // the gateway's findings in one long sentence, and the card's diff of two long texts.
-#include "Quillbox/checker/engine/GrammarSpanResolution.h"
-#include "Quillbox/checker/engine/Mac_CheckerEngine.h"
-#include "Quillbox/checker/engine/Mac_LocalSpellChecker.h"
-#include "Quillbox/checker/engine/Mac_SentenceSegmenter.h"
-#include "Quillbox/checker/engine/Mac_SentenceSpanCache.h"
-#include "Quillbox/checker/engine/TextCheck.h"
-#include "Quillbox/checker/overlay/Mac_TextDiff.h"
+#include "Quillbox/checker/model/GrammarSpanResolution.h"
+#include "Quillbox/checker/model/Mac_CheckerEngine.h"
+#include "Quillbox/checker/model/Mac_LocalSpellChecker.h"
+#include "Quillbox/checker/model/Mac_SentenceSegmenter.h"
+#include "Quillbox/checker/model/Mac_SentenceSpanCache.h"
+#include "Quillbox/checker/model/TextCheck.h"
+#include "Quillbox/checker/ui/Mac_TextDiff.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -9,8 +9,8 @@
 // and as resident size, per stored word.
 // The floor, in the same run: the two fetches held as plain records (the least a window that
 // lists every word holds and reads), and one tag written to one record through the store.
-#include "Quillbox/library/LibraryActions.h"
-#include "Quillbox/library/Mac_LibraryViewModel.h"
+#include "Quillbox/library/model/LibraryActions.h"
+#include "Quillbox/library/model/Mac_LibraryViewModel.h"
 #include "Quillbox/library/ui/Mac_LibraryListColumn.h"
 #include "Quillbox/library/ui/Mac_LibraryView.h"
 #include "Quillbox/platform/persistence/StoreContext.h"
@@ -18,7 +18,7 @@
 #include "Quillbox/store/RecentWord.h"
 #include "Quillbox/store/Word.h"
 
-#include "Quillbox/library/LibraryRecords.h"
+#include "Quillbox/library/model/LibraryRecords.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,9 +13,9 @@
 #include "Quillbox/platform/speech/SpeechSynthesizer.h"
 #include "Quillbox/shell/AppState.h"
 #include "Quillbox/store/RecentLanguageStore.h"
-#include "Quillbox/translator/Mac_MainView.h"
-#include "Quillbox/translator/Mac_ResultsSection.h"
 #include "Quillbox/translator/model/Mac_MainViewModel.h"
+#include "Quillbox/translator/ui/Mac_MainView.h"
+#include "Quillbox/translator/ui/Mac_ResultsSection.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,10 +4,10 @@
 
 #include "FixtureProcess.h"
 
-#include "Quillbox/checker/engine/Mac_CheckerIgnoreWordsStore.h"
-#include "Quillbox/checker/engine/Mac_CheckerSessionDismissStore.h"
-#include "Quillbox/checker/overlay/Mac_OverlayController.h"
-#include "Quillbox/checker/overlay/Mac_SquiggleLayerView.h"
+#include "Quillbox/checker/model/Mac_CheckerIgnoreWordsStore.h"
+#include "Quillbox/checker/model/Mac_CheckerSessionDismissStore.h"
+#include "Quillbox/checker/ui/Mac_OverlayController.h"
+#include "Quillbox/checker/ui/Mac_SquiggleLayerView.h"
 #include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "Quillbox/app/Brindlex_MacApp.h"
 
 #include "Quillbox/app/Mac_MenuBarPopupWindow.h"
-#include "Quillbox/checker/engine/Mac_CheckerOnboardingCoordinator.h"
+#include "Quillbox/checker/model/Mac_CheckerOnboardingCoordinator.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/SymbolIcon.h"
-#include "Quillbox/insight/Mac_ImageTranslateView.h"
+#include "Quillbox/insight/ui/Mac_ImageTranslateView.h"
 #include "Quillbox/library/ui/Mac_LibraryView.h"
 #include "Quillbox/platform/display/DesktopCompositor.h"
 #include "Quillbox/platform/speech/SpeechSynthesizer.h"
@@ -16,7 +16,7 @@
 #include "Quillbox/shell/RegularWindowRegistry.h"
 #include "Quillbox/store/CoreDataController.h"
 #include "Quillbox/store/RecentLanguageStore.h"
-#include "Quillbox/translator/Mac_MainView.h"
+#include "Quillbox/translator/ui/Mac_MainView.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "Quillbox/settings/Mac_CheckerAppRulesView.h"
 
-#include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
+#include "Quillbox/checker/model/Mac_CheckerSettingsStore.h"
 #include "Quillbox/design/AdaptivePalette.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Fonts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quillbox/checker/engine/Mac_CheckerAppMode.h"
+#include "Quillbox/checker/model/Mac_CheckerAppMode.h"
 #include "Quillbox/platform/workspace/FrontmostApplicationMonitor.h"
 
 #include <QPointer>

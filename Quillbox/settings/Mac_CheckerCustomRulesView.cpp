@@ -1,6 +1,6 @@
 #include "Quillbox/settings/Mac_CheckerCustomRulesView.h"
 
-#include "Quillbox/checker/engine/Mac_CheckerCustomRulesStore.h"
+#include "Quillbox/checker/model/Mac_CheckerCustomRulesStore.h"
 #include "Quillbox/core/UnicodeText.h"
 #include "Quillbox/design/AdaptivePalette.h"
 #include "Quillbox/design/Appearance.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quillbox/checker/engine/Mac_CheckerCustomRule.h"
+#include "Quillbox/checker/model/Mac_CheckerCustomRule.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "Quillbox/settings/Mac_CheckerIgnoreWordsView.h"
 
-#include "Quillbox/checker/engine/Mac_CheckerIgnoreWordsStore.h"
+#include "Quillbox/checker/model/Mac_CheckerIgnoreWordsStore.h"
 #include "Quillbox/core/UnicodeText.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Fonts.h"

@@ -1,6 +1,6 @@
 #include "Quillbox/settings/Mac_CheckerOnboardingPresenter.h"
 
-#include "Quillbox/checker/engine/Mac_CheckerOnboardingCoordinator.h"
+#include "Quillbox/checker/model/Mac_CheckerOnboardingCoordinator.h"
 
 namespace quillbox {
 

@@ -1,8 +1,8 @@
 #include "Quillbox/settings/Mac_CheckerSettingsSection.h"
 
-#include "Quillbox/checker/engine/Mac_CheckerCustomRulesStore.h"
-#include "Quillbox/checker/engine/Mac_CheckerIgnoreWordsStore.h"
-#include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
+#include "Quillbox/checker/model/Mac_CheckerCustomRulesStore.h"
+#include "Quillbox/checker/model/Mac_CheckerIgnoreWordsStore.h"
+#include "Quillbox/checker/model/Mac_CheckerSettingsStore.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/platform/accessibility/Mac_AccessibilityPermissionMonitor.h"
 #include "Quillbox/platform/cloud/CloudAuth.h"

@@ -1,6 +1,6 @@
 #include "Quillbox/settings/Mac_SettingsView.h"
 
-#include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
+#include "Quillbox/checker/model/Mac_CheckerSettingsStore.h"
 #include "Quillbox/chrome/Mac_WindowChromeConfigurator.h"
 #include "Quillbox/chrome/Mac_WindowTitleBar.h"
 #include "Quillbox/design/Appearance.h"

@@ -1,7 +1,7 @@
 #include "Quillbox/design/Palette.h"
-#include "Quillbox/insight/Mac_HowWeUsePanel.h"
+#include "Quillbox/insight/ui/Mac_HowWeUsePanel.h"
 #include "support/AtspiTreeReader.h"
-#include "tests/insight/InsightTesting.h"
+#include "tests/insight/model/InsightTesting.h"
 
 #include <QThread>
 #include <QWindow>

@@ -1,7 +1,7 @@
 // Clipboard custom data comes from any program: parsing never reads outside the bytes (the
 // sanitizers watch), and what build writes parses back to the first entry that looks like a delta.
 #include "FuzzCheck.h"
-#include "Quillbox/checker/writeback/Mac_ChromiumCustomData.h"
+#include "Quillbox/checker/model/Mac_ChromiumCustomData.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

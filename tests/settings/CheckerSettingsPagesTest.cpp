@@ -1,8 +1,8 @@
-#include "checker/engine/CheckerEngineFixture.h"
+#include "checker/model/CheckerEngineFixture.h"
 
-#include "Quillbox/checker/engine/Mac_CheckerCustomRulesStore.h"
-#include "Quillbox/checker/engine/Mac_CheckerIgnoreWordsStore.h"
-#include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
+#include "Quillbox/checker/model/Mac_CheckerCustomRulesStore.h"
+#include "Quillbox/checker/model/Mac_CheckerIgnoreWordsStore.h"
+#include "Quillbox/checker/model/Mac_CheckerSettingsStore.h"
 #include "Quillbox/design/StyledButton.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
 #include "Quillbox/platform/workspace/ApplicationIdResolver.h"

@@ -1,8 +1,8 @@
-#include "checker/engine/CheckerStoreFixture.h"
+#include "checker/model/CheckerStoreFixture.h"
 
-#include "Quillbox/checker/engine/Mac_CheckerCustomRulesStore.h"
-#include "Quillbox/checker/engine/Mac_CheckerIgnoreWordsStore.h"
-#include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
+#include "Quillbox/checker/model/Mac_CheckerCustomRulesStore.h"
+#include "Quillbox/checker/model/Mac_CheckerIgnoreWordsStore.h"
+#include "Quillbox/checker/model/Mac_CheckerSettingsStore.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/platform/cloud/EmbeddedCloudAuth.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"

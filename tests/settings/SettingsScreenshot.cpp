@@ -2,7 +2,7 @@
 
 #include "Quillbox/settings/SettingsRowText.h"
 #include "support/DrawnText.h"
-#include "tests/translator/PopupTesting.h"
+#include "tests/translator/ui/PopupTesting.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
+#include "Quillbox/checker/model/Mac_CheckerSettingsStore.h"
 #include "Quillbox/settings/Mac_SettingsView.h"
 #include "Quillbox/shell/Mac_GlobalHotkeyService.h"
 #include "support/FakeCloudAuth.h"

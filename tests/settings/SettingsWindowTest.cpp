@@ -1,4 +1,4 @@
-#include "Quillbox/checker/engine/Mac_CheckerSettingsStore.h"
+#include "Quillbox/checker/model/Mac_CheckerSettingsStore.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Palette.h"

@@ -6,7 +6,7 @@
 #include "Quillbox/design/Mac_IconButtonStyle.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/StyledButton.h"
-#include "Quillbox/library/Mac_LibraryViewModel.h"
+#include "Quillbox/library/model/Mac_LibraryViewModel.h"
 #include "Quillbox/library/ui/LibraryTextPainter.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Quillbox/library/LibraryVisibleEntries.h"
-#include "Quillbox/library/Mac_LibraryEntry.h"
+#include "Quillbox/library/model/LibraryVisibleEntries.h"
+#include "Quillbox/library/model/Mac_LibraryEntry.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quillbox/library/Mac_LibraryEntry.h"
+#include "Quillbox/library/model/Mac_LibraryEntry.h"
 
 #include <QListView>
 

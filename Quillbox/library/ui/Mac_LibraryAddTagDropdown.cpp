@@ -8,7 +8,7 @@
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/Shapes.h"
 #include "Quillbox/design/SymbolIcon.h"
-#include "Quillbox/library/LibraryAddTagMenu.h"
+#include "Quillbox/library/model/LibraryAddTagMenu.h"
 #include "Quillbox/library/ui/LibraryDropdownHover.h"
 #include "Quillbox/library/ui/LibraryTextPainter.h"
 #include "Quillbox/library/ui/Mac_LibraryDropdownDivider.h"

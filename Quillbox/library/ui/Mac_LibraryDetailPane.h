@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Quillbox/insight/Mac_AlternativesView.h"
-#include "Quillbox/insight/Mac_UsageExamplesView.h"
-#include "Quillbox/library/LibraryData.h"
+#include "Quillbox/insight/ui/Mac_AlternativesView.h"
+#include "Quillbox/insight/ui/Mac_UsageExamplesView.h"
+#include "Quillbox/library/model/LibraryData.h"
 #include "Quillbox/library/ui/LibraryDetailTextBlock.h"
 #include "Quillbox/library/ui/Mac_DismissableOverlay.h"
 #include "Quillbox/library/ui/Mac_LibraryAddTagDropdown.h"

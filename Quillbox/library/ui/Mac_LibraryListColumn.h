@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Quillbox/library/LibraryData.h"
-#include "Quillbox/library/LibraryVisibleEntries.h"
+#include "Quillbox/library/model/LibraryData.h"
+#include "Quillbox/library/model/LibraryVisibleEntries.h"
 #include "Quillbox/library/ui/Mac_LibraryTagFilterDropdown.h"
 
 #include <QList>

@@ -1,10 +1,10 @@
 #include "Quillbox/library/ui/Mac_LibraryRow.h"
 
+#include "Quillbox/core/RelativeDateFormatter.h"
 #include "Quillbox/design/AdaptiveColor.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/Shapes.h"
 #include "Quillbox/design/SymbolIcon.h"
-#include "Quillbox/library/RelativeDateFormatter.h"
 #include "Quillbox/library/ui/LibraryTextPainter.h"
 #include "Quillbox/library/ui/Mac_LibraryChip.h"
 

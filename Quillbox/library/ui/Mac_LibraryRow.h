@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quillbox/design/ColorScheme.h"
-#include "Quillbox/library/Mac_LibraryEntry.h"
+#include "Quillbox/library/model/Mac_LibraryEntry.h"
 
 #include <QRectF>
 #include <QString>

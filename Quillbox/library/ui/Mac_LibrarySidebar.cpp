@@ -4,8 +4,8 @@
 #include "Quillbox/design/Materials.h"
 #include "Quillbox/design/Palette.h"
 #include "Quillbox/design/StyledButton.h"
-#include "Quillbox/library/LibraryDataAssembly.h"
-#include "Quillbox/library/Mac_LibraryViewModel.h"
+#include "Quillbox/library/model/LibraryDataAssembly.h"
+#include "Quillbox/library/model/Mac_LibraryViewModel.h"
 #include "Quillbox/library/ui/LibraryTextPainter.h"
 #include "Quillbox/library/ui/Mac_LibrarySidebarButton.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Quillbox/library/LibraryData.h"
-#include "Quillbox/library/Mac_LibraryScope.h"
+#include "Quillbox/library/model/LibraryData.h"
+#include "Quillbox/library/model/Mac_LibraryScope.h"
 
 #include <QList>
 #include <QWidget>

@@ -7,7 +7,7 @@
 #include "Quillbox/design/Shapes.h"
 #include "Quillbox/design/StyledButton.h"
 #include "Quillbox/design/SymbolIcon.h"
-#include "Quillbox/library/Mac_LibraryViewModel.h"
+#include "Quillbox/library/model/Mac_LibraryViewModel.h"
 #include "Quillbox/library/ui/LibraryTextPainter.h"
 
 #include <QFocusEvent>

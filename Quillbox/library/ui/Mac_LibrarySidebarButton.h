@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quillbox/library/Mac_LibrarySidebarTarget.h"
+#include "Quillbox/library/model/Mac_LibrarySidebarTarget.h"
 
 #include <QAbstractButton>
 #include <QString>

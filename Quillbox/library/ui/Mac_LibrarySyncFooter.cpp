@@ -1,11 +1,11 @@
 #include "Quillbox/library/ui/Mac_LibrarySyncFooter.h"
 
+#include "Quillbox/core/RelativeDateFormatter.h"
 #include "Quillbox/design/ActivitySpinner.h"
 #include "Quillbox/design/AdaptiveColor.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Fonts.h"
 #include "Quillbox/design/Palette.h"
-#include "Quillbox/library/RelativeDateFormatter.h"
 #include "Quillbox/store/WordCloudSyncStatus.h"
 
 #include <QEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Quillbox/library/LibraryData.h"
-#include "Quillbox/library/LibraryEntryMemo.h"
-#include "Quillbox/library/LibraryLoader.h"
-#include "Quillbox/library/LibraryRecords.h"
+#include "Quillbox/library/model/LibraryData.h"
+#include "Quillbox/library/model/LibraryEntryMemo.h"
+#include "Quillbox/library/model/LibraryLoader.h"
+#include "Quillbox/library/model/LibraryRecords.h"
 #include "Quillbox/library/ui/LibraryViewServices.h"
 #include "Quillbox/library/ui/Mac_LibraryDetailPane.h"
 

@@ -1,5 +1,5 @@
 #include "Quillbox/design/StyledButton.h"
-#include "Quillbox/library/Mac_LibraryViewModel.h"
+#include "Quillbox/library/model/Mac_LibraryViewModel.h"
 #include "Quillbox/library/ui/LibraryDetailTextBlock.h"
 #include "Quillbox/library/ui/LibraryEntryListModel.h"
 #include "Quillbox/library/ui/LibraryEntryListView.h"

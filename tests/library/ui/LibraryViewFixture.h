@@ -2,7 +2,7 @@
 
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/library/ui/Mac_LibraryView.h"
-#include "library/LibraryStoreFixture.h"
+#include "library/model/LibraryStoreFixture.h"
 #include "support/ManualClock.h"
 
 #include <QApplication>

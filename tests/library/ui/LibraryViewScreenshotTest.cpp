@@ -1,5 +1,5 @@
 #include "Quillbox/design/Palette.h"
-#include "Quillbox/library/Mac_LibraryViewModel.h"
+#include "Quillbox/library/model/Mac_LibraryViewModel.h"
 #include "Quillbox/library/ui/Mac_LibraryDetailPane.h"
 #include "Quillbox/library/ui/Mac_LibraryDetailTagsEditor.h"
 #include "Quillbox/library/ui/Mac_LibraryDropdownContainer.h"

@@ -2,7 +2,7 @@
 #include "Quillbox/library/ui/Mac_LibraryView.h"
 #include "Quillbox/store/WordCloudSyncStatus.h"
 #include "Quillbox/store/WordController.h"
-#include "library/LibraryStoreFixture.h"
+#include "library/model/LibraryStoreFixture.h"
 #include "support/AtspiTreeReader.h"
 
 #include <QApplication>

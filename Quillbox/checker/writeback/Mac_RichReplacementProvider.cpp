@@ -1,7 +1,0 @@
-#include "Quillbox/checker/writeback/Mac_RichReplacementProvider.h"
-
-namespace quillbox {
-
-Mac_RichReplacementProvider::~Mac_RichReplacementProvider() = default;
-
-} // namespace quillbox

@@ -1,7 +1,0 @@
-#include "Quillbox/checker/writeback/WriteBackField.h"
-
-namespace quillbox {
-
-WriteBackField::~WriteBackField() = default;
-
-} // namespace quillbox

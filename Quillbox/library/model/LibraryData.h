@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Quillbox/library/model/LibraryEntryList.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace quillbox {
+
+// What one rebuild of the library derives from its two fetches, kept until the store changes.
+struct LibraryData {
+    // History and library merged, one entry per translation key, newest first.
+    LibraryEntryList allEntries;
+    // One entry per saved word, in the order of the saved words.
+    LibraryEntryList savedEntries;
+    // For every facet (composed), how many of allEntries carry it.
+    QHash<QString, int> tagCounts;
+    // Every user tag of allEntries once, in code-point order of the composed text.
+    QList<QString> tagNames;
+    // How many of allEntries carry each user tag: what the next update moves along.
+    QHash<QString, int> tagNameCounts;
+    // Made of the newest rows alone while the rest is still being read: the lists hold the first
+    // entries only, and no count is known yet.
+    bool isPartial = false;
+};
+
+} // namespace quillbox

@@ -1,0 +1,188 @@
+#include "Quillbox/library/model/LibraryRecords.h"
+
+#include "Quillbox/core/Logger.h"
+#include "Quillbox/library/model/LibrarySharedValues.h"
+#include "Quillbox/platform/persistence/EntityTable.h"
+#include "Quillbox/platform/persistence/StoreContext.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace quillbox {
+
+namespace {
+
+template<typename T>
+const T *find(const QList<T> &records, ObjectId objectId)
+{
+    const auto found
+        = std::find_if(records.begin(), records.end(), [&](const T &record) { return record.objectId == objectId; });
+    return found == records.end() ? nullptr : &*found;
+}
+
+template<typename T>
+std::optional<T> copyOf(const T *record)
+{
+    return record ? std::optional<T>(*record) : std::nullopt;
+}
+
+// A date as the store reads it names the UTC time zone, which costs a heap block per date; the
+// same instant as a plain UTC date is held in place, and is written back as it was read.
+void holdInPlace(std::optional<QDateTime> &date)
+{
+    if (date && date->timeSpec() != Qt::UTC)
+        date = date->toUTC();
+}
+
+void holdDatesInPlace(RecentWord &recentWord)
+{
+    holdInPlace(recentWord.createdAt);
+}
+
+void holdDatesInPlace(Word &word)
+{
+    holdInPlace(word.createdAt);
+    holdInPlace(word.lastCheckedAt);
+    holdInPlace(word.updatedAt);
+}
+
+// Whether the library lists the two versions of a row alike: the same texts, codes, key and id.
+bool listsAlike(const RecentWord &left, const RecentWord &right)
+{
+    return left.id == right.id && left.sourceWord == right.sourceWord && left.sourceCode == right.sourceCode
+        && left.targetWord == right.targetWord && left.targetCode == right.targetCode;
+}
+
+bool listsAlike(const Word &left, const Word &right)
+{
+    return left.id == right.id && left.pkey == right.pkey && left.sourceWord == right.sourceWord
+        && left.sourceCode == right.sourceCode && left.targetWord == right.targetWord
+        && left.targetCode == right.targetCode;
+}
+
+// Changes and deletions keep every other row where it is; an insertion or a new date may move a row.
+template<typename T>
+bool applyTo(QList<T> &records, const std::vector<PersistentStore::Change> &changes, LibraryRecords::Rewrites *rewrites)
+{
+    using Kind = PersistentStore::Change::Kind;
+    QHash<ObjectId, const Record *> updated;
+    QSet<ObjectId> deleted;
+    for (const PersistentStore::Change &change : changes) {
+        if (change.entity != &T::table().description())
+            continue;
+        switch (change.kind) {
+        case Kind::Insert:
+            return false;
+        case Kind::Update:
+            updated.insert(change.record.objectId(), &change.record);
+            break;
+        case Kind::Delete:
+            deleted.insert(change.record.objectId());
+            break;
+        }
+    }
+    if (updated.isEmpty() && deleted.isEmpty())
+        return true;
+    const qsizetype removed
+        = deleted.isEmpty() ? 0 : records.removeIf([&](const T &record) { return deleted.contains(record.objectId); });
+    if (removed != deleted.size())
+        return false;
+    if (rewrites && removed > 0)
+        rewrites->keptEveryPlace = false;
+    qsizetype changed = 0;
+    for (T &record : records) {
+        const auto found = updated.constFind(record.objectId);
+        if (found == updated.constEnd())
+            continue;
+        T stored = T::table().read(**found);
+        holdDatesInPlace(stored);
+        if (stored.createdAt != record.createdAt)
+            return false;
+        if (rewrites) {
+            rewrites->objectIds.insert(record.objectId);
+            if (!listsAlike(stored, record))
+                rewrites->keptEveryPlace = false;
+        }
+        record = std::move(stored);
+        ++changed;
+    }
+    return changed == updated.size();
+}
+
+// The rows of the entity, each given the one copy of the language codes and the tag texts a
+// large library repeats over and over, and its dates held in place, as it is read: the heap block
+// of a date read goes before the next row is read, so that the rows fill it and the entries made
+// of them later lie together. A failed fetch is logged and reported and reads as no rows.
+template<typename StoredRecord>
+QList<StoredRecord> fetchCompact(const StoreContext &context, const FetchRequest &request,
+                                 LibrarySharedValues<QString> &kept)
+{
+    static const Logger logger(QStringLiteral("Library"));
+    const auto share = [&kept](std::optional<QString> &text) {
+        if (text)
+            text = kept.shared(*text);
+    };
+    QList<StoredRecord> records;
+    const std::optional<StoreError> error
+        = context.fetchEachRecord(StoredRecord::table().description(), request, [&](const Record &record) {
+              StoredRecord read = StoredRecord::table().read(record);
+              share(read.sourceCode);
+              share(read.targetCode);
+              share(read.userTagsJSON);
+              holdDatesInPlace(read);
+              records.append(std::move(read));
+          });
+    if (error) {
+        logger.logAndReport(QStringLiteral("Fetch failed: ") + error->localizedDescription());
+        return {};
+    }
+    return records;
+}
+
+} // namespace
+
+LibraryRecords LibraryRecords::fetch(const StoreContext &context, std::optional<int> limit)
+{
+    FetchRequest newestFirst = FetchRequest().sortedBy(QStringLiteral("createdAt"), false);
+    if (limit)
+        newestFirst.limitedTo(*limit);
+    LibrarySharedValues<QString> kept;
+    LibraryRecords records;
+    records.recentWords = fetchCompact<RecentWord>(context, newestFirst, kept);
+    records.savedWords = fetchCompact<Word>(context, newestFirst, kept);
+    return records;
+}
+
+bool LibraryRecords::holdsEveryRowWithin(int limit) const
+{
+    return recentWords.size() < limit && savedWords.size() < limit;
+}
+
+bool LibraryRecords::apply(const std::vector<PersistentStore::Change> &changes, Rewrites *rewrites)
+{
+    return applyTo(recentWords, changes, rewrites) && applyTo(savedWords, changes, rewrites);
+}
+
+std::optional<RecentWord> LibraryRecords::recentWord(ObjectId objectId) const
+{
+    return copyOf(findRecentWord(objectId));
+}
+
+std::optional<Word> LibraryRecords::savedWord(ObjectId objectId) const
+{
+    return copyOf(findSavedWord(objectId));
+}
+
+const RecentWord *LibraryRecords::findRecentWord(ObjectId objectId) const
+{
+    return find(recentWords, objectId);
+}
+
+const Word *LibraryRecords::findSavedWord(ObjectId objectId) const
+{
+    return find(savedWords, objectId);
+}
+
+} // namespace quillbox
