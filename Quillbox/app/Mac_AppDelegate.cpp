@@ -77,7 +77,7 @@ void Mac_AppDelegate::finishLaunching()
     m_hotkeyService->registerHotkey(combo);
 
     s_madeChecker = true;
-    Mac_OverlayController::shared();
+    Mac_OverlayController::shared().follow(Mac_CheckerEngine::shared());
     Mac_CheckerEngine::shared().wire();
     Mac_UpdaterController::shared();
 }

@@ -59,12 +59,10 @@ Mac_OverlayController &Mac_OverlayController::shared()
     // Never destroyed at exit, like the engine it follows: its windows would outlive the application
     // object. Made again once a test deleted it.
     static QPointer<Mac_OverlayController> controller;
-    if (!controller) {
+    if (!controller)
         controller = new Mac_OverlayController(
             OverlayDesktop::standard(),
             {Mac_CheckerIgnoreWordsStore::shared(), Mac_CheckerSessionDismissStore::shared()});
-        controller->follow(Mac_CheckerEngine::shared());
-    }
     return *controller;
 }
 

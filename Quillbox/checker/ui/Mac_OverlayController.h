@@ -59,8 +59,8 @@ public:
     Mac_OverlayController(OverlayDesktop &desktop, Stores stores, QObject *parent = nullptr);
     ~Mac_OverlayController() override;
 
-    // The program's controller, drawing what the shared engine publishes: made on the first call, which
-    // the program makes at start-up next to wiring the engine.
+    // The program's controller: made on the first call, which the program makes at start-up, where it
+    // has it follow the shared engine.
     static Mac_OverlayController &shared();
     // Draws what the engine publishes from now on: its findings, their clearing, its status and the
     // moves of its field. Of the findings published in one turn of the event loop only the last is
