@@ -25,7 +25,7 @@ TEST(AppStateTest, EveryWriteAnnouncesEvenWithTheSameValue)
 {
     AppState state;
     const QMetaObject *meta = state.metaObject();
-    ASSERT_EQ(meta->propertyCount() - meta->propertyOffset(), 5);
+    ASSERT_EQ(meta->propertyCount() - meta->propertyOffset(), 6);
     for (int index = meta->propertyOffset(); index < meta->propertyCount(); ++index) {
         const QMetaProperty property = meta->property(index);
         SCOPED_TRACE(property.name());
