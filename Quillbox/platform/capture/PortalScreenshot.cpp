@@ -1,5 +1,7 @@
 #include "Quillbox/platform/capture/PortalScreenshot.h"
 
+#include "Quillbox/platform/display/DesktopPortal.h"
+
 #include <QCoroSignal>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -17,10 +19,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(portalLog, "Quillbox.Capture.Portal")
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalService = DesktopPortal::service();
+const QString portalPath = DesktopPortal::path();
 const QString screenshotInterface = QStringLiteral("org.freedesktop.portal.Screenshot");
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
+const QString requestInterface = DesktopPortal::requestInterface();
 
 // The portal's answers: 0 the picture was taken, 1 the user cancelled, 2 anything else (refused, failed).
 constexpr uint responseSuccess = 0;
@@ -48,9 +50,7 @@ QCoro::Task<PortalScreenshot::Result> PortalScreenshot::take()
     // The request's object is named after this connection and a token of ours, so its answer is heard
     // even when it comes before the call's reply.
     const QString token = QStringLiteral("quillbox") + QUuid::createUuid().toString(QUuid::Id128);
-    QString sender = m_bus.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    listenOn(QStringLiteral("%1/request/%2/%3").arg(portalPath, sender, token));
+    listenOn(DesktopPortal::requestPath(m_bus, token));
     auto *watcher = new QDBusServiceWatcher(portalService, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
     connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &PortalScreenshot::portalVanished);
 

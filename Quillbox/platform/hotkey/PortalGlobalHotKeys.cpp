@@ -1,5 +1,6 @@
 #include "Quillbox/platform/hotkey/PortalGlobalHotKeys.h"
 
+#include "Quillbox/platform/display/DesktopPortal.h"
 #include "Quillbox/platform/hotkey/HotKeySymbols.h"
 
 #include <QDBusArgument>
@@ -44,10 +45,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPortalHotKeys, "platform.hotkey")
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalService = DesktopPortal::service();
+const QString portalPath = DesktopPortal::path();
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
+const QString requestInterface = DesktopPortal::requestInterface();
 
 using portalshortcuts::Shortcut;
 
@@ -147,17 +148,17 @@ void PortalGlobalHotKeys::request(const QString &method, const QList<QVariant> &
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     // The request's path is known before the call, so its Response cannot come unnoticed.
-    const QString sender = bus.baseService().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
-    m_pendingRequests.insert(QStringLiteral("%1/request/%2/%3").arg(portalPath, sender, token), handler);
+    const QString requestPath = DesktopPortal::requestPath(bus, token);
+    m_pendingRequests.insert(requestPath, handler);
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, method);
     call.setArguments(arguments);
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, method, token, sender]() {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, method, requestPath]() {
         watcher->deleteLater();
         if (!watcher->isError())
             return;
         qCWarning(lcPortalHotKeys) << "The desktop portal refused" << method << ":" << watcher->error().message();
-        const auto pending = m_pendingRequests.find(QStringLiteral("%1/request/%2/%3").arg(portalPath, sender, token));
+        const auto pending = m_pendingRequests.find(requestPath);
         if (pending != m_pendingRequests.end()) {
             const ResponseHandler handler = pending.value();
             m_pendingRequests.erase(pending);

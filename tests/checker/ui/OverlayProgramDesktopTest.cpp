@@ -3,14 +3,12 @@
 // goes through the overlay into the field, the pointer resting on the squiggle opens the card, a real
 // click on Apply fixes the word and leaves the user's clipboard alone, and the squiggle follows the
 // field's window when it moves.
+#include "checker/ui/SignedInCheckerProgram.h"
 #include "platform/accessibility/FixtureApplication.h"
 
-#include "Quillbox/checker/model/Mac_CheckerSettingsStore.h"
 #include "Quillbox/platform/accessibility/AtspiSession.h"
 #include "Quillbox/platform/accessibility/Mac_AXElement.h"
 #include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
-#include "Quillbox/platform/cloud/EmbeddedCloudAuth.h"
-#include "Quillbox/platform/defaults/UserDefaults.h"
 #include "Quillbox/platform/display/DesktopCompositor.h"
 #include "support/LoopbackGateway.h"
 #include "support/ProgramOnDesktop.h"
@@ -18,13 +16,9 @@
 #include "support/SpinUntil.h"
 
 #include <QColor>
-#include <QCoroTask>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -97,28 +91,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(AtspiSession::ensure());
-        gateway.installAsGateway();
-        // A grammar finding, red, with the gateway's own suggestion: a single word the gateway calls a
-        // spelling mistake is left to the local dictionary, whose suggestions vary with its version.
-        const QJsonObject error{{"type", "Grammar"},
-                                {"message", "Check the word."},
-                                {"original", "wrld"},
-                                {"occurrence", 1},
-                                {"suggestion", "world"}};
-        gateway.on("/v3/grammar")
-            .respond(
-                200,
-                QJsonDocument(QJsonObject{{"text", ""}, {"errors", QJsonArray{error}}}).toJson(QJsonDocument::Compact));
-        gateway.on("/v3/grammar/deep").respond(200, R"({"text":"","errors":[]})");
-
-        // The user signed in on an earlier day and turned the checker on; the session is kept for the
-        // next start, as the program keeps it.
-        {
-            EmbeddedCloudAuth auth;
-            const QString token = auth.issueCustomToken(QStringLiteral("writer"), 1h);
-            ASSERT_NO_THROW(QCoro::waitFor(auth.signInWithCustomToken(token)));
-        }
-        UserDefaults::standard().setValue(QString::fromLatin1(Mac_CheckerSettingsStore::enabledKey), true);
+        // A grammar finding, red, with the gateway's own suggestion.
+        ASSERT_NO_FATAL_FAILURE(prepareSignedInCheckerProgram(gateway));
 
         ASSERT_TRUE(m_clipboardOwner.start()) << "the clipboard's application did not start";
         ASSERT_TRUE(m_fixture.start()) << "the fixture did not start";

@@ -2,13 +2,11 @@
 // application (through Xwayland) as on an X11 desktop, and when a native Wayland application takes the
 // focus it leaves nothing of its own on the screen, draws nothing over the Wayland window, and says why
 // in its log once per application.
+#include "checker/ui/SignedInCheckerProgram.h"
 #include "platform/accessibility/FixtureApplication.h"
 
-#include "Quillbox/checker/model/Mac_CheckerSettingsStore.h"
 #include "Quillbox/platform/accessibility/AtspiSession.h"
 #include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
-#include "Quillbox/platform/cloud/EmbeddedCloudAuth.h"
-#include "Quillbox/platform/defaults/UserDefaults.h"
 #include "support/CompositorKeyboard.h"
 #include "support/LoopbackGateway.h"
 #include "support/NativeWaylandWindow.h"
@@ -16,11 +14,7 @@
 #include "support/RunTool.h"
 #include "support/SpinUntil.h"
 
-#include <QCoroTask>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QScreen>
 
@@ -40,23 +34,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(AtspiSession::ensure());
-        gateway.installAsGateway();
-        const QJsonObject error{{"type", "Grammar"},
-                                {"message", "Check the word."},
-                                {"original", "wrld"},
-                                {"occurrence", 1},
-                                {"suggestion", "world"}};
-        gateway.on("/v3/grammar")
-            .respond(
-                200,
-                QJsonDocument(QJsonObject{{"text", ""}, {"errors", QJsonArray{error}}}).toJson(QJsonDocument::Compact));
-        gateway.on("/v3/grammar/deep").respond(200, R"({"text":"","errors":[]})");
-        {
-            EmbeddedCloudAuth auth;
-            const QString token = auth.issueCustomToken(QStringLiteral("writer"), 1h);
-            ASSERT_NO_THROW(QCoro::waitFor(auth.signInWithCustomToken(token)));
-        }
-        UserDefaults::standard().setValue(QString::fromLatin1(Mac_CheckerSettingsStore::enabledKey), true);
+        ASSERT_NO_FATAL_FAILURE(prepareSignedInCheckerProgram(gateway));
 
         // The Qt fixture is an X11 client of Xwayland, as the program makes itself; the GTK windows are
         // native Wayland ones.
