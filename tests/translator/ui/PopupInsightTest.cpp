@@ -290,6 +290,11 @@ private:
 
 TEST_F(PopupInsightTest, AFinishedTranslationIsPaintedBeforeItsLookupsStartAndTheyStillCome)
 {
+    // The answer and its end in one write, so that they are read in one turn however busy the machine
+    // is: two writes can reach the client in two reads, with a repaint between them.
+    gateway.on("/v2/translate/stream") = {};
+    gateway.on("/v2/translate/stream")
+        .stream({LoopbackGateway::Chunk(sseDelta(QStringLiteral("Bank")).bytes + sseDone.bytes)});
     PaintWatch watch(view->resultsSection()->translationLabel(), QStringLiteral("Bank"));
     std::optional<bool> paintedWhenTheAnalysisStarted;
     QObject::connect(&vm(), &Mac_MainViewModel::isWordAnalysisLoadingChanged, window.get(), [&] {
