@@ -23,6 +23,14 @@ void Mac_DropdownRowAccessible::install()
     Q_UNUSED(installed);
 }
 
+QString Mac_DropdownRowAccessible::text(QAccessible::Text t) const
+{
+    const QString own = QAccessibleWidget::text(t);
+    if (t != QAccessible::Name || !own.isEmpty())
+        return own;
+    return static_cast<const Mac_DropdownRow *>(widget())->text();
+}
+
 QAccessible::State Mac_DropdownRowAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
@@ -33,6 +41,19 @@ QAccessible::State Mac_DropdownRowAccessible::state() const
     state.selected = row->isHighlighted();
     state.focused = state.focused || row->isHighlighted();
     return state;
+}
+
+QStringList Mac_DropdownRowAccessible::actionNames() const
+{
+    return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+}
+
+void Mac_DropdownRowAccessible::doAction(const QString &actionName)
+{
+    if (actionName == pressAction())
+        static_cast<Mac_DropdownRow *>(widget())->click();
+    else
+        QAccessibleWidget::doAction(actionName);
 }
 
 } // namespace quillbox

@@ -17,7 +17,10 @@ public:
     // Tells Qt to build one for every row; once is enough.
     static void install();
 
+    QString text(QAccessible::Text t) const override;
     QAccessible::State state() const override;
+    QStringList actionNames() const override;
+    void doAction(const QString &actionName) override;
 };
 
 } // namespace quillbox

@@ -3,6 +3,8 @@
 #include "Quillbox/design/Mac_DropdownSearchRow.h"
 #include "support/ManualClock.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -162,6 +164,23 @@ TEST(Mac_DropdownPanel, AHostMayDeleteThePanelFromItsDismissCallback)
     QMouseEvent event(QEvent::MouseButtonPress, point, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window.windowHandle(), &event);
     EXPECT_TRUE(panel.isNull());
+}
+
+// A screen reader hears a row by its title and can press it as a pointer would.
+TEST(Mac_DropdownRow, AReaderHearsTheRowByItsTitleAndCanPressIt)
+{
+    Mac_DropdownRow row(QStringLiteral("French"), false);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&row);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("French"));
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    int clicks = 0;
+    QObject::connect(&row, &QAbstractButton::clicked, [&] { ++clicks; });
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(Mac_DropdownSearchRow, TakesTheFocusShortlyAfterItIsShown)
