@@ -274,6 +274,9 @@ TEST_F(ApplicationObjectTest, TheCameraHandsTheCaptureToTheImageWindowInMemoryAn
     EXPECT_EQ(application.openedWindow(Mac_RegularWindowID::imageTranslate), window) << "the open window is reused";
     EXPECT_EQ(shownColour(), QColor(Qt::blue)) << "and shows the new capture";
     EXPECT_EQ(popupShownAtCapture, (QList<bool>{false, false, false})) << "the popup is gone before the capture";
+    // The capture's recognition ends within the case, not in the next one.
+    const auto *view = window->findChild<Mac_ImageTranslateView *>();
+    EXPECT_TRUE(spinUntil([&] { return !view->inProgress(); }, 60s));
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

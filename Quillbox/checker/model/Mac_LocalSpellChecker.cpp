@@ -5,6 +5,7 @@
 #include "Quillbox/checker/model/SpellingSpanCache.h"
 #include "Quillbox/core/UnicodeText.h"
 #include "Quillbox/platform/concurrency/FutureFinished.h"
+#include "Quillbox/platform/concurrency/WorkerThread.h"
 #include "Quillbox/platform/spelling/SpellChecker.h"
 
 #include <QLocale>
@@ -47,9 +48,7 @@ QThreadPool *Mac_LocalSpellChecker::queue()
 {
     // One thread that never expires, so its dictionaries stay loaded between scans.
     static QThreadPool *pool = [] {
-        auto *made = new QThreadPool;
-        made->setObjectName(QStringLiteral("com.quillbox.checker.localspell"));
-        made->setMaxThreadCount(1);
+        QThreadPool *made = WorkerThread::create(QStringLiteral("com.quillbox.checker.localspell"));
         made->setExpiryTimeout(-1);
         made->setThreadPriority(QThread::HighPriority);
         return made;

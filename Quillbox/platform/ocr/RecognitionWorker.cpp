@@ -1,17 +1,14 @@
 #include "Quillbox/platform/ocr/RecognitionWorker.h"
 
+#include "Quillbox/platform/concurrency/WorkerThread.h"
+
 #include <malloc.h>
 
 namespace quillbox {
 
 QThreadPool &RecognitionWorker::pool()
 {
-    static QThreadPool *const pool = [] {
-        auto *threads = new QThreadPool;
-        threads->setMaxThreadCount(1);
-        threads->setObjectName(QStringLiteral("Text recognition"));
-        return threads;
-    }();
+    static QThreadPool *const pool = WorkerThread::create(QStringLiteral("Text recognition"));
     return *pool;
 }
 
