@@ -44,11 +44,10 @@ void paintCard(QPainter &painter, const QRectF &rect, const QColor &tint, ColorS
 } // namespace
 
 BXTranslatingLoader::BXTranslatingLoader(const QString &label, std::optional<QColor> tint, bool showSecondaryCard,
-                                         bool isInline, std::function<void()> onCancel, QWidget *parent)
+                                         bool isInline, bool cancellable, QWidget *parent)
     : QWidget(parent)
     , m_tint(std::move(tint))
     , m_isInline(isInline)
-    , m_onCancel(std::move(onCancel))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -68,9 +67,9 @@ BXTranslatingLoader::BXTranslatingLoader(const QString &label, std::optional<QCo
     header->addWidget(m_spinner);
     header->addWidget(m_label);
     header->addStretch(1);
-    if (m_onCancel) {
+    if (cancellable) {
         auto *cancel = new StyledButton(PlainButtonStyle(11), ButtonLabel().text(tr("Cancel")).secondary(), m_mainCard);
-        connect(cancel, &QAbstractButton::clicked, this, [this] { m_onCancel(); });
+        connect(cancel, &QAbstractButton::clicked, this, &BXTranslatingLoader::cancelRequested);
         header->addWidget(cancel);
     }
     main->addLayout(header);

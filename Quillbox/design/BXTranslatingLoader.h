@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -13,8 +12,8 @@ namespace quillbox {
 class ActivitySpinner;
 
 // The placeholder where a result will appear: spinner and label, an optional Cancel button and pulsing skeleton
-// bars on one or two cards. The translator: (tr("Translating..."), {}, true, true, {}); the Improve panel:
-// (tr("Improving..."), Palette::improveTint(), false, true, cancel).
+// bars on one or two cards. The translator: (tr("Translating..."), {}, true, true, false); the Improve panel:
+// (tr("Improving..."), Palette::improveTint(), false, true, true), whose Cancel button emits cancelRequested.
 class BXTranslatingLoader : public QWidget
 {
     Q_OBJECT
@@ -22,7 +21,10 @@ class BXTranslatingLoader : public QWidget
 
 public:
     BXTranslatingLoader(const QString &label, std::optional<QColor> tint, bool showSecondaryCard, bool isInline,
-                        std::function<void()> onCancel, QWidget *parent = nullptr);
+                        bool cancellable, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void cancelRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -35,7 +37,6 @@ private:
 
     std::optional<QColor> m_tint;
     bool m_isInline;
-    std::function<void()> m_onCancel;
     ActivitySpinner *m_spinner;
     QLabel *m_label;
     QWidget *m_mainCard;

@@ -386,9 +386,8 @@ TEST(DesignContactSheets, LoadersAndProgress)
         };
         for (const Variant &v : variants) {
             Appearance::setForcedColorScheme(scheme);
-            auto loader = std::make_unique<BXTranslatingLoader>(
-                QString::fromLatin1(v.label), v.tint, v.secondary, v.isInline,
-                v.cancel ? std::function<void()>([] {}) : std::function<void()>());
+            auto loader = std::make_unique<BXTranslatingLoader>(QString::fromLatin1(v.label), v.tint, v.secondary,
+                                                                v.isInline, v.cancel);
             Appearance::setForcedColorScheme(std::nullopt);
             const QSize size(
                 300, loader->heightForWidth(300) > 0 ? loader->heightForWidth(300) : loader->sizeHint().height());

@@ -198,7 +198,7 @@ TEST(Loaders, InlineDropsTheMainPaddingButTheSecondaryCardKeepsIts)
     const Case cases[] = {{"carded", false, 16}, {"inline", true, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        BXTranslatingLoader loader(QStringLiteral("Translating..."), std::nullopt, true, c.isInline, {});
+        BXTranslatingLoader loader(QStringLiteral("Translating..."), std::nullopt, true, c.isInline, false);
         loader.resize(320, 260);
         loader.show();
         const auto lines = loader.findChildren<BXSkeletonLine *>();
@@ -209,8 +209,8 @@ TEST(Loaders, InlineDropsTheMainPaddingButTheSecondaryCardKeepsIts)
         EXPECT_TRUE(loader.findChildren<StyledButton *>().isEmpty());
     }
     int cancels = 0;
-    BXTranslatingLoader improving(QStringLiteral("Improving..."), QColor(201, 118, 232), false, true,
-                                  [&cancels] { ++cancels; });
+    BXTranslatingLoader improving(QStringLiteral("Improving..."), QColor(201, 118, 232), false, true, true);
+    QObject::connect(&improving, &BXTranslatingLoader::cancelRequested, [&cancels] { ++cancels; });
     const auto buttons = improving.findChildren<StyledButton *>();
     ASSERT_EQ(buttons.size(), 1);
     buttons.first()->click();

@@ -120,10 +120,12 @@ void Mac_SpellingAndGrammar::render()
 {
     QWidget *content = nullptr;
     switch (m_model->display()) {
-    case Mac_SpellingAndGrammarModel::Display::Loading:
-        content = new BXTranslatingLoader(
-            tr("Improving..."), Palette::improveTint(), false, true, [this] { m_model->cancelAndClose(); }, this);
+    case Mac_SpellingAndGrammarModel::Display::Loading: {
+        auto *loader = new BXTranslatingLoader(tr("Improving..."), Palette::improveTint(), false, true, true, this);
+        connect(loader, &BXTranslatingLoader::cancelRequested, m_model, &Mac_SpellingAndGrammarModel::cancelAndClose);
+        content = loader;
         break;
+    }
     case Mac_SpellingAndGrammarModel::Display::Result:
         content = makeResult(this);
         break;

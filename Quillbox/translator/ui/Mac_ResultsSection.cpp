@@ -74,7 +74,7 @@ Mac_ResultsSection::Mac_ResultsSection(Mac_MainViewModel &viewModel, SpeechSynth
     m_loaderPage = new QWidget(this);
     auto *loaderLayout = new QVBoxLayout(m_loaderPage);
     loaderLayout->setContentsMargins(horizontalInset, 12, horizontalInset, 12);
-    m_loader = new BXTranslatingLoader(tr("Translating..."), std::nullopt, true, true, {}, m_loaderPage);
+    m_loader = new BXTranslatingLoader(tr("Translating..."), std::nullopt, true, true, false, m_loaderPage);
     loaderLayout->addWidget(m_loader);
     m_resultCard = makeResultCard();
     m_errorState = makeErrorState();
