@@ -38,11 +38,6 @@ bool CheckerCloudStore::isSignedIn() const
     return m_isSignedIn;
 }
 
-void CheckerCloudStore::setOnChange(std::function<void()> onChange)
-{
-    m_onChange = std::move(onChange);
-}
-
 bool CheckerCloudStore::isFollowing(const QString &uid) const
 {
     return m_uid == uid;
@@ -67,8 +62,7 @@ CloudDocuments &CheckerCloudStore::documents() const
 
 void CheckerCloudStore::notifyChange()
 {
-    if (m_onChange)
-        m_onChange();
+    Q_EMIT changed();
 }
 
 void CheckerCloudStore::attach(const QString &uid)

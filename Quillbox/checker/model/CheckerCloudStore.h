@@ -7,14 +7,13 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace quillbox {
 
 // What the checker's cloud stores share: they follow the signed-in account (anonymous ones
 // included) with their own authentication-state listener and one snapshot listener on that
-// account's documents, for the store's whole life, and tell their one change callback. A change of
+// account's documents, for the store's whole life, and emit changed. A change of
 // account or a sign-out first clears what the store holds, so nothing of one account is shown, used
 // or written for another before the next one answers. GUI thread only.
 class CheckerCloudStore : public QObject
@@ -27,11 +26,10 @@ public:
     ~CheckerCloudStore() override;
 
     bool isSignedIn() const;
-    // One slot: whoever sets it last owns it.
-    void setOnChange(std::function<void()> onChange);
-
 Q_SIGNALS:
     void isSignedInChanged();
+    // What the store holds changed.
+    void changed();
 
 protected:
     CheckerCloudStore(CloudAuth &auth, CloudDocuments &documents, QObject *parent);
@@ -63,7 +61,6 @@ private:
     CloudDocuments &m_documents;
     std::optional<QString> m_uid;
     bool m_isSignedIn = false;
-    std::function<void()> m_onChange;
     CloudListenerRegistration m_listener;
 };
 

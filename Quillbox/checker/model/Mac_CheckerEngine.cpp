@@ -57,21 +57,12 @@ void Mac_CheckerEngine::wire()
     if (m_wired)
         return;
     m_wired = true;
+    connect(&m_services.settings, &CheckerCloudStore::changed, this, &Mac_CheckerEngine::settingsDidChange);
+    connect(&m_services.customRules, &CheckerCloudStore::changed, this, &Mac_CheckerEngine::customRulesDidChange);
+    connect(&m_services.ignoreWords, &CheckerCloudStore::changed, this, &Mac_CheckerEngine::filtersDidChange);
+    connect(&m_services.sessionDismiss, &Mac_CheckerSessionDismissStore::changed, this,
+            &Mac_CheckerEngine::filtersDidChange);
     const QPointer<Mac_CheckerEngine> self(this);
-    m_services.settings.setOnChange([self] {
-        if (self)
-            self->settingsDidChange();
-    });
-    m_services.customRules.setOnChange([self] {
-        if (self)
-            self->customRulesDidChange();
-    });
-    const auto filters = [self] {
-        if (self)
-            self->filtersDidChange();
-    };
-    m_services.ignoreWords.setOnChange(filters);
-    m_services.sessionDismiss.setOnChange(filters);
     // The listener's user is not used: the decision reads the current one when it runs.
     m_authHandle = m_services.auth.addStateListener([self](CloudAuth &, const std::optional<CloudUser> &) {
         MainQueue::post([self] {

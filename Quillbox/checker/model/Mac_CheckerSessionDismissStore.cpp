@@ -20,16 +20,10 @@ const QSet<QString> &Mac_CheckerSessionDismissStore::keys() const
     return m_keys;
 }
 
-void Mac_CheckerSessionDismissStore::setOnChange(std::function<void()> onChange)
-{
-    m_onChange = std::move(onChange);
-}
-
 void Mac_CheckerSessionDismissStore::insert(const QString &key)
 {
     m_keys.insert(key);
-    if (m_onChange)
-        m_onChange();
+    Q_EMIT changed();
 }
 
 } // namespace quillbox

@@ -1,20 +1,21 @@
 #pragma once
 
+#include <QObject>
 #include <QSet>
 #include <QString>
-
-#include <functional>
 
 namespace quillbox {
 
 // The findings dismissed in the suggestion card since the program started, by their dismiss key:
 // the same correction of the same text is not offered again, anywhere, while the program runs.
 // Nothing is stored; the keys are never cleared. GUI thread only.
-class Mac_CheckerSessionDismissStore
+class Mac_CheckerSessionDismissStore : public QObject
 {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Mac_CheckerSessionDismissStore)
+
 public:
     Mac_CheckerSessionDismissStore() = default;
-    Q_DISABLE_COPY_MOVE(Mac_CheckerSessionDismissStore)
 
     static Mac_CheckerSessionDismissStore &shared();
 
@@ -29,21 +30,21 @@ public:
     }
 
     const QSet<QString> &keys() const;
-    // One slot: whoever sets it last owns it. Called after every dismissal.
-    void setOnChange(std::function<void()> onChange);
-
-    // Called back even when the finding was dismissed already.
+    // Emits changed even when the finding was dismissed already.
     template<typename Finding>
     void dismiss(const Finding &finding)
     {
         insert(key(finding));
     }
 
+Q_SIGNALS:
+    // After every dismissal.
+    void changed();
+
 private:
     void insert(const QString &key);
 
     QSet<QString> m_keys;
-    std::function<void()> m_onChange;
 };
 
 } // namespace quillbox

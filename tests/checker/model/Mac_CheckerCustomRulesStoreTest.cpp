@@ -14,7 +14,7 @@ protected:
     {
         auto store = std::make_unique<Mac_CheckerCustomRulesStore>(auth, faults);
         if (changes)
-            store->setOnChange([changes] { ++*changes; });
+            QObject::connect(store.get(), &Mac_CheckerCustomRulesStore::changed, [changes] { ++*changes; });
         return store;
     }
     static CloudCollectionReference rules(const QString &uid = QStringLiteral("alice"))

@@ -14,7 +14,7 @@ protected:
     {
         auto store = std::make_unique<Mac_CheckerIgnoreWordsStore>(auth, faults);
         if (changes)
-            store->setOnChange([changes] { ++*changes; });
+            QObject::connect(store.get(), &Mac_CheckerIgnoreWordsStore::changed, [changes] { ++*changes; });
         return store;
     }
     static CloudCollectionReference words(const QString &uid = QStringLiteral("alice"))

@@ -32,7 +32,7 @@ TEST(CheckerSessionDismissStoreTest, ADismissalHidesTheSameCorrectionAnywhere)
 {
     Mac_CheckerSessionDismissStore store;
     int changes = 0;
-    store.setOnChange([&] { ++changes; });
+    QObject::connect(&store, &Mac_CheckerSessionDismissStore::changed, [&] { ++changes; });
     store.dismiss(Finding{" recieve", "Receive"});
     store.dismiss(Finding{"recieve", "receive"});
     EXPECT_EQ(store.keys().size(), 1);

@@ -39,7 +39,7 @@ protected:
     {
         auto store = std::make_unique<Mac_CheckerSettingsStore>(auth, faults, domain);
         if (changes)
-            store->setOnChange([changes] { ++*changes; });
+            QObject::connect(store.get(), &Mac_CheckerSettingsStore::changed, [changes] { ++*changes; });
         return store;
     }
     static CloudDocumentReference settings(const QString &uid = QStringLiteral("alice"))
@@ -250,7 +250,7 @@ TEST_P(CheckerSettingsStoreTest, NothingOfOneAccountReachesTheNext)
           fieldsOf(Values{true, Mac_CheckerAppMode::blocklist, {"kate"}}));
     QList<Values> seen;
     auto store = std::make_unique<Mac_CheckerSettingsStore>(auth, faults, defaults);
-    store->setOnChange([&] { seen.append(valuesOf(*store)); });
+    QObject::connect(store.get(), &Mac_CheckerSettingsStore::changed, [&] { seen.append(valuesOf(*store)); });
     ASSERT_TRUE(test::spinUntil([&] { return valuesOf(*store) == aliceValues; }));
 
     // To an account without a document: the values in force are not alice's, nor is bob's first document.
