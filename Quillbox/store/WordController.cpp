@@ -99,7 +99,7 @@ void applyWordDetails(StoreContext &context, const QString &key, const std::opti
     if (!changed)
         return;
     context.update(word);
-    WordController::save(context, [&context, word] { WordController::sendToCloud(context, word); });
+    WordController::saveAndSendToCloud(context, word);
 }
 
 void upsertLocalWordFromCloud(const CloudWord &cloudWord, StoreContext &context, const std::optional<QString> &tagsText,
@@ -194,8 +194,7 @@ bool WordController::saveWord(const TranslatedText &text, const std::optional<Wo
     word.alternativesJSON = encodeAlternativesJSON(alternatives);
     word.userTagsJSON = UserTagsJSON::encode(tags);
     m_context.update(word);
-    StoreContext &context = m_context;
-    return save(context, [&context, word] { sendToCloud(context, word); });
+    return saveAndSendToCloud(m_context, word);
 }
 
 void WordController::updateWordDetails(const TranslatedText &text, const std::optional<WordAnalysis> &analysis,
@@ -217,7 +216,7 @@ bool WordController::removeWord(const Word &word)
     return remove(CoreDataController::shared().cacheContext(), word);
 }
 
-bool WordController::save(StoreContext &context, const std::function<void()> &completion)
+bool WordController::save(StoreContext &context)
 {
     if (const std::optional<StoreError> error = context.save()) {
         Logger(QStringLiteral("Word CoreData"))
@@ -225,8 +224,14 @@ bool WordController::save(StoreContext &context, const std::function<void()> &co
         return false;
     }
     reloadTimelinesSoon();
-    if (completion)
-        completion();
+    return true;
+}
+
+bool WordController::saveAndSendToCloud(StoreContext &context, const Word &word)
+{
+    if (!save(context))
+        return false;
+    sendToCloud(context, word);
     return true;
 }
 

@@ -11,7 +11,6 @@
 #include <QList>
 #include <QObject>
 
-#include <functional>
 #include <optional>
 
 namespace quillbox {
@@ -54,8 +53,10 @@ public:
     virtual QCoro::Task<> syncWordsWithCloud();
 
     // Saves the word's context (a word's changes are recorded there first). On success the widget
-    // timelines reload and the completion runs; a failure is logged and reported.
-    static bool save(StoreContext &context, const std::function<void()> &completion = {});
+    // timelines reload and it gives true; a failure is logged and reported and gives false.
+    static bool save(StoreContext &context);
+    // Saves the context and, once saved, pushes the word; false when the save failed.
+    static bool saveAndSendToCloud(StoreContext &context, const Word &word);
     // Starts the cloud deletion when the word has a pkey, then deletes it locally and saves; false
     // when the save failed.
     static bool remove(StoreContext &context, const Word &word);

@@ -25,7 +25,7 @@ QString savedWordKey(const Word &word)
 void saveWord(StoreContext &context, const Word &word)
 {
     context.update(word);
-    WordController::save(context, [&context, word] { WordController::sendToCloud(context, word); });
+    WordController::saveAndSendToCloud(context, word);
 }
 
 } // namespace
