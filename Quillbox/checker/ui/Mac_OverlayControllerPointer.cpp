@@ -134,39 +134,36 @@ void Mac_OverlayController::showCard(const ResolvedGrammarSpan &span, const QRec
     // The card's buttons are inside the card that an action replaces or hides: every action runs once the
     // click is over.
     const QPointer self(this);
-    Mac_SuggestionPopoverView::Actions actions;
-    actions.onApply = [self, span] {
+    auto *view = new Mac_SuggestionPopoverView(span, canAddToLibrary(span), maxContentWidth);
+    connect(view, &Mac_SuggestionPopoverView::applyRequested, view, [self, span] {
         MainQueue::post([self, span] {
             if (self)
                 self->apply(span);
         });
-    };
-    actions.onDismiss = [self] {
+    });
+    connect(view, &Mac_SuggestionPopoverView::closeRequested, view, [self] {
         MainQueue::post([self] {
             if (self)
                 self->m_popover.hide();
         });
-    };
+    });
     // The stores hear the choice even when the controller is gone.
-    actions.onSkip = [self, span, store = &m_stores.sessionDismiss] {
+    connect(view, &Mac_SuggestionPopoverView::skipRequested, view, [self, span, store = &m_stores.sessionDismiss] {
         MainQueue::post([self, span, store] {
             if (self)
                 self->dismissForSession(span);
             else
                 store->dismiss(span);
         });
-    };
-    if (canAddToLibrary(span)) {
-        actions.onIgnore = [self, span, store = &m_stores.ignoreWords] {
-            MainQueue::post([self, span, store] {
-                if (self)
-                    self->addToLibrary(span);
-                else
-                    store->add(span.original);
-            });
-        };
-    }
-    auto *view = new Mac_SuggestionPopoverView(span, std::move(actions), maxContentWidth);
+    });
+    connect(view, &Mac_SuggestionPopoverView::ignoreRequested, view, [self, span, store = &m_stores.ignoreWords] {
+        MainQueue::post([self, span, store] {
+            if (self)
+                self->addToLibrary(span);
+            else
+                store->add(span.original);
+        });
+    });
     const int height = view->cardHeight();
     Mac_SuggestionPanel &panel = m_popover.panel();
     panel.setContent(view);

@@ -72,11 +72,10 @@ private:
 
 } // namespace
 
-Mac_SuggestionPopoverView::Mac_SuggestionPopoverView(ResolvedGrammarSpan span, Actions actions, qreal maxContentWidth,
-                                                     QWidget *parent)
+Mac_SuggestionPopoverView::Mac_SuggestionPopoverView(ResolvedGrammarSpan span, bool offersLibrary,
+                                                     qreal maxContentWidth, QWidget *parent)
     : QWidget(parent)
     , m_span(std::move(span))
-    , m_actions(std::move(actions))
 {
     const ColorScheme scheme = Appearance::of(this);
     setFixedWidth(cardWidth);
@@ -128,21 +127,15 @@ Mac_SuggestionPopoverView::Mac_SuggestionPopoverView(ResolvedGrammarSpan span, A
                                        .text(tr("Apply"), 12, FontWeight::semibold)
                                        .spacing(5),
                                    this);
-    connect(apply, &QAbstractButton::clicked, this, [this] {
-        if (m_actions.onApply)
-            m_actions.onApply();
-    });
+    connect(apply, &QAbstractButton::clicked, this, &Mac_SuggestionPopoverView::applyRequested);
     buttons->addWidget(apply);
-    if (m_actions.onIgnore) {
+    if (offersLibrary) {
         m_library = pill(QStringLiteral("books.vertical"), tr("To Library"), QStringLiteral("library"));
-        connect(m_library, &QAbstractButton::clicked, this, [this] { m_actions.onIgnore(); });
+        connect(m_library, &QAbstractButton::clicked, this, &Mac_SuggestionPopoverView::ignoreRequested);
         buttons->addWidget(m_library);
     }
     m_dismiss = pill(QStringLiteral("xmark"), tr("Dismiss"), QStringLiteral("dismiss"));
-    connect(m_dismiss, &QAbstractButton::clicked, this, [this] {
-        if (m_actions.onSkip)
-            m_actions.onSkip();
-    });
+    connect(m_dismiss, &QAbstractButton::clicked, this, &Mac_SuggestionPopoverView::skipRequested);
     buttons->addWidget(m_dismiss);
     buttons->addStretch(1);
     body->addLayout(buttons);
@@ -154,10 +147,7 @@ Mac_SuggestionPopoverView::Mac_SuggestionPopoverView(ResolvedGrammarSpan span, A
     close->setFixedSize(30, 38);
     close->move(cardWidth - 30, 0);
     close->raise();
-    connect(close, &QAbstractButton::clicked, this, [this] {
-        if (m_actions.onDismiss)
-            m_actions.onDismiss();
-    });
+    connect(close, &QAbstractButton::clicked, this, &Mac_SuggestionPopoverView::closeRequested);
 }
 
 QColor Mac_SuggestionPopoverView::kindColor(const QString &type, ColorScheme scheme)

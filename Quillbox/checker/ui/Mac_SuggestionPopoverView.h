@@ -6,7 +6,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -26,17 +25,8 @@ public:
     static constexpr int cardWidth = 420;
     static constexpr qreal cornerRadius = 12;
 
-    struct Actions {
-        std::function<void()> onApply = nullptr;
-        // The close button.
-        std::function<void()> onDismiss = nullptr;
-        // "Dismiss".
-        std::function<void()> onSkip = nullptr;
-        // "To Library"; the button is there only with this.
-        std::function<void()> onIgnore = nullptr;
-    };
-
-    Mac_SuggestionPopoverView(ResolvedGrammarSpan span, Actions actions, qreal maxContentWidth,
+    // The "To Library" button is there only when offersLibrary.
+    Mac_SuggestionPopoverView(ResolvedGrammarSpan span, bool offersLibrary, qreal maxContentWidth,
                               QWidget *parent = nullptr);
 
     const ResolvedGrammarSpan &span() const { return m_span; }
@@ -55,6 +45,16 @@ public:
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // "Apply".
+    void applyRequested();
+    // The close button.
+    void closeRequested();
+    // "Dismiss".
+    void skipRequested();
+    // "To Library".
+    void ignoreRequested();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -64,7 +64,6 @@ private:
     void setHoveredPill(std::optional<QString> identifier);
 
     ResolvedGrammarSpan m_span;
-    Actions m_actions;
     std::optional<QString> m_hoveredPill;
     StyledButton *m_library = nullptr;
     StyledButton *m_dismiss = nullptr;

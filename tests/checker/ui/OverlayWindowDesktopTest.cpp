@@ -118,7 +118,8 @@ TEST(OverlayWindowDesktopTest, TheCardsButtonsWorkWithoutTakingTheKeyboard)
                                                 .message = QStringLiteral("Possible spelling mistake."),
                                                 .original = QStringLiteral("teh"),
                                                 .suggestion = QStringLiteral("the")},
-                                               {.onApply = [&] { ++applied; }}, 396);
+                                               false, 396);
+    QObject::connect(card, &Mac_SuggestionPopoverView::applyRequested, [&] { ++applied; });
     Mac_SuggestionPanel panel;
     panel.setContent(card);
     panel.setCardFrame(QRect(QPoint(120, 220), QSize(Mac_SuggestionPopoverView::cardWidth, card->cardHeight())));

@@ -74,9 +74,8 @@ TEST(SuggestionCardTest, TheHeaderNamesTheKindOfFinding)
 
 TEST(SuggestionCardTest, TheBodyHoldsOnlyWhatTheFindingHas)
 {
-    int ignored = 0;
-    const Mac_SuggestionPopoverView full(finding(QStringLiteral("Spelling")), {.onIgnore = [&] { ++ignored; }}, 396);
-    const Mac_SuggestionPopoverView bare(finding(QStringLiteral("Grammar"), QString()), {}, 396);
+    const Mac_SuggestionPopoverView full(finding(QStringLiteral("Spelling")), true, 396);
+    const Mac_SuggestionPopoverView bare(finding(QStringLiteral("Grammar"), QString()), false, 396);
 
     EXPECT_TRUE(labelTexts(full).contains(QStringLiteral("This word may be misspelt.")));
     EXPECT_EQ(labelTexts(bare).size(), labelTexts(full).size() - 1);
@@ -97,12 +96,11 @@ TEST(SuggestionCardTest, TheBodyHoldsOnlyWhatTheFindingHas)
 TEST(SuggestionCardTest, EachButtonRunsItsOwnAction)
 {
     QStringList ran;
-    const Mac_SuggestionPopoverView view(finding(QStringLiteral("Spelling")),
-                                         {.onApply = [&] { ran.append("apply"); },
-                                          .onDismiss = [&] { ran.append("close"); },
-                                          .onSkip = [&] { ran.append("skip"); },
-                                          .onIgnore = [&] { ran.append("ignore"); }},
-                                         396);
+    const Mac_SuggestionPopoverView view(finding(QStringLiteral("Spelling")), true, 396);
+    QObject::connect(&view, &Mac_SuggestionPopoverView::applyRequested, [&] { ran.append("apply"); });
+    QObject::connect(&view, &Mac_SuggestionPopoverView::closeRequested, [&] { ran.append("close"); });
+    QObject::connect(&view, &Mac_SuggestionPopoverView::skipRequested, [&] { ran.append("skip"); });
+    QObject::connect(&view, &Mac_SuggestionPopoverView::ignoreRequested, [&] { ran.append("ignore"); });
     for (StyledButton *button : view.findChildren<StyledButton *>())
         button->click();
     EXPECT_EQ(ran, (QStringList{"apply", "ignore", "skip", "close"}));
@@ -122,7 +120,7 @@ TEST(SuggestionCardTest, TheDifferenceIsEscapedTextStyledBySegment)
 
 TEST(SuggestionCardTest, OnlyThePillUnderThePointerIsHighlighted)
 {
-    Mac_SuggestionPopoverView view(finding(QStringLiteral("Spelling")), {.onIgnore = [] {}}, 396);
+    Mac_SuggestionPopoverView view(finding(QStringLiteral("Spelling")), true, 396);
     StyledButton *library = view.findChild<StyledButton *>(QStringLiteral("library"));
     StyledButton *dismiss = view.findChild<StyledButton *>(QStringLiteral("dismiss"));
     ASSERT_TRUE(library && dismiss);
@@ -180,7 +178,7 @@ TEST(SuggestionCardTest, HidingKeepsThePanelAndForgetsTheFinding)
     popover.hide();
     EXPECT_FALSE(popover.hasPanel());
 
-    auto *view = new Mac_SuggestionPopoverView(finding(QStringLiteral("Spelling")), {}, 396);
+    auto *view = new Mac_SuggestionPopoverView(finding(QStringLiteral("Spelling")), false, 396);
     const QPointer<Mac_SuggestionPopoverView> card = view;
     popover.currentSpanID = view->span().id();
     popover.panel().setContent(view);
@@ -228,10 +226,7 @@ TEST(SuggestionCardTest, Screenshots)
         for (const Shot &shot : shots) {
             SCOPED_TRACE(shot.name);
             SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
-            Mac_SuggestionPopoverView::Actions actions;
-            if (shot.library)
-                actions.onIgnore = [] {};
-            Mac_SuggestionPopoverView view(shot.span, actions, 396);
+            Mac_SuggestionPopoverView view(shot.span, shot.library, 396);
             view.resize(Mac_SuggestionPopoverView::cardWidth, view.cardHeight());
             QImage image(view.size() + QSize(40, 40), QImage::Format_ARGB32);
             image.setDevicePixelRatio(1);
