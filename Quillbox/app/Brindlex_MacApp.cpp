@@ -194,7 +194,7 @@ void Brindlex_MacApp::makePopup()
     });
     m_popupWindow = std::make_unique<Mac_MenuBarPopupWindow>(m_mainView);
     m_popupWindow->setWindowTitle(QStringLiteral("Quillbox"));
-    m_popupWindow->setOnClose([this] { closeMenuBarPopover(); });
+    connect(m_popupWindow.get(), &Mac_MenuBarPopupWindow::closeRequested, this, &Brindlex_MacApp::closeMenuBarPopover);
 
     m_popupWindow->setTrayIconFrame([this] {
         return QSystemTrayIcon::isSystemTrayAvailable() && m_trayIcon->isVisible() ? m_trayIcon->geometry() : QRect();

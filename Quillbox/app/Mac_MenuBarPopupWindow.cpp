@@ -81,18 +81,10 @@ Mac_MenuBarPopupWindow::Mac_MenuBarPopupWindow(QWidget *content, QWidget *parent
     layout->addWidget(m_content);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (m_onClose)
-            m_onClose();
-    });
+    connect(escape, &QShortcut::activated, this, &Mac_MenuBarPopupWindow::closeRequested);
 }
 
 Mac_MenuBarPopupWindow::~Mac_MenuBarPopupWindow() = default;
-
-void Mac_MenuBarPopupWindow::setOnClose(std::function<void()> onClose)
-{
-    m_onClose = std::move(onClose);
-}
 
 void Mac_MenuBarPopupWindow::setTrayIconFrame(std::function<QRect()> trayIconFrame)
 {
@@ -187,8 +179,8 @@ void Mac_MenuBarPopupWindow::paintEvent(QPaintEvent *)
 void Mac_MenuBarPopupWindow::mousePressEvent(QMouseEvent *event)
 {
     // The shadows belong to the window but not to the popup: a press there is a press outside.
-    if (!contentRect().contains(event->position().toPoint()) && m_onClose)
-        m_onClose();
+    if (!contentRect().contains(event->position().toPoint()))
+        Q_EMIT closeRequested();
     QWidget::mousePressEvent(event);
 }
 
@@ -205,8 +197,7 @@ void Mac_MenuBarPopupWindow::changeEvent(QEvent *event)
     // leaves it to the icon's own toggle.
     if (m_wasActive && isVisible() && !(m_pressOnTrayIcon && m_pressOnTrayIcon())) {
         m_wasActive = false;
-        if (m_onClose)
-            m_onClose();
+        Q_EMIT closeRequested();
     }
 }
 

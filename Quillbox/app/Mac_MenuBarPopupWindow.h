@@ -40,8 +40,6 @@ public:
     ~Mac_MenuBarPopupWindow() override;
 
     QWidget *content() const { return m_content; }
-    // Called on Escape and when another window becomes active.
-    void setOnClose(std::function<void()> onClose);
     // Asked for the tray icon's frame at every placement; none leaves the top right of the screen.
     void setTrayIconFrame(std::function<QRect()> trayIconFrame);
     // Whether a deactivation came from a press on the tray icon, whose own click then toggles.
@@ -51,6 +49,10 @@ public:
     QMargins shadowMargins() const;
     // Places the window for its content's current size and shows it, activated.
     void present();
+
+Q_SIGNALS:
+    // On Escape, a press outside the content and when another window becomes active.
+    void closeRequested();
 
 protected:
     bool event(QEvent *event) override;
@@ -64,7 +66,6 @@ private:
     QRect contentRect() const;
 
     QWidget *m_content;
-    std::function<void()> m_onClose;
     std::function<QRect()> m_trayIconFrame;
     std::function<bool()> m_pressOnTrayIcon;
     bool m_hasShadows = true;
