@@ -4,9 +4,8 @@
 
 namespace quillbox {
 
-Mac_DismissableOverlay::Mac_DismissableOverlay(std::function<void()> onDismiss, QWidget *parent)
+Mac_DismissableOverlay::Mac_DismissableOverlay(QWidget *parent)
     : QWidget(parent)
-    , m_onDismiss(std::move(onDismiss))
 {
     // Draws nothing, yet takes every press in its area that the content does not.
     setAttribute(Qt::WA_NoSystemBackground);
@@ -25,10 +24,8 @@ void Mac_DismissableOverlay::setContent(QWidget *content)
 void Mac_DismissableOverlay::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    // The owner usually deletes the overlay from the callback: run a copy and touch nothing after.
-    const auto dismiss = m_onDismiss;
-    if (dismiss)
-        dismiss();
+    // The owner may delete the overlay from its slot: nothing of it is touched after.
+    Q_EMIT dismissed();
 }
 
 } // namespace quillbox

@@ -297,12 +297,11 @@ void Mac_LibraryDetailPane::renderAddTagOverlay(const Mac_LibraryEntry &entry, c
     }
     m_offeredTags = LibraryAddTagMenu::offeredTags(data.tagCounts, data.tagNames);
     if (!m_overlay) {
-        m_overlay = new Mac_DismissableOverlay(
-            [this] {
-                m_viewModel.setAddTagQuery(QString());
-                m_viewModel.setAddTagDropdownOpen(false);
-            },
-            this);
+        m_overlay = new Mac_DismissableOverlay(this);
+        connect(m_overlay, &Mac_DismissableOverlay::dismissed, this, [this] {
+            m_viewModel.setAddTagQuery(QString());
+            m_viewModel.setAddTagDropdownOpen(false);
+        });
         const Mac_LibraryEntry shown = entry;
         m_addTagDropdown = new Mac_LibraryAddTagDropdown({m_offeredTags, entry.userTags, m_viewModel.addTagQuery(),
                                                           [this, shown](const QString &tag) {
