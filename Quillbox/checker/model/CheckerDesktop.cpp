@@ -37,7 +37,8 @@ public:
 
     void attach(std::optional<qint64> pid, std::function<void(ChangeKind)> onChange) override
     {
-        m_observer.onChange = std::move(onChange);
+        QObject::disconnect(m_changes);
+        m_changes = QObject::connect(&m_observer, &Mac_AXObserverController::changed, &m_observer, std::move(onChange));
         m_observer.attach(pid);
         // Toolkits tell no window moves over AT-SPI: the field's window is the active one, whose moves
         // the window manager tells.
@@ -77,8 +78,10 @@ public:
 
     void startPermissionPolling(std::function<void(bool trusted)> onChange) override
     {
-        m_permission.onChange
-            = [onChange = std::move(onChange)](Status status) { onChange(status == Status::Trusted); };
+        QObject::disconnect(m_permissionChanges);
+        m_permissionChanges = QObject::connect(
+            &m_permission, &Mac_AccessibilityPermissionMonitor::statusChanged, &m_permission,
+            [onChange = std::move(onChange)](Status status) { onChange(status == Status::Trusted); });
         m_permission.startPolling();
     }
 
@@ -99,9 +102,11 @@ private:
 
     Mac_AXObserverController m_observer;
     Mac_AccessibilityPermissionMonitor m_permission;
+    QMetaObject::Connection m_changes;
     QMetaObject::Connection m_activations;
     QMetaObject::Connection m_moves;
     QMetaObject::Connection m_waylandFocus;
+    QMetaObject::Connection m_permissionChanges;
     // The native Wayland applications the log told of.
     QSet<QString> m_toldNotChecked;
 };

@@ -207,8 +207,7 @@ void Mac_AXObserverController::windowGeometryChanged()
 
 void Mac_AXObserverController::report(ChangeKind kind)
 {
-    if (onChange)
-        onChange(kind);
+    Q_EMIT changed(kind);
 }
 
 } // namespace quillbox

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <optional>
 
 struct _AtspiEvent;
@@ -21,7 +20,7 @@ namespace quillbox {
 // the focused element. It keeps the field as last heard: the guard's decisions when the focus
 // arrives and again when the field's role or editable state changes (a text field turned password
 // field, reported as a focus change), then the text and selection of one read after each burst of
-// changes, awaited without blocking the GUI thread. A change reaches onChange once that read is in,
+// changes, awaited without blocking the GUI thread. A change is told by changed once that read is in,
 // on its own turn of the event loop. This program's own process is never observed. GUI thread only.
 class Mac_AXObserverController : public QObject
 {
@@ -34,8 +33,6 @@ public:
     explicit Mac_AXObserverController(QObject *parent = nullptr);
     ~Mac_AXObserverController() override;
 
-    std::function<void(ChangeKind)> onChange;
-
     // Detaches, then observes that process (nothing when none, or when it is this program).
     void attach(std::optional<qint64> pid);
     void detach();
@@ -46,6 +43,9 @@ public:
     // A window of the attached application moved or changed size, as its toolkit or the window
     // manager tells: reported as a geometry change while a process is attached.
     void windowGeometryChanged();
+
+Q_SIGNALS:
+    void changed(quillbox::Mac_AXObserverController::ChangeKind kind);
 
 private:
     static void onEvent(_AtspiEvent *event, void *self);

@@ -56,8 +56,6 @@ void Mac_AccessibilityPermissionMonitor::apply(bool enabled)
     if (status != m_status) {
         m_status = status;
         Q_EMIT statusChanged(status);
-        if (onChange)
-            onChange(status);
     }
     if (status == Status::Trusted)
         stopPolling();

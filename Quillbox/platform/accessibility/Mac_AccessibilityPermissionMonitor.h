@@ -6,7 +6,6 @@
 #include <QObject>
 
 #include <chrono>
-#include <functional>
 
 namespace quillbox {
 
@@ -29,7 +28,6 @@ public:
     ~Mac_AccessibilityPermissionMonitor() override;
 
     Status status() const { return m_status; }
-    std::function<void(Status)> onChange;
     std::chrono::milliseconds pollInterval{1000};
 
     // Asks the bus again; a change is published and reported; polling ends once trusted.

@@ -111,7 +111,7 @@ TEST_P(AccessibilityDesktopTest, TheObserverHearsTheAttachedFieldAndFollowsTheFo
 
     Mac_AXObserverController observer;
     QList<ChangeKind> kinds;
-    observer.onChange = [&](ChangeKind kind) { kinds.append(kind); };
+    QObject::connect(&observer, &Mac_AXObserverController::changed, [&](ChangeKind kind) { kinds.append(kind); });
     observer.attach(m_fixture.pid());
     // The late second look at the focus reports once even when nothing changed.
     ASSERT_TRUE(test::spinUntil([&] { return kinds.contains(ChangeKind::Focus); }, 20s));
@@ -159,7 +159,8 @@ TEST_P(AccessibilityDesktopTest, AFocusedFieldTurnedPasswordFieldIsJudgedAgain)
 
     Mac_AXObserverController observer;
     int focusReports = 0;
-    observer.onChange = [&](ChangeKind kind) { focusReports += kind == ChangeKind::Focus ? 1 : 0; };
+    QObject::connect(&observer, &Mac_AXObserverController::changed,
+                     [&](ChangeKind kind) { focusReports += kind == ChangeKind::Focus ? 1 : 0; });
     observer.attach(m_fixture.pid());
     // Past the late second look at the focus, which would judge the field again anyway.
     ASSERT_TRUE(test::spinUntil(

@@ -70,7 +70,8 @@ TEST_F(AccessibilityPermissionMonitorTest, PollsWhileOffAndStopsOnceTheBusTurnsA
 {
     Mac_AccessibilityPermissionMonitor monitor(*m_client);
     QList<Mac_AccessibilityPermissionMonitor::Status> changes;
-    monitor.onChange = [&](auto status) { changes.append(status); };
+    QObject::connect(&monitor, &Mac_AccessibilityPermissionMonitor::statusChanged,
+                     [&](auto status) { changes.append(status); });
 
     monitor.startPolling();
     monitor.startPolling();
@@ -96,7 +97,7 @@ TEST_F(AccessibilityPermissionMonitorTest, AMonitorStartedWhileOnNeverPollsOrRep
     ASSERT_TRUE(
         test::spinUntil([&] { return monitor.status() == Mac_AccessibilityPermissionMonitor::Status::Trusted; }));
     int changes = 0;
-    monitor.onChange = [&](auto) { ++changes; };
+    QObject::connect(&monitor, &Mac_AccessibilityPermissionMonitor::statusChanged, [&](auto) { ++changes; });
     monitor.startPolling();
     EXPECT_FALSE(monitor.isPolling());
     test::spinUntil([] { return false; }, 200ms);
@@ -110,7 +111,8 @@ TEST_F(AccessibilityPermissionMonitorTest, AGrantAfterALossIsHeard)
     Mac_AccessibilityPermissionMonitor monitor(*m_client);
     ASSERT_TRUE(test::spinUntil([&] { return monitor.status() == Status::Trusted; }));
     QList<Status> changes;
-    monitor.onChange = [&](Status status) { changes.append(status); };
+    QObject::connect(&monitor, &Mac_AccessibilityPermissionMonitor::statusChanged,
+                     [&](Status status) { changes.append(status); });
 
     // Started while the status it last saw is trusted: only the answer tells it to poll.
     m_status.setEnabled(false);

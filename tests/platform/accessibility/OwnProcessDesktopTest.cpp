@@ -87,7 +87,8 @@ TEST(OwnProcessDesktopTest, AFieldOfThisProgramIsRefusedBeforeAnythingIsAskedOfI
 
     Mac_AXObserverController observer;
     int changes = 0;
-    observer.onChange = [&](Mac_AXObserverController::ChangeKind) { ++changes; };
+    QObject::connect(&observer, &Mac_AXObserverController::changed,
+                     [&](Mac_AXObserverController::ChangeKind) { ++changes; });
     observer.attach(ownPid);
     // Long enough for the observer's second look at the focus.
     test::spinUntil([] { return false; }, 1500ms);
