@@ -3,10 +3,11 @@
 // `bench_library_window [SAVED [RECENT [analysis]]]` takes other counts, and with "analysis" every
 // saved word has a stored analysis and alternatives of about the size the popup saves.
 // Times from the request to the window painted with its first rows, from the request to the
-// whole library read and shown, one search keystroke to the repaint, and one tag added to the
-// repaint: the median of each in milliseconds, as wall-clock time and as the GUI thread's own CPU
-// time (which a loaded machine inflates less). Memory: what the open window holds, as heap in use
-// and as resident size, per stored word.
+// store's counts of the whole library shown beside them, from the request to the whole library
+// read and shown, one search keystroke to the repaint, one tag added to the repaint, and the
+// store counting the library on its own: the median of each in milliseconds, as wall-clock time
+// and as the GUI thread's own CPU time (which a loaded machine inflates less). Memory: what the
+// open window holds, as heap in use and as resident size, per stored word.
 // The floor, in the same run: the two fetches held as plain records (the least a window that
 // lists every word holds and reads), and one tag written to one record through the store.
 #include "Quillbox/library/model/LibraryActions.h"
@@ -18,6 +19,7 @@
 #include "Quillbox/store/RecentWord.h"
 #include "Quillbox/store/Word.h"
 
+#include "Quillbox/library/model/LibraryCounts.h"
 #include "Quillbox/library/model/LibraryRecords.h"
 
 #include <QApplication>
@@ -208,6 +210,17 @@ int main(int argc, char **argv)
     std::printf("%d saved words%s and %d recent words\n", savedCount, withAnalysis ? " with analysis" : "",
                 recentCount);
 
+    Figures counts;
+    for (int run = 0; run < 5; ++run) {
+        Stopwatch timer;
+        timer.restart();
+        const std::optional<LibraryCounts> counted = LibraryCounts::fetch(context);
+        counts.add(timer.elapsed());
+        if (!counted || counted->savedCount() != savedCount)
+            std::printf("the store's counts are wrong: %lld saved words\n",
+                        counted ? static_cast<long long>(counted->savedCount()) : -1LL);
+    }
+
     // The floor: the records fetched and held, and one record's tags written.
     Figures fetches;
     Figures writes;
@@ -229,6 +242,7 @@ int main(int argc, char **argv)
     }
 
     Figures opens;
+    Figures countsShown;
     Figures loads;
     Figures keystrokes;
     Figures tags;
@@ -241,6 +255,11 @@ int main(int argc, char **argv)
         view->resize(920, 560);
         view->show();
         opens.add(untilPainted(*view, timer));
+        bool isCounted = false;
+        QObject::connect(view.get(), &Mac_LibraryView::counted, view.get(), [&] { isCounted = true; });
+        while (view->isLoading() && !isCounted)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        countsShown.add(untilPainted(*view, timer));
         while (view->isLoading())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         loads.add(untilPainted(*view, timer));
@@ -265,7 +284,9 @@ int main(int argc, char **argv)
             windowHeld = Memory::now().since(before);
     }
     print("floor: both fetches into plain records", fetches);
+    print("the store's counts of the library", counts);
     print("library request to painted first rows", opens);
+    print("library request to the counts shown", countsShown);
     print("library request to the whole library shown", loads);
     print("search keystroke to repaint", keystrokes);
     print("floor: one record's tags written", writes);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Quillbox/library/model/LibraryCounts.h"
 #include "Quillbox/library/model/LibraryEntryList.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 namespace quillbox {
 
@@ -21,8 +24,11 @@ struct LibraryData {
     // How many of allEntries carry each user tag: what the next update moves along.
     QHash<QString, int> tagNameCounts;
     // Made of the newest rows alone while the rest is still being read: the lists hold the first
-    // entries only, and no count is known yet.
+    // entries only, and their counts are not the library's.
     bool isPartial = false;
+    // While partial, the store's counts of the whole library once they are known; the tag counts
+    // and names above are then theirs.
+    std::shared_ptr<const LibraryCounts> wholeCounts;
 };
 
 } // namespace quillbox

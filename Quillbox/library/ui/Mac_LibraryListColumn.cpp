@@ -189,9 +189,13 @@ void Mac_LibraryListColumn::render(const LibraryData &data, const LibraryVisible
     m_tagFilterChip->setButtonStyle(chip.style());
     m_tagFilterChip->setLabel(chip.label());
     m_clearButton->setVisible(!selected.isEmpty());
-    m_count->setText(data.isPartial ? QString() : QLocale().toString(visibleEntries.size()));
+    // While the library is read, what the store counts of the whole, when it can say.
+    const std::optional<qsizetype> listed = !data.isPartial ? std::optional<qsizetype>(visibleEntries.size())
+        : data.wholeCounts                                  ? data.wholeCounts->listedCount(m_viewModel.filter())
+                                                            : std::nullopt;
+    m_count->setText(listed ? QLocale().toString(*listed) : QString());
     // Heard with what it counts.
-    m_count->setAccessibleName(data.isPartial ? QString() : tr("%Ln entry(s)", nullptr, int(visibleEntries.size())));
+    m_count->setAccessibleName(listed ? tr("%Ln entry(s)", nullptr, int(*listed)) : QString());
     setTextColor(m_count, Palette::textSecondary().resolve(scheme));
     setTextColor(m_empty, Palette::textSecondary().resolve(scheme));
 

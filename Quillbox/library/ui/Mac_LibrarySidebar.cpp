@@ -101,14 +101,16 @@ void Mac_LibrarySidebar::requestSidebarDelete(const Mac_LibrarySidebarTarget &ta
 void Mac_LibrarySidebar::render(const LibraryData &data)
 {
     const Mac_LibraryScope scope = m_viewModel.selectedScope();
-    // Counts of part of the library would read as wrong ones: none is shown until it is read whole.
+    // Counts of part of the library would read as wrong ones: while it is read, the store's counts
+    // of the whole are shown, and none until they are known.
+    const LibraryCounts *whole = data.wholeCounts.get();
     const auto counted
-        = [&](qsizetype count) { return data.isPartial ? std::nullopt : std::optional<int>(int(count)); };
+        = [&](qsizetype count) { return data.isPartial && !whole ? std::nullopt : std::optional<int>(int(count)); };
     m_savedRow->setRow({QStringLiteral("saved"), QStringLiteral("bookmark"), tr("Saved"),
-                        counted(data.savedEntries.size()), scope == Mac_LibraryScope::saved,
-                        Mac_LibrarySidebarTarget::saved()});
+                        counted(whole ? whole->savedCount() : data.savedEntries.size()),
+                        scope == Mac_LibraryScope::saved, Mac_LibrarySidebarTarget::saved()});
     m_allRow->setRow({QStringLiteral("all"), QStringLiteral("book"), tr("All translations"),
-                      counted(data.allEntries.size()), scope == Mac_LibraryScope::all,
+                      counted(whole ? whole->allCount() : data.allEntries.size()), scope == Mac_LibraryScope::all,
                       Mac_LibrarySidebarTarget::all()});
 
     const QList<QString> tags = LibraryDataAssembly::sortedFacets(data.tagCounts);

@@ -134,6 +134,7 @@ Mac_LibraryView::Mac_LibraryView(Services services, QWidget *parent)
     connect(&vm, &Mac_LibraryViewModel::showDeleteConfirmationChanged, this, &Mac_LibraryView::presentEntryDialog);
     connect(&vm, &Mac_LibraryViewModel::sidebarTargetPendingDeleteChanged, this,
             &Mac_LibraryView::presentSidebarDialog);
+    connect(m_loader, &LibraryLoader::counted, this, &Mac_LibraryView::adoptCounts);
     connect(m_loader, &LibraryLoader::finished, this, &Mac_LibraryView::adoptLoaded);
     connect(m_listColumn, &Mac_LibraryListColumn::unsaveRequested, this,
             [this](const Mac_LibraryEntry &entry) { m_actions->unsaveEntry(entry); });
@@ -189,9 +190,11 @@ const LibraryRecords &Mac_LibraryView::liveRecords()
         m_recordsAreComplete = m_records.holdsEveryRowWithin(firstPageSize);
         m_dataIsStale = true;
         m_rewrittenSinceData.reset();
-        if (m_recordsAreComplete)
+        // Counts read before a write stay shown until the read it starts counts again.
+        if (m_recordsAreComplete) {
             m_loader->cancel();
-        else
+            m_counts.reset();
+        } else
             m_loader->start(m_context.store());
     }
     return m_records;
@@ -209,6 +212,7 @@ const LibraryRecords &Mac_LibraryView::everyRecord()
     m_records = LibraryRecords::fetch(m_context);
     m_recordsAreStale = false;
     m_recordsAreComplete = true;
+    m_counts.reset();
     m_dataIsStale = true;
     m_rewrittenSinceData.reset();
     scheduleRender();
@@ -233,11 +237,22 @@ void Mac_LibraryView::adoptLoaded()
     m_data = std::move(result->data);
     m_memo = std::move(result->memo);
     m_recordsAreComplete = true;
+    m_counts.reset();
     m_dataIsStale = false;
     m_dataRevision = m_viewModel->libraryRevision();
     m_rewrittenSinceData.emplace();
     renderNow();
     Q_EMIT loaded();
+}
+
+void Mac_LibraryView::adoptCounts()
+{
+    std::optional<LibraryCounts> counts = m_loader->takeCounts();
+    if (m_recordsAreStale || m_recordsAreComplete)
+        return;
+    m_counts = counts ? std::make_shared<const LibraryCounts>(std::move(*counts)) : nullptr;
+    renderNow();
+    Q_EMIT counted();
 }
 
 bool Mac_LibraryView::isLoading() const
@@ -276,7 +291,12 @@ void Mac_LibraryView::renderNow()
         m_drawnSavedCount = m_records.savedWords.size();
     }
     // Copies share the data: the handlers below may change it while it is drawn.
-    const LibraryData data = liveData();
+    LibraryData data = liveData();
+    if (data.isPartial && m_counts) {
+        data.wholeCounts = m_counts;
+        data.tagCounts = m_counts->tagCounts();
+        data.tagNames = m_counts->tagNames();
+    }
     const LibraryVisibleEntries visible = LibraryDataAssembly::visibleEntries(data, m_viewModel->filter());
     if (m_reconcileIsPending) {
         m_reconcileIsPending = false;

@@ -29,7 +29,8 @@ class WordController;
 // the selection on a visible entry and asks before deleting. Made anew for every request to show
 // the library, so each opening starts from a fresh view model. A library larger than its first
 // page opens on its newest rows and is read whole on a worker thread meanwhile; until then the
-// counts are not shown, and an action reads every row it needs at once.
+// counts shown are those the store gives for the whole library, and an action reads every row it
+// needs at once.
 class Mac_LibraryView : public QWidget
 {
     Q_OBJECT
@@ -65,6 +66,8 @@ public:
 Q_SIGNALS:
     // Every row is read: the worker's read arrived (and is shown), or an action read them at once.
     void loaded();
+    // While the rows are read, the store's counts of the whole library arrived and are shown.
+    void counted();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -78,6 +81,7 @@ private:
     // The same with every row, read at once when the worker has not yet delivered them.
     const LibraryRecords &everyRecord();
     void adoptLoaded();
+    void adoptCounts();
     // The library data of the current records and revision.
     const LibraryData &liveData();
     void scheduleRender();
@@ -109,6 +113,8 @@ private:
     // The listed entries leave the analysis and alternatives stored; the selected one decodes them.
     LibraryEntryMemo m_memo{LibraryEntryMemo::Details::leftStored};
     LibraryLoader *m_loader;
+    // While the rows are read: the store's counts of the whole library, the last the worker gave.
+    std::shared_ptr<const LibraryCounts> m_counts;
     qsizetype m_drawnRecentCount = -1;
     qsizetype m_drawnSavedCount = -1;
     bool m_renderIsScheduled = false;

@@ -8,6 +8,18 @@ FetchRequest &FetchRequest::where(QString column, QVariant value)
     return *this;
 }
 
+FetchRequest &FetchRequest::wherePresent(QString column)
+{
+    m_conditions.append({std::move(column), QVariant(), Condition::Test::isPresent, {}});
+    return *this;
+}
+
+FetchRequest &FetchRequest::whereAmong(QString column, QVariantList values)
+{
+    m_conditions.append({std::move(column), QVariant(), Condition::Test::isAmong, std::move(values)});
+    return *this;
+}
+
 FetchRequest &FetchRequest::sortedBy(QString column, bool ascending)
 {
     m_sort.append({std::move(column), ascending});

@@ -8,15 +8,19 @@
 
 namespace quillbox {
 
-// What to read from one entity: equality conditions joined by AND, a sort order and a limit.
+// What to read from one entity: conditions joined by AND, a sort order and a limit.
 // Column names are checked against the entity's description when the fetch runs.
 class FetchRequest
 {
 public:
     struct Condition {
+        enum class Test { equals, isPresent, isAmong };
         QString column;
         // In its natural Qt type; null matches an absent value.
         QVariant value;
+        Test test = Test::equals;
+        // For isAmong, each in its natural Qt type: a row matches one that equals its value.
+        QVariantList values;
     };
     struct SortDescriptor {
         QString column;
@@ -24,6 +28,10 @@ public:
     };
 
     FetchRequest &where(QString column, QVariant value);
+    // Rows whose value of the column is not absent.
+    FetchRequest &wherePresent(QString column);
+    // Rows whose value of the column equals one of the values; none when there are none.
+    FetchRequest &whereAmong(QString column, QVariantList values);
     FetchRequest &sortedBy(QString column, bool ascending = true);
     FetchRequest &limitedTo(int limit);
 

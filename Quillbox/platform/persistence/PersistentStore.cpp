@@ -220,30 +220,70 @@ QSqlQuery *PersistentStore::prepared(const QString &sql, std::optional<StoreErro
 }
 
 std::optional<StoreError> PersistentStore::selectStatement(const EntityDescription &entity, const FetchRequest &request,
-                                                           bool idsOnly, QString &sql, QVariantList &values) const
+                                                           const Selection &selection, QString &sql,
+                                                           QVariantList &values) const
 {
-    sql = idsOnly ? QStringLiteral("SELECT pk FROM ") + quotedIdentifier(entity.name()) : entity.selectStatement();
+    const auto unknown = [&](const QString &column) {
+        return StoreError(QStringLiteral("The entity %1 has no attribute named %2").arg(entity.name(), column));
+    };
+    QStringList grouped;
+    for (const QString &column : selection.groupedColumns) {
+        if (entity.columnIndex(column) < 0)
+            return unknown(column);
+        grouped << quotedIdentifier(column);
+    }
+    if (selection.idsOnly)
+        sql = QStringLiteral("SELECT pk FROM ") + quotedIdentifier(entity.name());
+    else if (!grouped.isEmpty())
+        sql = QStringLiteral("SELECT ") + grouped.join(QStringLiteral(", ")) + QStringLiteral(", COUNT(*) FROM ")
+            + quotedIdentifier(entity.name());
+    else
+        sql = entity.selectStatement();
     QStringList conditions;
     for (const FetchRequest::Condition &condition : request.conditions()) {
         const int column = entity.columnIndex(condition.column);
         if (column < 0)
-            return StoreError(
-                QStringLiteral("The entity %1 has no attribute named %2").arg(entity.name(), condition.column));
-        const QVariant stored = Record::storedForm(entity.columns()[column].type, condition.value);
-        if (stored.isNull()) {
-            conditions << quotedIdentifier(condition.column) + QStringLiteral(" IS NULL");
-        } else {
-            conditions << quotedIdentifier(condition.column) + QStringLiteral(" = ?");
-            values << stored;
+            return unknown(condition.column);
+        const QString name = quotedIdentifier(condition.column);
+        const ColumnType type = entity.columns()[column].type;
+        switch (condition.test) {
+        case FetchRequest::Condition::Test::equals: {
+            const QVariant stored = Record::storedForm(type, condition.value);
+            if (stored.isNull()) {
+                conditions << name + QStringLiteral(" IS NULL");
+            } else {
+                conditions << name + QStringLiteral(" = ?");
+                values << stored;
+            }
+            break;
+        }
+        case FetchRequest::Condition::Test::isPresent:
+            conditions << name + QStringLiteral(" IS NOT NULL");
+            break;
+        case FetchRequest::Condition::Test::isAmong: {
+            QStringList placeholders;
+            for (const QVariant &value : condition.values) {
+                placeholders << QStringLiteral("?");
+                values << Record::storedForm(type, value);
+            }
+            conditions << (placeholders.isEmpty() ? QStringLiteral("0")
+                                                  : name + QStringLiteral(" IN (")
+                                   + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'));
+            break;
+        }
         }
     }
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    if (!grouped.isEmpty()) {
+        // A count per group: the request's order and limit do not apply.
+        sql += QStringLiteral(" GROUP BY ") + grouped.join(QStringLiteral(", "));
+        return std::nullopt;
+    }
     QStringList order;
     for (const FetchRequest::SortDescriptor &sort : request.sortDescriptors()) {
         if (entity.columnIndex(sort.column) < 0)
-            return StoreError(
-                QStringLiteral("The entity %1 has no attribute named %2").arg(entity.name(), sort.column));
+            return unknown(sort.column);
         order << quotedIdentifier(sort.column) + (sort.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     }
     if (!order.isEmpty())
@@ -255,14 +295,14 @@ std::optional<StoreError> PersistentStore::selectStatement(const EntityDescripti
     return std::nullopt;
 }
 
-QSqlQuery *PersistentStore::select(const EntityDescription &entity, const FetchRequest &request, bool idsOnly,
-                                   std::optional<StoreError> &error)
+QSqlQuery *PersistentStore::select(const EntityDescription &entity, const FetchRequest &request,
+                                   const Selection &selection, std::optional<StoreError> &error)
 {
     if ((error = checkEntity(entity)))
         return nullptr;
     QString sql;
     QVariantList values;
-    if ((error = selectStatement(entity, request, idsOnly, sql, values)))
+    if ((error = selectStatement(entity, request, selection, sql, values)))
         return nullptr;
     QSqlQuery *query = prepared(sql, error);
     if (!query)
@@ -294,7 +334,7 @@ std::optional<StoreError> PersistentStore::fetchEach(const EntityDescription &en
                                                      const std::function<void(const Record &)> &each)
 {
     std::optional<StoreError> error;
-    QSqlQuery *query = select(entity, request, false, error);
+    QSqlQuery *query = select(entity, request, {}, error);
     const int columns = int(entity.columns().size());
     // One record for every row: each value replaces the last row's, and no row costs a list of its own.
     Record record(columns);
@@ -319,12 +359,31 @@ FetchResult<ObjectId> PersistentStore::fetchObjectIds(const EntityDescription &e
 {
     FetchResult<ObjectId> result;
     std::optional<StoreError> error;
-    QSqlQuery *query = select(entity, request, true, error);
+    QSqlQuery *query = select(entity, request, {.idsOnly = true}, error);
     result.error
         = readRows(query, error, [&](const QSqlQuery &row) { result.objects.append(row.value(0).toLongLong()); });
     if (result.error)
         result.objects.clear();
     return result;
+}
+
+std::optional<StoreError> PersistentStore::fetchGroups(const EntityDescription &entity, const FetchRequest &request,
+                                                       const QStringList &columns,
+                                                       const std::function<void(const Record &, qint64 rows)> &each)
+{
+    if (columns.isEmpty())
+        return StoreError(QStringLiteral("No column to group the rows of %1 by").arg(entity.name()));
+    std::optional<StoreError> error;
+    QSqlQuery *query = select(entity, request, {.groupedColumns = columns}, error);
+    QList<int> indexes;
+    for (const QString &column : columns)
+        indexes << entity.columnIndex(column);
+    Record record(entity.columns().size());
+    return readRows(query, error, [&](const QSqlQuery &row) {
+        for (int i = 0; i < indexes.size(); ++i)
+            record.setStored(indexes.at(i), row.value(i));
+        each(record, row.value(int(indexes.size())).toLongLong());
+    });
 }
 
 std::optional<StoreError> PersistentStore::write(const std::vector<Change> &changes)

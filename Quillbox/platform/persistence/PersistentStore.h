@@ -65,6 +65,12 @@ public:
     std::optional<StoreError> fetchEach(const EntityDescription &entity, const FetchRequest &request,
                                         const std::function<void(const Record &)> &each);
     FetchResult<ObjectId> fetchObjectIds(const EntityDescription &entity, const FetchRequest &request);
+    // The distinct combinations of the columns' values among the rows the request matches (its
+    // sort and limit aside), each handed once with how many rows hold it, in a record that holds
+    // those columns alone.
+    std::optional<StoreError> fetchGroups(const EntityDescription &entity, const FetchRequest &request,
+                                          const QStringList &columns,
+                                          const std::function<void(const Record &, qint64 rows)> &each);
     // Writes every change in one transaction: all of them or, on failure, none.
     std::optional<StoreError> write(const std::vector<Change> &changes);
 
@@ -80,12 +86,17 @@ Q_SIGNALS:
 private:
     std::optional<StoreError> migrate();
     std::optional<StoreError> checkEntity(const EntityDescription &entity) const;
+    // What a SELECT reads: every column, the object ids alone, or the given columns grouped.
+    struct Selection {
+        bool idsOnly = false;
+        QStringList groupedColumns;
+    };
     // The SELECT for a request, with its bound values; an error for an unknown column.
     std::optional<StoreError> selectStatement(const EntityDescription &entity, const FetchRequest &request,
-                                              bool idsOnly, QString &sql, QVariantList &values) const;
+                                              const Selection &selection, QString &sql, QVariantList &values) const;
     QSqlQuery *prepared(const QString &sql, std::optional<StoreError> &error);
     // The executed SELECT of a request, or nothing with the error set.
-    QSqlQuery *select(const EntityDescription &entity, const FetchRequest &request, bool idsOnly,
+    QSqlQuery *select(const EntityDescription &entity, const FetchRequest &request, const Selection &selection,
                       std::optional<StoreError> &error);
     // Hands every row of the executed SELECT to eachRow; the error given, or the query's own.
     template<typename EachRow>

@@ -75,6 +75,13 @@ std::optional<StoreError> StoreContext::fetchEachRecord(const EntityDescription 
     return m_store.fetchEach(entity, request, each);
 }
 
+std::optional<StoreError> StoreContext::fetchGroups(const EntityDescription &entity, const FetchRequest &request,
+                                                    const QStringList &columns,
+                                                    const std::function<void(const Record &, qint64 rows)> &each) const
+{
+    return m_store.fetchGroups(entity, request, columns, each);
+}
+
 FetchResult<ObjectId> StoreContext::fetchObjectIds(const EntityDescription &entity, const FetchRequest &request) const
 {
     return m_store.fetchObjectIds(entity, request);

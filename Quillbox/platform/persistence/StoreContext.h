@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QStringList>
 
 #include <concepts>
 #include <functional>
@@ -79,6 +80,11 @@ public:
     // The same rows handed one at a time to each, as PersistentStore::fetchEach hands them.
     std::optional<StoreError> fetchEachRecord(const EntityDescription &entity, const FetchRequest &request,
                                               const std::function<void(const Record &)> &each) const;
+    // The distinct combinations of the columns' values and how many rows hold each, as
+    // PersistentStore::fetchGroups hands them.
+    std::optional<StoreError> fetchGroups(const EntityDescription &entity, const FetchRequest &request,
+                                          const QStringList &columns,
+                                          const std::function<void(const Record &, qint64 rows)> &each) const;
     // The object ids alone, for work that needs no attribute values.
     FetchResult<ObjectId> fetchObjectIds(const EntityDescription &entity, const FetchRequest &request = {}) const;
 

@@ -31,11 +31,18 @@ TEST_F(LibraryLoaderTest, TheWorkerReadsAndAssemblesWhatTheGuiThreadWould)
     addRecent({"word 3", "Wort 3"}, 40, QStringLiteral(R"(["Trip"])"));
     addRecent({"only recent", "nur neu"}, 41);
     LibraryLoader loader(LibraryEntryMemo::Details::leftStored);
+    QSignalSpy counted(&loader, &LibraryLoader::counted);
     QSignalSpy finished(&loader, &LibraryLoader::finished);
     loader.start(context().store());
     EXPECT_TRUE(loader.isLoading());
     ASSERT_TRUE(finished.wait(30'000));
     EXPECT_FALSE(loader.isLoading());
+    // The counts come first.
+    ASSERT_EQ(counted.size(), 1);
+    const std::optional<LibraryCounts> counts = loader.takeCounts();
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->allCount(), 31);
+    EXPECT_EQ(counts->tagCounts().value(QStringLiteral("Trip")), 1);
 
     const std::shared_ptr<LibraryLoader::Result> result = loader.takeResult();
     ASSERT_TRUE(result);

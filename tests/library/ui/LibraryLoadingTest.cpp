@@ -53,11 +53,23 @@ protected:
     {
         return view.sidebar()->rows().value(0)->accessibleDescription();
     }
+    // Every sidebar row's count as heard, then the list's count.
+    static QStringList countsShown(const Mac_LibraryView &view)
+    {
+        QStringList shown;
+        for (const Mac_LibrarySidebarButton *row : view.sidebar()->rows())
+            shown.append(row->row().id + QStringLiteral(": ") + row->accessibleDescription());
+        shown.append(QStringLiteral("listed: ") + view.listColumn()->countLabel()->text());
+        return shown;
+    }
 };
 
-TEST_F(LibraryLoadingTest, ALargeLibraryOpensOnItsNewestRowsWithoutCountsAndShowsAllOnceRead)
+TEST_F(LibraryLoadingTest, ALargeLibraryOpensOnItsNewestRowsWithTheStoresCountsAndShowsAllOnceRead)
 {
     addSavedWords(savedCount);
+    // The oldest saved word, beyond the first page, is a recent translation too, with a tag of its own.
+    addRecent({"word 0", "Wort 0"}, savedCount + 1, QStringLiteral(R"(["Trip"])"));
+    addRecent({"only recent", "nur neu"}, savedCount + 2);
     const std::unique_ptr<Mac_LibraryView> view = openUnsettled();
     ASSERT_TRUE(view->isLoading());
     ASSERT_EQ(rows(*view).rowCount(), Mac_LibraryView::firstPageSize);
@@ -65,14 +77,58 @@ TEST_F(LibraryLoadingTest, ALargeLibraryOpensOnItsNewestRowsWithoutCountsAndShow
     EXPECT_EQ(view->listColumn()->countLabel()->text(), QString()) << "no count of part of the library";
     EXPECT_EQ(savedRowCount(*view), QString());
 
+    // What the sidebar and the list's count show when the store's counts arrive, the rows still being read.
+    QStringList whileLoading;
+    bool wasLoading = false;
+    QObject::connect(view.get(), &Mac_LibraryView::counted, view.get(), [&] {
+        wasLoading = view->isLoading();
+        whileLoading = countsShown(*view);
+    });
+    QSignalSpy counted(view.get(), &Mac_LibraryView::counted);
+    ASSERT_TRUE(counted.wait(60'000));
+    EXPECT_TRUE(wasLoading);
+    const QStringList expected{QStringLiteral("saved: %1 entries").arg(savedCount),
+                               QStringLiteral("all: %1 entries").arg(savedCount + 1),
+                               QStringLiteral("tag-English: %1 entries").arg(savedCount + 1),
+                               QStringLiteral("tag-German: %1 entries").arg(savedCount + 1),
+                               QStringLiteral("tag-Trip: 1 entry"),
+                               QStringLiteral("tag-even: %1 entries").arg(savedCount / 2),
+                               QStringLiteral("tag-odd: %1 entries").arg(savedCount / 2),
+                               QStringLiteral("listed: %1").arg(savedCount)};
+    EXPECT_EQ(whileLoading, expected);
+
     awaitLoaded(*view);
     EXPECT_FALSE(view->isLoading());
     ASSERT_EQ(rows(*view).rowCount(), savedCount);
     EXPECT_EQ(rows(*view).entry(savedCount - 1).sourceWord, QStringLiteral("word 0"));
-    EXPECT_EQ(view->listColumn()->countLabel()->text(), QString::number(savedCount));
-    EXPECT_EQ(savedRowCount(*view), QStringLiteral("%1 entries").arg(savedCount));
-    EXPECT_EQ(view->actions().libraryData().tagCounts.value(QStringLiteral("even")), savedCount / 2);
+    EXPECT_EQ(countsShown(*view), expected);
     EXPECT_EQ(view->viewModel().selectedEntryId(), rows(*view).entry(0).id) << "the selection stays on the newest";
+}
+
+TEST_F(LibraryLoadingTest, TheListsCountWhileLoadingFollowsTheScopeAndTheTagFilter)
+{
+    addSavedWords(savedCount);
+    addRecent({"only recent", "nur neu"}, savedCount + 2, QStringLiteral(R"(["even"])"));
+    const std::unique_ptr<Mac_LibraryView> view = openUnsettled();
+    QStringList whileLoading;
+    QObject::connect(view.get(), &Mac_LibraryView::counted, view.get(), [&] {
+        // Each change renders at once, the rows still being read.
+        for (const auto &[scope, tags] : {std::pair{Mac_LibraryScope::all, QSet<QString>{"even"}},
+                                          std::pair{Mac_LibraryScope::saved, QSet<QString>{"even"}},
+                                          std::pair{Mac_LibraryScope::all, QSet<QString>{}}}) {
+            view->viewModel().setSelectedScope(scope);
+            view->viewModel().setSelectedTags(tags);
+            view->renderNow();
+            whileLoading.append(
+                QStringLiteral("%1 %2").arg(view->isLoading()).arg(view->listColumn()->countLabel()->text()));
+        }
+    });
+    QSignalSpy counted(view.get(), &Mac_LibraryView::counted);
+    ASSERT_TRUE(counted.wait(60'000));
+    EXPECT_EQ(whileLoading,
+              (QStringList{QStringLiteral("1 %1").arg(savedCount / 2 + 1), QStringLiteral("1 %1").arg(savedCount / 2),
+                           QStringLiteral("1 %1").arg(savedCount + 1)}));
+    awaitLoaded(*view);
 }
 
 TEST_F(LibraryLoadingTest, AWriteWhileTheLibraryIsReadIsInWhatTheWindowShowsOnceRead)

@@ -317,6 +317,42 @@ TEST_F(PersistentStoreTest, FetchesByConditionOrderAndLimit)
     EXPECT_EQ(m_context->fetchObjectIds(Note::entity()).objects.size(), 5);
 }
 
+TEST_F(PersistentStoreTest, CountsTheRowsOfEachGroupAmongThoseMatched)
+{
+    openStore();
+    for (int i = 0; i < 6; ++i) {
+        Note note;
+        note.count = i;
+        note.title = QStringLiteral("note %1").arg(i);
+        if (i < 5)
+            note.link = QUrl(i % 2 ? QStringLiteral("https://odd.example") : QStringLiteral("https://even.example"));
+        m_context->insert(note);
+    }
+    ASSERT_EQ(m_context->save(), std::nullopt);
+    const auto groups = [&](const FetchRequest &request) {
+        QStringList found;
+        const std::optional<StoreError> error = m_context->fetchGroups(
+            Note::entity(), request, {QStringLiteral("link")}, [&](const Record &record, qint64 rows) {
+                const Note note = Note::table().read(record);
+                EXPECT_FALSE(note.title) << "only the grouped column is read";
+                found.append(
+                    QStringLiteral("%1 %2").arg(note.link ? note.link->toString() : QStringLiteral("none")).arg(rows));
+            });
+        EXPECT_EQ(error, std::nullopt);
+        found.sort();
+        return found;
+    };
+    EXPECT_EQ(groups({}), (QStringList{"https://even.example 3", "https://odd.example 2", "none 1"}));
+    EXPECT_EQ(groups(FetchRequest().wherePresent(QStringLiteral("link"))),
+              (QStringList{"https://even.example 3", "https://odd.example 2"}));
+    const QVariantList some{QStringLiteral("note 1"), QStringLiteral("note 2"), QStringLiteral("note 5")};
+    EXPECT_EQ(groups(FetchRequest().whereAmong(QStringLiteral("title"), some)),
+              (QStringList{"https://even.example 1", "https://odd.example 1", "none 1"}));
+    EXPECT_EQ(groups(FetchRequest().whereAmong(QStringLiteral("title"), {})), QStringList());
+    EXPECT_EQ(notes(FetchRequest().whereAmong(QStringLiteral("title"), some).sortedBy(QStringLiteral("count"))).size(),
+              3);
+}
+
 TEST_F(PersistentStoreTest, NamesOutsideTheDescriptionAreRefused)
 {
     openStore();
@@ -327,6 +363,8 @@ TEST_F(PersistentStoreTest, NamesOutsideTheDescriptionAreRefused)
     const FetchRequest requests[] = {
         FetchRequest().where(hostile, QStringLiteral("x")),
         FetchRequest().sortedBy(hostile),
+        FetchRequest().wherePresent(hostile),
+        FetchRequest().whereAmong(hostile, {QStringLiteral("x")}),
     };
     for (const FetchRequest &request : requests) {
         const FetchResult<Note> result = m_context->fetch<Note>(request);
@@ -334,6 +372,11 @@ TEST_F(PersistentStoreTest, NamesOutsideTheDescriptionAreRefused)
         EXPECT_TRUE(result.objects.isEmpty());
         EXPECT_TRUE(result.error->localizedDescription().contains(QStringLiteral("no attribute")));
     }
+
+    const std::optional<StoreError> grouped
+        = m_context->fetchGroups(Note::entity(), {}, {hostile}, [](const Record &, qint64) { ADD_FAILURE(); });
+    ASSERT_TRUE(grouped);
+    EXPECT_TRUE(grouped->localizedDescription().contains(QStringLiteral("no attribute")));
 
     const EntityDescription stranger(QStringLiteral("Note"), {{QStringLiteral("title"), ColumnType::Text}});
     EXPECT_TRUE(m_context->fetchRecords(stranger, {}).error) << "only the store's own descriptions are used";
