@@ -103,6 +103,7 @@ public:
         return Application{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), 4242};
     }
     std::optional<QString> ownApplicationId() override { return QStringLiteral("quillbox"); }
+    bool marksMisspelled(const Mac_AXElement &, const QString &, TextRange) override { return false; }
     void attach(std::optional<qint64>, std::function<void(ChangeKind)> onChange) override
     {
         m_onChange = std::move(onChange);

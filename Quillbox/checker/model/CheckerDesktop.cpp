@@ -35,6 +35,11 @@ public:
         return id;
     }
 
+    bool marksMisspelled(const Mac_AXElement &field, const QString &text, TextRange range) override
+    {
+        return field.marksMisspelled(range, text);
+    }
+
     void attach(std::optional<qint64> pid, std::function<void(ChangeKind)> onChange) override
     {
         QObject::disconnect(m_changes);

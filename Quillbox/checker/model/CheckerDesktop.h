@@ -34,6 +34,8 @@ public:
     virtual std::optional<Application> frontmostApplication() = 0;
     // The id this program's own fields carry.
     virtual std::optional<QString> ownApplicationId() = 0;
+    // Whether the field's own spell checker marks a character of the range of text as misspelled.
+    virtual bool marksMisspelled(const Mac_AXElement &field, const QString &text, TextRange range) = 0;
 
     // Observes the process's focused field (nothing when none); each change reaches onChange.
     virtual void attach(std::optional<qint64> pid, std::function<void(ChangeKind)> onChange) = 0;

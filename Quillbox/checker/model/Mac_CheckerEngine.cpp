@@ -247,7 +247,7 @@ void Mac_CheckerEngine::redrawFromCache()
     if (!cached)
         return;
     m_lastCheckedText = field->text;
-    const QList<ResolvedGrammarSpan> spans = filterSpans(*cached);
+    const QList<ResolvedGrammarSpan> spans = spansToShow(*cached, field->snapshot.element, field->text);
     if (!spans.isEmpty()) {
         showFindings({field->snapshot.element, field->text, spans, false});
         publishStatus(Mac_CheckerStatus::issues(int(spans.size())), field->snapshot.element);
@@ -275,7 +275,7 @@ void Mac_CheckerEngine::runCheck()
         if (field->text != m_checkText || !(element == m_checkElement))
             ++m_generation;
         m_lastCheckedText = field->text;
-        const QList<ResolvedGrammarSpan> spans = filterSpans(*cached);
+        const QList<ResolvedGrammarSpan> spans = spansToShow(*cached, element, field->text);
         if (!spans.isEmpty()) {
             showFindings({element, field->text, spans, false});
             publishStatus(Mac_CheckerStatus::issues(int(spans.size())), element);
@@ -357,6 +357,18 @@ QList<ResolvedGrammarSpan> Mac_CheckerEngine::filterSpans(const QList<ResolvedGr
         kept.append(span);
     }
     return kept;
+}
+
+QList<ResolvedGrammarSpan> Mac_CheckerEngine::spansToShow(const QList<ResolvedGrammarSpan> &spans,
+                                                          const Mac_AXElement &element, const QString &text) const
+{
+    QList<ResolvedGrammarSpan> shown = filterSpans(spans);
+    // The field is asked only about the spelling findings' own ranges, never about all of its text.
+    shown.removeIf([&](const ResolvedGrammarSpan &span) {
+        return (span.type == u"Spelling" || span.type == u"Suggestion")
+            && m_services.desktop.marksMisspelled(element, text, span.range);
+    });
+    return shown;
 }
 
 void Mac_CheckerEngine::publishStatus(const Mac_CheckerStatus &status, const Mac_AXElement &element)

@@ -92,6 +92,10 @@ public:
 
     // The spans that may be shown: none the word library holds or the session dismissed.
     QList<ResolvedGrammarSpan> filterSpans(const QList<ResolvedGrammarSpan> &spans) const;
+    // The spans to draw over the field's text: those filterSpans keeps, less the spelling findings on
+    // words the field's own spell checker marks, which the field underlines itself.
+    QList<ResolvedGrammarSpan> spansToShow(const QList<ResolvedGrammarSpan> &spans, const Mac_AXElement &element,
+                                           const QString &text) const;
 
     // What a check started by runCheck does with what it finds. Whether its text is still the newest
     // check's and still in the focused field, as last heard.

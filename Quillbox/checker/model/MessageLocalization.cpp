@@ -72,7 +72,7 @@ QCoro::Task<> MessageLocalization::localizeMessages(QPointer<Mac_CheckerEngine> 
     if (!spans)
         co_return;
     cache.insert(*spans, text);
-    const QList<ResolvedGrammarSpan> shown = engine->filterSpans(*spans);
+    const QList<ResolvedGrammarSpan> shown = engine->spansToShow(*spans, element, text);
     if (shown.isEmpty())
         co_return;
     engine->showFindings({element, text, shown, false});

@@ -188,8 +188,8 @@ QCoro::Task<bool> TextCheck::showLocalSpelling(std::shared_ptr<TextCheck> self)
     if (!local || !self->isStillCurrent())
         co_return false;
     self->m_localSpans = *local;
-    const QList<ResolvedGrammarSpan> provisional
-        = self->m_engine->filterSpans(dedupeSpans(self->m_cachedSpans + self->m_localSpans));
+    const QList<ResolvedGrammarSpan> provisional = self->m_engine->spansToShow(
+        dedupeSpans(self->m_cachedSpans + self->m_localSpans), self->m_inputs.element, self->m_inputs.text);
     if (!provisional.isEmpty())
         self->show(provisional, true);
     for (const ResolvedGrammarSpan &span : std::as_const(self->m_localSpans))
@@ -206,8 +206,8 @@ QCoro::Task<bool> TextCheck::askGatewayNearestCaretFirst(std::shared_ptr<TextChe
     if (!self->isStillCurrent())
         co_return false;
     if (const QList<Segment> rest = ordered.mid(firstBatchSize); !rest.isEmpty()) {
-        const QList<ResolvedGrammarSpan> soFar
-            = self->m_engine->filterSpans(dedupeSpans(self->m_cachedSpans + self->m_gatewaySpans));
+        const QList<ResolvedGrammarSpan> soFar = self->m_engine->spansToShow(
+            dedupeSpans(self->m_cachedSpans + self->m_gatewaySpans), self->m_inputs.element, self->m_inputs.text);
         if (!soFar.isEmpty())
             self->show(soFar, true);
         QCoro::Task<> asked = askGateway(self, rest);
@@ -246,7 +246,7 @@ QCoro::Task<bool> TextCheck::showFinalResult(std::shared_ptr<TextCheck> self)
     if (inputs.language != inputs.keyboardLanguage && !self->isStillCurrent())
         co_return false;
 
-    const QList<ResolvedGrammarSpan> shown = self->m_engine->filterSpans(finalSpans);
+    const QList<ResolvedGrammarSpan> shown = self->m_engine->spansToShow(finalSpans, inputs.element, inputs.text);
     if (!shown.isEmpty()) {
         self->showResult(shown);
     } else {
@@ -371,7 +371,7 @@ QCoro::Task<> TextCheck::deepPass(std::shared_ptr<TextCheck> self)
     if (deepSpans.isEmpty())
         co_return;
     const QList<ResolvedGrammarSpan> merged = dedupeSpans(self->m_gatewaySpans + deepSpans + self->m_leftovers);
-    const QList<ResolvedGrammarSpan> shown = self->m_engine->filterSpans(merged);
+    const QList<ResolvedGrammarSpan> shown = self->m_engine->spansToShow(merged, self->m_inputs.element, text);
     if (shown.isEmpty())
         co_return;
     self->m_caches.checks.insert(merged, text);

@@ -8,6 +8,7 @@
 
 #include <atspi/atspi.h>
 
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -430,6 +431,36 @@ std::optional<QRect> Mac_AXElement::characterBounds(qsizetype offset, const QStr
     AtspiRect *extents = atspi_text_get_character_extents(text.get(), codePointOffset(value, offset),
                                                           ATSPI_COORD_TYPE_SCREEN, &failure);
     return takeRect(extents, failure);
+}
+
+bool Mac_AXElement::marksMisspelled(TextRange range, const QString &value) const
+{
+    GObjectPtr<AtspiText> text = textInterface(m_object);
+    if (!text || range.location < 0 || range.length <= 0)
+        return false;
+    const int end = codePointOffset(value, range.end());
+    int offset = codePointOffset(value, range.location);
+    while (offset < end) {
+        Failure failure;
+        gint runStart = 0;
+        gint runEnd = 0;
+        GHashTable *attributes = atspi_text_get_attribute_run(text.get(), offset, FALSE, &runStart, &runEnd, &failure);
+        if (!attributes)
+            return false;
+        const auto *invalid = static_cast<const gchar *>(g_hash_table_lookup(attributes, "invalid"));
+        const auto *spelling = static_cast<const gchar *>(g_hash_table_lookup(attributes, "text-spelling"));
+        const bool marked = !failure.failed()
+            && ((invalid && std::strcmp(invalid, "spelling") == 0)
+                || (spelling && std::strcmp(spelling, "misspelled") == 0));
+        g_hash_table_unref(attributes);
+        if (marked)
+            return true;
+        // A run that does not lead on would ask for the same run again.
+        if (failure.failed() || runEnd <= offset)
+            return false;
+        offset = runEnd;
+    }
+    return false;
 }
 
 Mac_AXElement Mac_AXElement::parent() const

@@ -96,6 +96,10 @@ public:
     std::optional<QRect> boundsForRange(TextRange range, const QString &text) const;
     // The screen rectangle of the one character at that UTF-16 offset, in device pixels.
     std::optional<QRect> characterBounds(qsizetype offset, const QString &text) const;
+    // Whether the application marks any character of the range as misspelled, as its own spell
+    // checker tells screen readers: the text attribute "invalid" set to "spelling", or "text-spelling"
+    // set to "misspelled". One request for each run of like attributes the range runs over.
+    bool marksMisspelled(TextRange range, const QString &text) const;
 
     // Text and selection over Qt's own connection to the bus, all calls at once: the GUI thread
     // runs on while the application answers. None on any failure, or when it took longer than the

@@ -4,14 +4,19 @@
 #include "Quillbox/checker/model/CheckerDesktop.h"
 #include "Quillbox/checker/model/CheckerGateway.h"
 #include "Quillbox/checker/model/TextCheck.h"
+#include "Quillbox/checker/ui/Mac_OverlayController.h"
 #include "support/LoopbackGateway.h"
 #include "support/MemoryKeychain.h"
 #include "support/RecordingErrorReporter.h"
 #include "support/RunTool.h"
 
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
 
 using namespace quillbox;
 using namespace std::chrono_literals;
@@ -281,6 +286,77 @@ TEST_P(CheckerEngineDesktopTest, TwelveSentencesWithTheCaretInTheSixthSendTheFiv
     EXPECT_EQ(first, nearest);
     EXPECT_EQ(requests.size(), 12);
 }
+
+// The GTK fixture's multi-line view, whose own spell checker marks words as the test tells it, with
+// the overlay drawing what the engine shows.
+class FieldSpellingDesktopTest : public CheckerEngineDesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        CheckerEngineDesktopTest::SetUp();
+        controller = std::make_unique<Mac_OverlayController>(OverlayDesktop::standard(),
+                                                             Mac_OverlayController::Stores{*words, dismissals});
+        QObject::connect(engine.get(), &Mac_CheckerEngine::findingsShown,
+                         [this](const Mac_CheckerEngine::Findings &findings) {
+                             controller->show(findings.spans, findings.element, findings.text, findings.provisional);
+                         });
+    }
+    void TearDown() override { controller.reset(); }
+
+    std::unique_ptr<Mac_OverlayController> controller;
+};
+
+// A word the field marks misspelled itself keeps the field's underline alone: the checker draws no
+// wave there, while the grammar finding beside it stays; a word the field leaves unmarked has the
+// checker's wave.
+TEST_P(FieldSpellingDesktopTest, AWordTheFieldMarksMisspelledHasNoSecondWave)
+{
+    gateway.on("/v3/grammar").respond(200, answerWith(QStringLiteral("were"), QStringLiteral("was")));
+    struct Case {
+        const char *mark;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"invalid:spelling", {"were"}},
+        {"text-spelling:misspelled", {"were"}},
+        {nullptr, {"were", "wrold"}},
+    };
+    for (qsizetype i = 0; i < std::ssize(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.mark ? c.mark : "unmarked");
+        const QString text = QStringLiteral("The wrold were round in take %1.").arg(i + 1);
+        ASSERT_TRUE(set("multi", text));
+        if (c.mark) {
+            ASSERT_TRUE(m_fixture.send(QStringLiteral("misspell multi %1 wrold").arg(QLatin1String(c.mark))));
+        }
+        ASSERT_TRUE(focus("multi"));
+        ASSERT_TRUE(awaitFinal(text));
+        QStringList originals;
+        for (const ResolvedGrammarSpan &span : engine->findings()->spans)
+            originals.append(span.original);
+        EXPECT_EQ(originals.join(u',').toStdString(), c.shown.join(u',').toStdString());
+        EXPECT_EQ(engine->status(), Mac_CheckerStatus::issues(int(c.shown.size())));
+
+        // What a user sees: the field's own underline under a word it marks, the checker's waves under the rest.
+        const std::optional<QRect> frame = engine->field().frame();
+        ASSERT_TRUE(frame);
+        test::spinUntil([] { return false; }, 300ms);
+        const QRect area = frame->adjusted(-20, -20, 20, 20);
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                .toImage();
+        const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/checker");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(shot.save(
+            QStringLiteral("%1/field-spelling-%2.png")
+                .arg(folder, c.mark ? QString::fromLatin1(c.mark).section(u':', 0, 0) : QStringLiteral("unmarked"))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FieldSpellingDesktopTest,
+                         testing::Values(Fixture{"Gtk", QUILLBOX_GTK_FIXTURE, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CheckerEngineDesktopTest,
                          testing::Values(Fixture{"Qt", QUILLBOX_QT_FIXTURE, false},

@@ -6,6 +6,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <coroutine>
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@ public:
     std::function<void(ChangeKind)> onChange;
     std::function<void(bool)> onPermission;
     std::function<void(std::optional<qint64>)> onActivate;
+    // The ranges the field's own spell checker marks as misspelled.
+    QList<TextRange> markedMisspelled;
 
     static Mac_FocusedFieldSnapshot textField(const QString &text, const QString &appId = "org.example.Editor")
     {
@@ -57,6 +60,12 @@ public:
     std::optional<Mac_FocusedFieldSnapshot> heardField() override { return field; }
     std::optional<Application> frontmostApplication() override { return frontmost; }
     std::optional<QString> ownApplicationId() override { return ownId; }
+    bool marksMisspelled(const Mac_AXElement &, const QString &, TextRange range) override
+    {
+        return std::any_of(markedMisspelled.begin(), markedMisspelled.end(), [&](TextRange marked) {
+            return marked.location < range.end() && range.location < marked.end();
+        });
+    }
     void attach(std::optional<qint64> pid, std::function<void(ChangeKind)> handler) override
     {
         attachedPids.append(pid);

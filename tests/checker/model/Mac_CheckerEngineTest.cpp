@@ -226,6 +226,29 @@ TEST_F(CheckerEngineTest, LocalSpellingShowsFirstThenTheGatewaysFindingsAtTheirR
         EXPECT_EQ(call.query.spellingHints, call.query.text.contains(u"teh") ? QStringList{"teh"} : QStringList());
 }
 
+// A word the field's own spell checker marks is the field's to underline: neither the local spelling
+// nor the gateway's spelling finding on it is drawn or counted, while a grammar finding on the same
+// word and the spelling of words the field leaves unmarked are.
+TEST_F(CheckerEngineTest, SpellingTheFieldMarksItselfIsLeftToTheField)
+{
+    const QString text = QStringLiteral("Teh wrold were good. It has a wrold mistake.");
+    const qsizetype secondWrold = text.lastIndexOf(QStringLiteral("wrold"));
+    gateway.autoAnswer = answering({error("Spelling", "wrold", "world"), error("Grammar", "were", "was"),
+                                    error("Grammar", "wrold mistake", "world mistake")});
+    desktop.markedMisspelled = {TextRange{4, 5}, TextRange{secondWrold, 5}};
+    startWith(QString());
+    typeAndCheck(text);
+    ASSERT_TRUE(awaitStatus(Mac_CheckerStatus::issues(3)));
+
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_TRUE(shown.first().provisional);
+    EXPECT_EQ(shownOf(shown.first().spans), (QList<Shown>{{"Teh", "Spelling", {0, 3}}}));
+    EXPECT_EQ(shownOf(engine->findings()->spans),
+              (QList<Shown>{{"wrold mistake", "Grammar", {secondWrold, 13}},
+                            {"were", "Grammar", {10, 4}},
+                            {"Teh", "Suggestion", {0, 3}}}));
+}
+
 TEST_F(CheckerEngineTest, TheDeepPassSendsCompleteSentencesWithTheirContextAndMergesNewFindings)
 {
     const QString first = QStringLiteral("She go home early. ");

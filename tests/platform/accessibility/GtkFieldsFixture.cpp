@@ -1,7 +1,8 @@
 // A GTK 3 window with a single-line entry, a multi-line view and a password field, and a window with
 // a field that shows less than its text, read by the desktop tests over AT-SPI. Same protocol as the
 // Qt fixture: commands on stdin ("focus <field>", "set <field> <text>", "caret multi <offset>",
-// "hide <field>", "scroll scrolled top|bottom|left|right"), each answered "ok"; "ready" once shown;
+// "hide <field>", "scroll scrolled top|bottom|left|right", and "misspell multi <name>:<value> <word>",
+// with which the multi-line view's own spell checker marks the word), each answered "ok"; "ready" once shown;
 // "selected" whenever a focused field is given a selection; "password-read" on every read of the
 // password field's text.
 
@@ -23,6 +24,12 @@ GtkWidget *scrolled = nullptr;
 GtkWidget *scroller = nullptr;
 
 AtkTextIface original;
+AtkTextIface originalView;
+// The multi-line view's own spell checker: the words it marks, drawn with GTK's error underline and
+// told to screen readers with the attribute "misspell" named.
+GtkTextTag *misspelled = nullptr;
+std::string markName;
+std::string markValue;
 
 void say(const char *line)
 {
@@ -68,6 +75,32 @@ void countEntryReads(GtkWidget *entry)
         iface->get_string_at_offset = countedGetStringAtOffset;
     if (iface->get_text_at_offset)
         iface->get_text_at_offset = countedGetTextAtOffset;
+}
+
+// The runs of the multi-line view's marked words carry the mark's attribute beside GTK's own.
+AtkAttributeSet *markedRunAttributes(AtkText *text, gint offset, gint *start, gint *end)
+{
+    AtkAttributeSet *attributes = originalView.get_run_attributes(text, offset, start, end);
+    if (gtk_accessible_get_widget(GTK_ACCESSIBLE(text)) != multi || markName.empty())
+        return attributes;
+    GtkTextIter at;
+    gtk_text_buffer_get_iter_at_offset(gtk_text_view_get_buffer(GTK_TEXT_VIEW(multi)), &at, offset);
+    if (!gtk_text_iter_has_tag(&at, misspelled))
+        return attributes;
+    auto *attribute = g_new(AtkAttribute, 1);
+    attribute->name = g_strdup(markName.c_str());
+    attribute->value = g_strdup(markValue.c_str());
+    return g_slist_prepend(attributes, attribute);
+}
+
+void markMisspellings(GtkWidget *view)
+{
+    AtkObject *accessible = gtk_widget_get_accessible(view);
+    auto *iface = static_cast<AtkTextIface *>(g_type_interface_peek(G_OBJECT_GET_CLASS(accessible), ATK_TYPE_TEXT));
+    originalView = *iface;
+    iface->get_run_attributes = markedRunAttributes;
+    misspelled = gtk_text_buffer_create_tag(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), "misspelled", "underline",
+                                            PANGO_UNDERLINE_ERROR, nullptr);
 }
 
 GtkWidget *field(const std::string &name)
@@ -130,6 +163,19 @@ gboolean onInput(GIOChannel *channel, GIOCondition, gpointer)
             gtk_entry_set_text(GTK_ENTRY(target), text.c_str());
             gtk_editable_set_position(GTK_EDITABLE(target), -1);
         }
+    } else if (command == "misspell" && field(name) == multi) {
+        // "misspell multi <name>:<value> <word>": the view marks the word's first occurrence.
+        const std::string mark = text.substr(0, text.find(' '));
+        const std::string word = text.substr(text.find(' ') + 1);
+        markName = mark.substr(0, mark.find(':'));
+        markValue = mark.substr(mark.find(':') + 1);
+        GtkTextBuffer *buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(multi));
+        GtkTextIter from;
+        GtkTextIter to;
+        GtkTextIter start;
+        gtk_text_buffer_get_start_iter(buffer, &start);
+        if (gtk_text_iter_forward_search(&start, word.c_str(), GTK_TEXT_SEARCH_TEXT_ONLY, &from, &to, nullptr))
+            gtk_text_buffer_apply_tag(buffer, misspelled, &from, &to);
     } else if (command == "hide" && GTK_IS_ENTRY(field(name))) {
         // The entry turns into a password field.
         gtk_entry_set_visibility(GTK_ENTRY(field(name)), FALSE);
@@ -186,6 +232,7 @@ int main(int argc, char **argv)
     gtk_widget_set_size_request(multi, -1, 160);
     // Long lines wrap at the field's width, as in the Qt fixtures' views.
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(multi), GTK_WRAP_WORD);
+    markMisspellings(multi);
     password = labelled(grid, 2, "Login", gtk_entry_new());
     gtk_entry_set_visibility(GTK_ENTRY(password), FALSE);
     gtk_entry_set_text(GTK_ENTRY(password), "hunter2 hunter2");
