@@ -623,7 +623,7 @@ TEST_F(PopupMenusTest, DownAndUpMoveThroughTheDropdownsRowsFromTheSearchFieldAnd
 TEST_F(PopupMenusTest, EscapeClosesOnlyTheInnermostOverlayAndAPopupShownAgainHasNone)
 {
     int closes = 0;
-    window->setOnClose([&] { ++closes; });
+    QObject::connect(window.get(), &Mac_MenuBarPopupWindow::closeRequested, [&] { ++closes; });
     struct Case {
         const char *name;
         std::function<void()> open;
@@ -730,7 +730,7 @@ TEST_F(PopupMenusTest, RightOrReturnTakesTheKeyboardIntoTheSubmenuWhereTheArrows
         {"Escape hands it back", Qt::Key_Right, {Qt::Key_Down, Qt::Key_Escape}, QString()},
     };
     int closes = 0;
-    window->setOnClose([&] { ++closes; });
+    QObject::connect(window.get(), &Mac_MenuBarPopupWindow::closeRequested, [&] { ++closes; });
     takeKeyboard();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
