@@ -9,6 +9,9 @@
 #include "Quillbox/library/ui/Mac_LibrarySidebarButton.h"
 #include "library/ui/LibraryViewFixture.h"
 
+#include "support/DrawnText.h"
+
+#include <QDir>
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QSignalSpy>
@@ -80,9 +83,15 @@ TEST_F(LibraryLoadingTest, ALargeLibraryOpensOnItsNewestRowsWithTheStoresCountsA
     // What the sidebar and the list's count show when the store's counts arrive, the rows still being read.
     QStringList whileLoading;
     bool wasLoading = false;
+    QImage picture;
+    testing::AssertionResult drawnWhole = testing::AssertionFailure();
     QObject::connect(view.get(), &Mac_LibraryView::counted, view.get(), [&] {
         wasLoading = view->isLoading();
         whileLoading = countsShown(*view);
+        // Laid out as the next turn of the event loop lays it out, before it paints.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        picture = view->grab().toImage();
+        drawnWhole = test::textsDrawnWhole(*view, picture);
     });
     QSignalSpy counted(view.get(), &Mac_LibraryView::counted);
     ASSERT_TRUE(counted.wait(60'000));
@@ -96,6 +105,9 @@ TEST_F(LibraryLoadingTest, ALargeLibraryOpensOnItsNewestRowsWithTheStoresCountsA
                                QStringLiteral("tag-odd: %1 entries").arg(savedCount / 2),
                                QStringLiteral("listed: %1").arg(savedCount)};
     EXPECT_EQ(whileLoading, expected);
+    QDir().mkpath(QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/library"));
+    EXPECT_TRUE(picture.save(QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/library/loading-light.png")));
+    EXPECT_TRUE(drawnWhole) << "every count and title is drawn whole while the rows are read";
 
     awaitLoaded(*view);
     EXPECT_FALSE(view->isLoading());
