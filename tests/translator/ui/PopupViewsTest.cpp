@@ -13,6 +13,7 @@
 #include "Quillbox/translator/ui/Mac_PopupOverlayLayer.h"
 #include "Quillbox/translator/ui/Mac_ResultsSection.h"
 #include "Quillbox/translator/ui/Mac_SectionActionsView.h"
+#include "Quillbox/translator/ui/TranslationLabel.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FakeSpeechEngine.h"
 #include "support/ManualClock.h"
@@ -22,6 +23,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
@@ -31,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -231,7 +234,12 @@ TEST_F(PopupViewsTest, TheTranslationIsAsTallAsItsTextFontAndWidthNeed)
         {"a longer text at that width", sentence.repeated(40), 15, 0, 400},
         {"a larger font", sentence.repeated(40), 20, 0, 400},
         {"a margin", sentence.repeated(40), 20, 12, 400},
+        {"the text grown by a sentence", sentence.repeated(41), 20, 12, 400},
+        {"and by a paragraph", sentence.repeated(41) + QStringLiteral("\n") + sentence, 20, 12, 400},
         {"back to the first text", QStringLiteral("Hallo"), 15, 0, 400},
+        {"paragraphs, an empty one among them", QStringLiteral("Eins\nzwei drei\n\nvier\n"), 15, 0, 400},
+        {"a paragraph ended by a carriage return", QStringLiteral("Eins\nzwei drei\n\nvier\n\r"), 15, 0, 400},
+        {"and a line feed after it", QStringLiteral("Eins\nzwei drei\n\nvier\n\r\nfünf"), 15, 0, 400},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,6 +254,112 @@ TEST_F(PopupViewsTest, TheTranslationIsAsTallAsItsTextFontAndWidthNeed)
         EXPECT_EQ(label.heightForWidth(c.width), expected);
         EXPECT_EQ(label.heightForWidth(c.width), expected) << "asked again";
     }
+}
+
+TEST_F(PopupViewsTest, TheTranslationIsPaintedAsASelectableLabelPaintsIt)
+{
+    QLabel reference;
+    reference.setTextFormat(Qt::PlainText);
+    reference.setWordWrap(true);
+    reference.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    TranslationLabel label;
+    struct Case {
+        const char *name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"one line", QStringLiteral("Hallo Welt, wie geht es dir heute?")},
+        {"wrapped paragraphs, an empty one among them",
+         QStringLiteral("Ein langer Satz, der umbrechen muss. ").repeated(8)
+             + QStringLiteral("\nZweiter Absatz\n\nEnde")},
+        {"right to left, on the right", QStringLiteral("مرحبا بالعالم، كيف حالك اليوم؟ ").repeated(4)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage pictures[2];
+        int index = 0;
+        for (QLabel *each : {&reference, static_cast<QLabel *>(&label)}) {
+            QFont font = each->font();
+            font.setPointSizeF(15);
+            each->setFont(font);
+            each->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+            each->setText(c.text);
+            each->resize(400, each->heightForWidth(400));
+            pictures[index++] = each->grab().toImage();
+        }
+        EXPECT_EQ(pictures[1], pictures[0]);
+    }
+}
+
+TEST_F(PopupViewsTest, TheTranslationIsSelectedByMouseAndKeyboardCopiedAndReadAsItsText)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const QString translation = QStringLiteral("Hallo schöne Welt");
+    vm().setTranslatedText(pair(QStringLiteral("Hello beautiful world"), translation));
+    QLabel *label = results().translationLabel();
+    ASSERT_TRUE(spinUntil([&] { return label->isVisible() && label->width() > 100; }));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(label);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), translation);
+
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    // Where the text's character at index starts, on its one line.
+    const auto at = [&](int index) {
+        return QPoint(label->fontMetrics().horizontalAdvance(translation.left(index)) + 1, label->height() / 2);
+    };
+    const auto copied = [&] {
+        clipboard->clear();
+        QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+        return clipboard->text();
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> select;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"three characters with Shift+Right",
+         [&] {
+             for (int i = 0; i < 3; ++i)
+                 QTest::keyClick(label, Qt::Key_Right, Qt::ShiftModifier);
+         },
+         QStringLiteral("Hal")},
+        {"a word with Ctrl+Shift+Right",
+         [&] { QTest::keyClick(label, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier); },
+         QStringLiteral("Hallo ")},
+        {"to the line's end with Shift+End", [&] { QTest::keyClick(label, Qt::Key_End, Qt::ShiftModifier); },
+         translation},
+        {"everything with Ctrl+A", [&] { QTest::keyClick(label, Qt::Key_A, Qt::ControlModifier); }, translation},
+        {"a word by a double click", [&] { QTest::mouseDClick(label, Qt::LeftButton, {}, at(8)); },
+         QStringLiteral("schöne")},
+        {"a drag from the second word's start to the third's",
+         [&] {
+             QTest::mousePress(label, Qt::LeftButton, {}, at(6));
+             QTest::mouseMove(label, at(13));
+             QTest::mouseRelease(label, Qt::LeftButton, {}, at(13));
+         },
+         QStringLiteral("schöne ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A click before the first character takes the keyboard and leaves nothing selected.
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(0, label->height() / 2));
+        ASSERT_TRUE(label->hasFocus());
+        EXPECT_EQ(copied(), QString());
+        c.select();
+        EXPECT_EQ(copied(), c.expected);
+    }
+
+    // A streamed answer that grows keeps what is selected of it; another answer selects nothing.
+    QTest::mouseDClick(label, Qt::LeftButton, {}, at(8));
+    vm().setTranslatedText(pair(QStringLiteral("Hello beautiful world"), translation + QStringLiteral(" und mehr")));
+    EXPECT_EQ(copied(), QStringLiteral("schöne"));
+    vm().setTranslatedText(pair(QStringLiteral("Hello"), QStringLiteral("Hallo")));
+    EXPECT_EQ(copied(), QString());
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Hallo"));
 }
 
 TEST_F(PopupViewsTest, GatewayTextsAreShownAsPlainText)
