@@ -1,5 +1,7 @@
 #include "support/FileMode.h"
+#include "support/MappedLibraries.h"
 #include "support/ProgramLaunch.h"
+#include "support/ProgramOnDesktop.h"
 #include "support/SpinUntil.h"
 #include "support/TestEnvironment.h"
 
@@ -89,6 +91,25 @@ TEST(Launch, TheLinkThatStartedTheProgramDoesNotStayInItsCommandLine)
     EXPECT_TRUE(arguments.startsWith(QUILLBOX_PROGRAM)) << arguments.toStdString();
     EXPECT_FALSE(arguments.contains(token.toUtf8())) << arguments.toStdString();
     EXPECT_FALSE(arguments.contains("quillbox://")) << arguments.toStdString();
+}
+
+TEST(Launch, ThePopupOpensWithoutTheLibrariesOfLaterWork)
+{
+    Launch running;
+    ASSERT_TRUE(running.waitForOutput(started)) << running.output().toStdString();
+    // A launch without links opens the popup.
+    Launch second;
+    EXPECT_EQ(second.exitCode(), std::optional(0));
+    ASSERT_TRUE(quillbox::test::spinUntil([&] { return quillbox::test::popupIsMapped(running.processId()); }));
+
+    // The keychain is first asked for at a sign-in, or at a start with a kept session.
+    const QStringList mapped = quillbox::test::mappedLibraries(running.processId());
+    for (const QString &deferred :
+         {QStringLiteral("libsecret-1.so"), QStringLiteral("libquillbox-secret-service.so")}) {
+        EXPECT_FALSE(std::any_of(mapped.begin(), mapped.end(), [&](const QString &name) {
+            return name.startsWith(deferred);
+        })) << deferred.toStdString();
+    }
 }
 
 TEST(Launch, TheSettingsFilesAreTheirUsersAlone)

@@ -6,10 +6,12 @@
 
 namespace quillbox::test {
 
-QStringList mappedLibraries()
+namespace {
+
+QStringList mappedLibrariesIn(const QString &mapsPath)
 {
     QStringList names;
-    QFile maps(QStringLiteral("/proc/self/maps"));
+    QFile maps(mapsPath);
     if (!maps.open(QIODevice::ReadOnly))
         return names;
     // address perms offset device inode path
@@ -22,6 +24,18 @@ QStringList mappedLibraries()
             names.append(name);
     }
     return names;
+}
+
+} // namespace
+
+QStringList mappedLibraries()
+{
+    return mappedLibrariesIn(QStringLiteral("/proc/self/maps"));
+}
+
+QStringList mappedLibraries(qint64 processId)
+{
+    return mappedLibrariesIn(QStringLiteral("/proc/%1/maps").arg(processId));
 }
 
 bool isMapped(const QString &prefix)

@@ -3,6 +3,7 @@
 #include "Quillbox/platform/keychain/SecretServiceKeychain.h"
 
 #include "support/FileMode.h"
+#include "support/NeededLibraries.h"
 #include "support/TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -173,6 +174,14 @@ TEST(KeychainChoiceTest, WithoutASessionBusTheFallbackFileServes)
         FileKeychain::defaultPath().startsWith(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/quillbox/")));
     ASSERT_TRUE(Keychain::shared().write(item, "secret"));
     EXPECT_EQ(test::fileMode(FileKeychain::defaultPath()), 0600u);
+}
+
+TEST(KeychainChoiceTest, LibsecretIsNotLoadedWithTheProgram)
+{
+    const QStringList needed = test::neededLibraries();
+    EXPECT_FALSE(needed.isEmpty());
+    for (const QString &library : needed)
+        EXPECT_FALSE(library.startsWith(QLatin1String("libsecret"))) << library.toStdString();
 }
 
 TEST(KeychainChoiceTest, BusThatNeverAnswersIsGivenUpAtTheDeadline)
