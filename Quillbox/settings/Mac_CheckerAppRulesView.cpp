@@ -95,8 +95,6 @@ Mac_CheckerAppRulesView::Mac_CheckerAppRulesView(Mac_CheckerSettingsStore &setti
     , m_menu(new QMenu(this))
     , m_caption(new QLabel)
     , m_emptyText(new QLabel)
-    , m_list(new QWidget)
-    , m_listLayout(new QVBoxLayout(m_list))
 {
     if (!m_options.catalog)
         m_options.catalog = &ApplicationIdResolver::shared();
@@ -144,15 +142,23 @@ Mac_CheckerAppRulesView::Mac_CheckerAppRulesView(Mac_CheckerSettingsStore &setti
     AdaptivePalette::apply(m_emptyText, {{QPalette::WindowText, Palette::textSecondary(), 0.8}});
     layout->addWidget(m_caption);
     layout->addWidget(m_emptyText);
-    m_list->setParent(this);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(0);
+    m_list = appList();
     layout->addWidget(m_list);
 
     connect(&m_settings, &Mac_CheckerSettingsStore::appModeChanged, this, &Mac_CheckerAppRulesView::showSettings);
     connect(&m_settings, &Mac_CheckerSettingsStore::selectedBundleIDsChanged, this,
             &Mac_CheckerAppRulesView::showSettings);
     showSettings();
+}
+
+// The listed applications' rows go in as the store names them.
+QWidget *Mac_CheckerAppRulesView::appList()
+{
+    auto *list = new QWidget(this);
+    m_listLayout = new QVBoxLayout(list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(0);
+    return list;
 }
 
 Mac_CheckerAppRulesView::~Mac_CheckerAppRulesView()

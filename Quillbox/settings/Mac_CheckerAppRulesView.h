@@ -77,6 +77,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *appList();
     void showSettings();
     void buildMenu();
 
@@ -89,8 +90,8 @@ private:
     QMenu *m_menu;
     QLabel *m_caption;
     QLabel *m_emptyText;
-    QWidget *m_list;
-    QVBoxLayout *m_listLayout;
+    QWidget *m_list = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
     QPointer<CheckerApplicationChooser> m_chooser;
 };
 

@@ -69,11 +69,8 @@ Mac_CheckerCustomRulesView::Mac_CheckerCustomRulesView(Mac_CheckerCustomRulesSto
     : QWidget(parent)
     , m_store(store)
     , m_auth(auth)
-    , m_signInNotice(notice(tr("Sign in to create custom rules."), 12, {20, 6, 20, 6}, this))
-    , m_rules(new QWidget(this))
-    , m_rulesLayout(new QVBoxLayout(m_rules))
+    , m_signInNotice(signInNotice())
     , m_emptyText(notice(tr("No custom rules yet. Add your first rule below."), 12, {20, 6, 20, 6}, this))
-    , m_form(new QWidget(this))
     , m_name(new SettingsTextField({.placeholder = tr("Rule name (e.g. \"Allow 'gonna' and 'wanna'\")"),
                                     .maximumLength = Mac_CheckerCustomRulesStore::maximumNameLength}))
     , m_instruction(new SettingsTextField({.placeholder = tr("Describe when this rule should apply…"),
@@ -81,29 +78,63 @@ Mac_CheckerCustomRulesView::Mac_CheckerCustomRulesView(Mac_CheckerCustomRulesSto
                                            .multiLine = true}))
     , m_counter(new QLabel)
     , m_add(new StyledButton(SettingsFilledButtonStyle(30), ButtonLabel().text(tr("Add rule"))))
-    , m_capNotice(notice(
-          tr("You can add up to %1 rules. Delete one to add another.").arg(Mac_CheckerCustomRulesStore::maximumRules),
-          11.5, {20, 10, 20, 8}, this))
+    , m_capNotice(capNotice())
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new Mac_SettingsSectionLabel(tr("Custom Rules"), nullptr, this));
     layout->addWidget(m_signInNotice);
-    m_rulesLayout->setContentsMargins(0, 0, 0, 0);
-    m_rulesLayout->setSpacing(0);
+    m_rules = rulesList();
     layout->addWidget(m_rules);
     layout->addWidget(m_emptyText);
+    m_form = addForm();
+    layout->addWidget(m_form);
+    layout->addWidget(m_capNotice);
 
-    auto *formLayout = new QVBoxLayout(m_form);
+    connect(m_name, &SettingsTextField::textChanged, this, &Mac_CheckerCustomRulesView::updateForm);
+    connect(m_instruction, &SettingsTextField::textChanged, this, &Mac_CheckerCustomRulesView::updateForm);
+    connect(m_add, &QAbstractButton::clicked, this, &Mac_CheckerCustomRulesView::submitRule);
+    connect(&m_store, &Mac_CheckerCustomRulesStore::userRulesChanged, this, &Mac_CheckerCustomRulesView::showRules);
+    connect(&m_store, &Mac_CheckerCustomRulesStore::isSignedInChanged, this, &Mac_CheckerCustomRulesView::showRules);
+    showRules();
+}
+
+QLabel *Mac_CheckerCustomRulesView::signInNotice()
+{
+    return notice(tr("Sign in to create custom rules."), 12, {20, 6, 20, 6}, this);
+}
+
+QLabel *Mac_CheckerCustomRulesView::capNotice()
+{
+    return notice(
+        tr("You can add up to %1 rules. Delete one to add another.").arg(Mac_CheckerCustomRulesStore::maximumRules),
+        11.5, {20, 10, 20, 8}, this);
+}
+
+// The rows go in as the store lists the rules.
+QWidget *Mac_CheckerCustomRulesView::rulesList()
+{
+    auto *list = new QWidget(this);
+    m_rulesLayout = new QVBoxLayout(list);
+    m_rulesLayout->setContentsMargins(0, 0, 0, 0);
+    m_rulesLayout->setSpacing(0);
+    return list;
+}
+
+// The caption, the name and instruction fields, the instruction's counter and the add button.
+QWidget *Mac_CheckerCustomRulesView::addForm()
+{
+    auto *form = new QWidget(this);
+    auto *formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(0, 0, 0, 0);
     formLayout->setSpacing(0);
-    formLayout->addWidget(new Mac_SettingsSectionLabel(tr("Add Your Own Rule"), nullptr, m_form));
+    formLayout->addWidget(new Mac_SettingsSectionLabel(tr("Add Your Own Rule"), nullptr, form));
     auto *fields = new QVBoxLayout;
     fields->setContentsMargins(20, 4, 20, 10);
     fields->setSpacing(8);
-    m_name->setParent(m_form);
-    m_instruction->setParent(m_form);
+    m_name->setParent(form);
+    m_instruction->setParent(form);
     fields->addWidget(m_name);
     fields->addWidget(m_instruction);
     auto *bottom = new QHBoxLayout;
@@ -118,15 +149,7 @@ Mac_CheckerCustomRulesView::Mac_CheckerCustomRulesView(Mac_CheckerCustomRulesSto
     bottom->addWidget(m_add);
     fields->addLayout(bottom);
     formLayout->addLayout(fields);
-    layout->addWidget(m_form);
-    layout->addWidget(m_capNotice);
-
-    connect(m_name, &SettingsTextField::textChanged, this, &Mac_CheckerCustomRulesView::updateForm);
-    connect(m_instruction, &SettingsTextField::textChanged, this, &Mac_CheckerCustomRulesView::updateForm);
-    connect(m_add, &QAbstractButton::clicked, this, &Mac_CheckerCustomRulesView::submitRule);
-    connect(&m_store, &Mac_CheckerCustomRulesStore::userRulesChanged, this, &Mac_CheckerCustomRulesView::showRules);
-    connect(&m_store, &Mac_CheckerCustomRulesStore::isSignedInChanged, this, &Mac_CheckerCustomRulesView::showRules);
-    showRules();
+    return form;
 }
 
 QString Mac_CheckerCustomRulesView::newName() const
@@ -233,7 +256,7 @@ bool Mac_CheckerCustomRulesView::showsSampleBadge(const QString &ruleId) const
     return widget && widget->findChild<QWidget *>(QStringLiteral("sampleBadge"));
 }
 
-QWidget *Mac_CheckerCustomRulesView::makeRow(const Mac_CheckerCustomRule &rule)
+QWidget *Mac_CheckerCustomRulesView::ruleRow(const Mac_CheckerCustomRule &rule)
 {
     auto *row = new QWidget(m_rules);
     row->setProperty("ruleId", rule.id);
@@ -285,7 +308,7 @@ void Mac_CheckerCustomRulesView::showRules()
         delete item;
     }
     for (const Mac_CheckerCustomRule &rule : std::as_const(m_shownRules)) {
-        QWidget *row = makeRow(rule);
+        QWidget *row = ruleRow(rule);
         m_rulesLayout->addWidget(row);
         // A row made while the list is on screen would otherwise appear only a turn later.
         row->show();

@@ -50,7 +50,7 @@ public:
     QString capNoticeText() const;
     QString counterText() const;
     SettingsTextField *nameField() const { return m_name; }
-    SettingsTextField *instructionField() const { return m_instruction; }
+    SettingsTextField *instructionEditor() const { return m_instruction; }
     StyledButton *addButton() const { return m_add; }
     // The controls of the rule's row; nullptr when it is not listed.
     SettingsSwitch *ruleSwitch(const QString &ruleId) const;
@@ -58,18 +58,22 @@ public:
     bool showsSampleBadge(const QString &ruleId) const;
 
 private:
+    QLabel *signInNotice();
+    QLabel *capNotice();
+    QWidget *rulesList();
+    QWidget *addForm();
     void showRules();
-    QWidget *makeRow(const Mac_CheckerCustomRule &rule);
+    QWidget *ruleRow(const Mac_CheckerCustomRule &rule);
     QWidget *row(const QString &ruleId) const;
     void updateForm();
 
     Mac_CheckerCustomRulesStore &m_store;
     CloudAuth &m_auth;
     QLabel *m_signInNotice;
-    QWidget *m_rules;
-    QVBoxLayout *m_rulesLayout;
+    QWidget *m_rules = nullptr;
+    QVBoxLayout *m_rulesLayout = nullptr;
     QLabel *m_emptyText;
-    QWidget *m_form;
+    QWidget *m_form = nullptr;
     SettingsTextField *m_name;
     SettingsTextField *m_instruction;
     QLabel *m_counter;

@@ -70,23 +70,12 @@ Mac_CheckerIgnoreWordsView::Mac_CheckerIgnoreWordsView(Mac_CheckerIgnoreWordsSto
     note->setContentsMargins(20, 0, 20, 8);
     layout->addWidget(note);
 
-    auto *addRow = new QHBoxLayout;
-    addRow->setContentsMargins(20, 0, 20, 4);
-    addRow->setSpacing(8);
-    addRow->addWidget(m_field, 1);
-    addRow->addWidget(m_add);
-    layout->addLayout(addRow);
+    layout->addLayout(addField());
 
     m_emptyText->setParent(this);
     m_emptyText->setContentsMargins(20, 6, 20, 6);
     layout->addWidget(m_emptyText);
-    auto *listFrame = new QVBoxLayout;
-    listFrame->setContentsMargins(20, 6, 20, 0);
-    m_list->setParent(this);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(0);
-    listFrame->addWidget(m_list);
-    layout->addLayout(listFrame);
+    layout->addLayout(wordList());
 
     connect(m_field, &SettingsTextField::textChanged, this, &Mac_CheckerIgnoreWordsView::updateAddButton);
     connect(m_field, &SettingsTextField::returnPressed, this, &Mac_CheckerIgnoreWordsView::submitWord);
@@ -95,6 +84,29 @@ Mac_CheckerIgnoreWordsView::Mac_CheckerIgnoreWordsView(Mac_CheckerIgnoreWordsSto
     connect(&m_store, &Mac_CheckerIgnoreWordsStore::isSignedInChanged, this,
             &Mac_CheckerIgnoreWordsView::updateAddButton);
     showWords();
+}
+
+// The field for a new word beside the "Add" button.
+QLayout *Mac_CheckerIgnoreWordsView::addField()
+{
+    auto *addRow = new QHBoxLayout;
+    addRow->setContentsMargins(20, 0, 20, 4);
+    addRow->setSpacing(8);
+    addRow->addWidget(m_field, 1);
+    addRow->addWidget(m_add);
+    return addRow;
+}
+
+// The outlined list the rows go in, inset from the page's edges.
+QLayout *Mac_CheckerIgnoreWordsView::wordList()
+{
+    auto *listFrame = new QVBoxLayout;
+    listFrame->setContentsMargins(20, 6, 20, 0);
+    m_list->setParent(this);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(0);
+    listFrame->addWidget(m_list);
+    return listFrame;
 }
 
 QString Mac_CheckerIgnoreWordsView::newWord() const
@@ -155,17 +167,7 @@ void Mac_CheckerIgnoreWordsView::showWords()
         delete item;
     }
     for (const QString &word : std::as_const(m_shownWords)) {
-        auto *row = new QWidget(m_list);
-        row->setMinimumHeight(40);
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(12, 0, 12, 0);
-        rowLayout->setSpacing(8);
-        QLabel *label = settingsText(word, Fonts::system(13, FontWeight::medium), Palette::textPrimary(), 1.0, row);
-        label->setWordWrap(false);
-        rowLayout->addWidget(label, 1);
-        StyledButton *trash = settingsTrashButton(tr("Remove %1").arg(word), row);
-        rowLayout->addWidget(trash);
-        connect(trash, &QAbstractButton::clicked, this, [this, word] { removeWord(word); });
+        QWidget *row = wordRow(word);
         m_listLayout->addWidget(row);
         // A row made while the list is on screen would otherwise appear only a turn later.
         row->show();
@@ -173,6 +175,23 @@ void Mac_CheckerIgnoreWordsView::showWords()
     m_emptyText->setHidden(!m_shownWords.isEmpty());
     m_list->setHidden(m_shownWords.isEmpty());
     updateAddButton();
+}
+
+// The word and its trash button.
+QWidget *Mac_CheckerIgnoreWordsView::wordRow(const QString &word)
+{
+    auto *row = new QWidget(m_list);
+    row->setMinimumHeight(40);
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(12, 0, 12, 0);
+    rowLayout->setSpacing(8);
+    QLabel *label = settingsText(word, Fonts::system(13, FontWeight::medium), Palette::textPrimary(), 1.0, row);
+    label->setWordWrap(false);
+    rowLayout->addWidget(label, 1);
+    StyledButton *trash = settingsTrashButton(tr("Remove %1").arg(word), row);
+    rowLayout->addWidget(trash);
+    connect(trash, &QAbstractButton::clicked, this, [this, word] { removeWord(word); });
+    return row;
 }
 
 void Mac_CheckerIgnoreWordsView::updateAddButton()

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QLayout;
 class QVBoxLayout;
 
 namespace quillbox {
@@ -42,7 +43,10 @@ public:
     StyledButton *removeButton(const QString &word) const;
 
 private:
+    QLayout *addField();
+    QLayout *wordList();
     void showWords();
+    QWidget *wordRow(const QString &word);
     void updateAddButton();
 
     Mac_CheckerIgnoreWordsStore &m_store;

@@ -23,26 +23,23 @@ struct Note {
 };
 
 // One note: its icon tile beside the title and the detail, on a faint wash of its tint.
-class NoteCard : public SettingsCard
+SettingsCard *noteCard(const Note &note, QWidget *parent)
 {
-public:
-    NoteCard(const Note &note, QWidget *parent)
-        : SettingsCard(
-            8, [tint = note.tint](ColorScheme) { return withOpacity(tint, 0.08); }, parent)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(12, 12, 12, 12);
-        layout->setSpacing(10);
-        layout->addWidget(new SettingsIconTile({.symbol = note.symbol, .tint = note.tint}, this), 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(settingsText(note.title, Fonts::system(12.5, FontWeight::medium), Palette::textPrimary()));
-        texts->addWidget(settingsText(note.detail, Fonts::system(11.5), Palette::textSecondary()));
-        texts->addStretch(1);
-        layout->addLayout(texts, 1);
-    }
-};
+    auto *card = new SettingsCard(
+        8, [tint = note.tint](ColorScheme) { return withOpacity(tint, 0.08); }, parent);
+    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *layout = new QHBoxLayout(card);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(10);
+    layout->addWidget(new SettingsIconTile({.symbol = note.symbol, .tint = note.tint}, card), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(settingsText(note.title, Fonts::system(12.5, FontWeight::medium), Palette::textPrimary()));
+    texts->addWidget(settingsText(note.detail, Fonts::system(11.5), Palette::textSecondary()));
+    texts->addStretch(1);
+    layout->addLayout(texts, 1);
+    return card;
+}
 
 } // namespace
 
@@ -67,7 +64,7 @@ Mac_CheckerPrivacyView::Mac_CheckerPrivacyView(QWidget *parent)
     for (const Note &note : notes) {
         m_titles.append(note.title);
         m_details.append(note.detail);
-        cards->addWidget(new NoteCard(note, this), 1);
+        cards->addWidget(noteCard(note, this), 1);
     }
     layout->addLayout(cards);
 }

@@ -135,21 +135,24 @@ void Mac_CheckerSettingsSection::showContent()
         layout->addWidget(divider(content));
         layout->addWidget(new Mac_CheckerSignInPrompt(content));
     } else {
-        switch (m_sub) {
-        case Mac_AssistantSection::rules:
-            content = new Mac_CheckerCustomRulesView(*m_services.rules, *m_services.auth, this);
-            break;
-        case Mac_AssistantSection::library:
-            content = new Mac_CheckerIgnoreWordsView(*m_services.library, this);
-            break;
-        case Mac_AssistantSection::general:
-            content = makeGeneralPage();
-            break;
-        }
+        content = subPage();
     }
     m_content = content;
     m_layout->addWidget(content);
     updateGeneralPage();
+}
+
+QWidget *Mac_CheckerSettingsSection::subPage()
+{
+    switch (m_sub) {
+    case Mac_AssistantSection::rules:
+        return new Mac_CheckerCustomRulesView(*m_services.rules, *m_services.auth, this);
+    case Mac_AssistantSection::library:
+        return new Mac_CheckerIgnoreWordsView(*m_services.library, this);
+    case Mac_AssistantSection::general:
+        break;
+    }
+    return makeGeneralPage();
 }
 
 QWidget *Mac_CheckerSettingsSection::makeGeneralPage()

@@ -69,6 +69,8 @@ protected:
 
 private:
     void showContent();
+    // The page of the chosen sub-page, for a signed-in user.
+    QWidget *subPage();
     QWidget *makeGeneralPage();
     void updateGeneralPage();
 

@@ -135,19 +135,14 @@ QCoro::Task<> Mac_SettingsAccountPanel::deleteAccount()
     Q_EMIT deletionFinished(true);
 }
 
-void Mac_SettingsAccountPanel::rebuild()
+// The "Account" label, then who is signed in with the sign-out button, or the invitation to sign in.
+QWidget *Mac_SettingsAccountPanel::accountSection(QWidget *parent)
 {
-    // Later: the old content may hold the button whose click got here.
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_deleteRow = nullptr;
-    m_content = new QWidget(this);
-    auto *layout = new QVBoxLayout(m_content);
+    auto *section = new QWidget(parent);
+    auto *layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new Mac_SettingsSectionLabel(tr("Account"), nullptr, m_content));
+    layout->addWidget(new Mac_SettingsSectionLabel(tr("Account"), nullptr, section));
 
     const ColorScheme scheme = Appearance::of(this);
     if (isSignedIn()) {
@@ -164,9 +159,9 @@ void Mac_SettingsAccountPanel::rebuild()
         signOutButton->setEnabled(!m_isDeleting);
         connect(signOutButton, &QAbstractButton::clicked, this, &Mac_SettingsAccountPanel::signOut);
         layout->addWidget(
-            new Mac_SettingsRow({.title = m_authViewModel.displayName(), .trailing = signOutButton}, m_content));
+            new Mac_SettingsRow({.title = m_authViewModel.displayName(), .trailing = signOutButton}, section));
     } else {
-        auto *invitation = new QWidget(m_content);
+        auto *invitation = new QWidget(section);
         auto *invitationLayout = new QVBoxLayout(invitation);
         invitationLayout->setContentsMargins(20, 4, 20, 10);
         invitationLayout->setSpacing(10);
@@ -178,6 +173,22 @@ void Mac_SettingsAccountPanel::rebuild()
         invitationLayout->addWidget(new Mac_SignInOptionsView(invitation));
         layout->addWidget(invitation);
     }
+    return section;
+}
+
+void Mac_SettingsAccountPanel::rebuild()
+{
+    // Later: the old content may hold the button whose click got here.
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_deleteRow = nullptr;
+    m_content = new QWidget(this);
+    auto *layout = new QVBoxLayout(m_content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(accountSection(m_content));
     layout->addWidget(new SettingsHairline(12, m_content));
     if (isSignedIn()) {
         layout->addWidget(new SettingsHairline(12, m_content));

@@ -45,6 +45,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> deleteAccount();
+    QWidget *accountSection(QWidget *parent);
     void rebuild();
     void showDeletionFailure();
 

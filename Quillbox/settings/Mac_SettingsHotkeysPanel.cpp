@@ -26,7 +26,7 @@ constexpr quint32 requiredModifiers = HotkeyCombo::commandKey | HotkeyCombo::opt
 HotkeyCombo storedCombo()
 {
     return parseHotkeyCombo(
-               UserDefaults::standard().stringValue(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey)))
+               UserDefaults::standard().stringValue(QString::fromLatin1(Mac_SettingsHotkeysPanel::hotkeyStorage)))
         .value_or(HotkeyCombo::defaultCombo());
 }
 
@@ -62,25 +62,32 @@ Mac_SettingsHotkeysPanel::Mac_SettingsHotkeysPanel(Mac_GlobalHotkeyService *hotk
     layout->addWidget(new Mac_SettingsSectionLabel(tr("Hotkeys"), nullptr, this));
     // Where the desktop keeps every key to itself, there is nothing to record: the row says what to do.
     if (m_hotkeys.letsUserChooseKey()) {
-        auto *controls = new QWidget;
-        auto *controlsLayout = new QHBoxLayout(controls);
-        controlsLayout->setContentsMargins(0, 0, 0, 0);
-        controlsLayout->setSpacing(8);
-        m_chip = new Mac_SettingsHotkeyChip(controls);
-        m_editButton = new StyledButton(controls);
-        m_editButton->setButtonStyle(PlainButtonStyle(11, FontWeight::semibold));
-        m_editButton->setFixedSize(24, 24);
-        connect(m_editButton, &QAbstractButton::clicked, this, &Mac_SettingsHotkeysPanel::toggleRecording);
-        controlsLayout->addWidget(m_chip);
-        controlsLayout->addWidget(m_editButton);
         m_row = new Mac_SettingsRow(
-            {.title = tr("Open Quillbox"), .action = [this]() { toggleRecording(); }, .trailing = controls}, this);
+            {.title = tr("Open Quillbox"), .action = [this]() { toggleRecording(); }, .trailing = shortcutControls()},
+            this);
     } else {
         m_row = new Mac_SettingsRow({.title = tr("Open Quillbox")}, this);
     }
     layout->addWidget(m_row);
     connect(&m_hotkeys, &Mac_GlobalHotkeyService::triggerDescriptionChanged, this, &Mac_SettingsHotkeysPanel::refresh);
     refresh();
+}
+
+// The chip with the combination and the button that starts or cancels a recording.
+QWidget *Mac_SettingsHotkeysPanel::shortcutControls()
+{
+    auto *controls = new QWidget;
+    auto *controlsLayout = new QHBoxLayout(controls);
+    controlsLayout->setContentsMargins(0, 0, 0, 0);
+    controlsLayout->setSpacing(8);
+    m_chip = new Mac_SettingsHotkeyChip(controls);
+    m_editButton = new StyledButton(controls);
+    m_editButton->setButtonStyle(PlainButtonStyle(11, FontWeight::semibold));
+    m_editButton->setFixedSize(24, 24);
+    connect(m_editButton, &QAbstractButton::clicked, this, &Mac_SettingsHotkeysPanel::toggleRecording);
+    controlsLayout->addWidget(m_chip);
+    controlsLayout->addWidget(m_editButton);
+    return controls;
 }
 
 Mac_SettingsHotkeysPanel::~Mac_SettingsHotkeysPanel()
@@ -166,7 +173,7 @@ void Mac_SettingsHotkeysPanel::handleRecordedKey(const QKeyEvent &event)
         return;
     }
     const HotkeyCombo combo{.keyCode = *keyCode, .modifiers = modifiers};
-    UserDefaults::standard().setValue(QString::fromLatin1(storageKey), combo.textForm());
+    UserDefaults::standard().setValue(QString::fromLatin1(hotkeyStorage), combo.textForm());
     stopRecording(false);
     if (m_hotkeys.hasEventHandler())
         m_hotkeys.registerHotkey(combo);

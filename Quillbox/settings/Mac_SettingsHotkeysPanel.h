@@ -25,7 +25,7 @@ class Mac_SettingsHotkeysPanel : public QWidget
     Q_DISABLE_COPY(Mac_SettingsHotkeysPanel)
 
 public:
-    static constexpr auto storageKey = "macGlobalHotkey";
+    static constexpr auto hotkeyStorage = "macGlobalHotkey";
 
     // Over the shared hot-key service unless given another.
     explicit Mac_SettingsHotkeysPanel(Mac_GlobalHotkeyService *hotkeys = nullptr, QWidget *parent = nullptr);
@@ -52,6 +52,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    QWidget *shortcutControls();
     void refresh();
 
     Mac_GlobalHotkeyService &m_hotkeys;

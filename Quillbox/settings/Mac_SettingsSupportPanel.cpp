@@ -17,25 +17,47 @@ Mac_SettingsSupportPanel::Mac_SettingsSupportPanel(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new Mac_SettingsSectionLabel(tr("Support"), nullptr, this));
+    layout->addWidget(supportSection(this));
+    layout->addWidget(legalSection(this));
+}
+
+// "Support": the web site and the mail to the developer, each row with its chevron.
+QWidget *Mac_SettingsSupportPanel::supportSection(QWidget *parent)
+{
+    auto *section = new QWidget(parent);
+    auto *layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new Mac_SettingsSectionLabel(tr("Support"), nullptr, section));
     layout->addWidget(new Mac_SettingsRow({.title = tr("Mobile Application"),
                                            .action = []() { openLink(webSiteRoot()); },
                                            .trailing = new SettingsSymbol(QStringLiteral("chevron.right"), 11)},
-                                          this));
+                                          section));
     layout->addWidget(new Mac_SettingsRow(
         {.title = tr("Contact developer"),
          .action = []() { openLink(QStringLiteral("mailto:") + InfoDictionary::main().supportAddress()); },
          .trailing = new SettingsSymbol(QStringLiteral("chevron.right"), 11)},
-        this));
-    layout->addWidget(new Mac_SettingsSectionLabel(tr("Legal"), nullptr, this));
+        section));
+    return section;
+}
+
+// "Legal": the privacy policy and the terms of use, as links.
+QWidget *Mac_SettingsSupportPanel::legalSection(QWidget *parent)
+{
+    auto *section = new QWidget(parent);
+    auto *layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new Mac_SettingsSectionLabel(tr("Legal"), nullptr, section));
     layout->addWidget(new Mac_SettingsRow({.title = tr("Privacy Policy"),
                                            .tone = Mac_SettingsRow::Tone::link,
                                            .action = []() { openLink(webSiteRoot() + QStringLiteral("/privacy")); }},
-                                          this));
+                                          section));
     layout->addWidget(new Mac_SettingsRow({.title = tr("Terms of Use"),
                                            .tone = Mac_SettingsRow::Tone::link,
                                            .action = []() { openLink(webSiteRoot() + QStringLiteral("/terms")); }},
-                                          this));
+                                          section));
+    return section;
 }
 
 QString Mac_SettingsSupportPanel::webSiteRoot()
@@ -49,7 +71,7 @@ void Mac_SettingsSupportPanel::openLink(const QString &text)
     const bool isMail = url.scheme() == QLatin1String("mailto");
     if (!url.isValid() || url.scheme().isEmpty() || (isMail ? url.path().isEmpty() : url.host().isEmpty()))
         return;
-    URLOpener::shared().open(url);
+    URLOpener::shared().openURL(url);
 }
 
 } // namespace quillbox

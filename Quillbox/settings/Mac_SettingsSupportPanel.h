@@ -18,6 +18,10 @@ public:
     static QString webSiteRoot();
     // Opens the text as an address; text that is no valid address is ignored.
     static void openLink(const QString &text);
+
+private:
+    static QWidget *supportSection(QWidget *parent);
+    static QWidget *legalSection(QWidget *parent);
 };
 
 } // namespace quillbox

@@ -122,7 +122,7 @@ void Mac_UpdaterController::showResult(const SoftwareUpdater::Result &result)
         m_dialog->addButton(tr("Later"), SettingsAlert::Role::cancel);
         if (!update.page.isEmpty()) {
             m_dialog->addButton(tr("Open Release Page"), SettingsAlert::Role::primary,
-                                [page = update.page]() { URLOpener::shared().open(page); });
+                                [page = update.page]() { URLOpener::shared().openURL(page); });
         }
         break;
     }

@@ -74,7 +74,7 @@ bool SessionService::openWebSignInPage()
         return false;
     // Recorded first: the browser may hand the link back before the call returns.
     s_signInPageOpenedAt = Scheduler::shared().now();
-    if (!URLOpener::shared().open(url)) {
+    if (!URLOpener::shared().openURL(url)) {
         s_signInPageOpenedAt.reset();
         logger().error(QStringLiteral("No browser took the web sign-in page"));
         return false;

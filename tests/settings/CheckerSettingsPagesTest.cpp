@@ -119,7 +119,7 @@ TEST_F(CheckerPagesTest, TheFieldsKeepTheirLimitsInUserPerceivedCharacters)
     Mac_CheckerCustomRulesView page(*rules, auth);
     page.nameField()->lineEdit()->setText(family.repeated(81));
     EXPECT_EQ(page.newName(), family.repeated(80));
-    page.instructionField()->textEdit()->setPlainText(QString(300, u'i'));
+    page.instructionEditor()->textEdit()->setPlainText(QString(300, u'i'));
     EXPECT_EQ(page.newInstruction(), QString(200, u'i'));
     EXPECT_EQ(page.counterText(), QStringLiteral("200/200"));
 }

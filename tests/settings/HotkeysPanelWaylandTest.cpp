@@ -33,7 +33,7 @@ protected:
     {
         if (!qEnvironmentVariableIsSet("QUILLBOX_TEST_PORTAL"))
             GTEST_SKIP() << "needs the Wayland session's portal backend";
-        UserDefaults::standard().remove(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey));
+        UserDefaults::standard().remove(QString::fromLatin1(Mac_SettingsHotkeysPanel::hotkeyStorage));
         Appearance::setForcedColorScheme(ColorScheme::light);
     }
     void TearDown() override { Appearance::setForcedColorScheme(std::nullopt); }
@@ -88,7 +88,7 @@ TEST_F(HotkeysPanelWaylandTest, ThePanelShowsTheDesktopsKeyAndARecordedCombinati
     ASSERT_TRUE(spinUntil([] { return bound() && bound()->preferredTrigger == QStringLiteral("CTRL+ALT+k"); }));
     EXPECT_EQ(bound()->session, session);
     EXPECT_EQ(bound()->description, QStringLiteral("Open Quillbox"));
-    EXPECT_EQ(UserDefaults::standard().stringValue(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey)),
+    EXPECT_EQ(UserDefaults::standard().stringValue(QString::fromLatin1(Mac_SettingsHotkeysPanel::hotkeyStorage)),
               QStringLiteral("40:6144"));
     EXPECT_TRUE(spinUntil([&] { return panel.shortcutText() == QStringLiteral("Ctrl+Alt+Q"); }))
         << panel.shortcutText().toStdString();

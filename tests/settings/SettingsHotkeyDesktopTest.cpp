@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 QString storedCombination()
 {
-    return UserDefaults::standard().stringValue(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey));
+    return UserDefaults::standard().stringValue(QString::fromLatin1(Mac_SettingsHotkeysPanel::hotkeyStorage));
 }
 
 // Whether another X client can take the combination, that is whether nobody holds it.
@@ -42,7 +42,7 @@ class SettingsHotkeyDesktopTest : public testing::Test
 protected:
     SettingsHotkeyDesktopTest()
     {
-        UserDefaults::standard().remove(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey));
+        UserDefaults::standard().remove(QString::fromLatin1(Mac_SettingsHotkeysPanel::hotkeyStorage));
         service.setHandler([this]() { ++presses; });
         service.installHandlerIfNeeded();
         service.registerHotkey(HotkeyCombo::defaultCombo());
@@ -108,7 +108,7 @@ TEST_F(SettingsHotkeyDesktopTest, EscapeDuringRecordingRestoresTheOldCombination
     ASSERT_TRUE(test::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     ASSERT_TRUE(test::spinUntil([&]() { return !general->hotkeysPanel()->isRecordingHotkey(); }, 30s));
 
-    EXPECT_FALSE(UserDefaults::standard().contains(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey)));
+    EXPECT_FALSE(UserDefaults::standard().contains(QString::fromLatin1(Mac_SettingsHotkeysPanel::hotkeyStorage)));
     EXPECT_FALSE(isFree(HotkeyCombo::defaultCombo()));
     ASSERT_TRUE(pressUntilHandled(QStringLiteral("shift+alt+t"), 1));
 }
@@ -124,7 +124,7 @@ TEST_F(SettingsHotkeyDesktopTest, ABareLetterIsRefusedAndRecordingGoesOn)
 
     EXPECT_EQ(general->hotkeysPanel()->rowSubtitle(), QStringLiteral("Add Super, Alt, or Ctrl."));
     EXPECT_TRUE(general->hotkeysPanel()->isRecordingHotkey());
-    EXPECT_FALSE(UserDefaults::standard().contains(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey)));
+    EXPECT_FALSE(UserDefaults::standard().contains(QString::fromLatin1(Mac_SettingsHotkeysPanel::hotkeyStorage)));
     ASSERT_TRUE(test::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     ASSERT_TRUE(test::spinUntil([&]() { return !general->hotkeysPanel()->isRecordingHotkey(); }, 30s));
     ASSERT_TRUE(pressUntilHandled(QStringLiteral("shift+alt+t"), 1));

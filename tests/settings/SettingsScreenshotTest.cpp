@@ -40,7 +40,7 @@ protected:
     SettingsScreenshotTest()
     {
         Appearance::setForcedColorScheme(GetParam());
-        UserDefaults::standard().remove(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey));
+        UserDefaults::standard().remove(QString::fromLatin1(Mac_SettingsHotkeysPanel::hotkeyStorage));
         service.setHandler([]() {});
         service.installHandlerIfNeeded();
     }

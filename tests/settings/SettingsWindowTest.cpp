@@ -268,7 +268,7 @@ class SettingsHotkeysPanelTest : public testing::Test
 protected:
     SettingsHotkeysPanelTest()
     {
-        UserDefaults::standard().remove(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey));
+        UserDefaults::standard().remove(QString::fromLatin1(Mac_SettingsHotkeysPanel::hotkeyStorage));
         service.setHandler([]() {});
         service.installHandlerIfNeeded();
         service.registerHotkey(HotkeyCombo::defaultCombo());
@@ -278,7 +278,7 @@ protected:
 
     QString stored() const
     {
-        return UserDefaults::standard().stringValue(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey));
+        return UserDefaults::standard().stringValue(QString::fromLatin1(Mac_SettingsHotkeysPanel::hotkeyStorage));
     }
     std::vector<std::pair<quint32, quint32>> registered() const
     {
@@ -298,7 +298,7 @@ TEST_F(SettingsHotkeysPanelTest, AbsentFromTheDefaultsTheDefaultCombinationIsSho
 {
     EXPECT_EQ(panel->shortcutText(), QStringLiteral("Alt+Shift+T"));
     EXPECT_EQ(panel->rowSubtitle(), QString());
-    UserDefaults::standard().setValue(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey), "nonsense");
+    UserDefaults::standard().setValue(QString::fromLatin1(Mac_SettingsHotkeysPanel::hotkeyStorage), "nonsense");
     EXPECT_EQ(Mac_SettingsHotkeysPanel(&service).shortcutText(), QStringLiteral("Alt+Shift+T"));
 }
 
@@ -343,7 +343,7 @@ TEST_F(SettingsHotkeysPanelTest, ACombinationWithoutSuperAltOrCtrlIsRefused)
         press(*panel, Qt::Key_K, modifiers);
         EXPECT_TRUE(panel->isRecordingHotkey());
         EXPECT_EQ(panel->rowSubtitle(), QStringLiteral("Add Super, Alt, or Ctrl."));
-        EXPECT_FALSE(UserDefaults::standard().contains(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey)));
+        EXPECT_FALSE(UserDefaults::standard().contains(QString::fromLatin1(Mac_SettingsHotkeysPanel::hotkeyStorage)));
         EXPECT_TRUE(hotKeys.registered.empty());
     }
 
@@ -351,7 +351,7 @@ TEST_F(SettingsHotkeysPanelTest, ACombinationWithoutSuperAltOrCtrlIsRefused)
     press(*panel, Qt::Key_Escape, Qt::ControlModifier);
     EXPECT_FALSE(panel->isRecordingHotkey());
     EXPECT_EQ(registered(), defaultKey);
-    EXPECT_FALSE(UserDefaults::standard().contains(QString::fromLatin1(Mac_SettingsHotkeysPanel::storageKey)));
+    EXPECT_FALSE(UserDefaults::standard().contains(QString::fromLatin1(Mac_SettingsHotkeysPanel::hotkeyStorage)));
     EXPECT_EQ(panel->rowSubtitle(), QStringLiteral("Add Super, Alt, or Ctrl."));
     panel->startRecording();
     EXPECT_EQ(panel->hotkeyRecordError(), std::nullopt);

@@ -12,7 +12,7 @@ RecordingURLOpener::~RecordingURLOpener()
     URLOpener::setShared(nullptr);
 }
 
-bool RecordingURLOpener::open(const QUrl &url)
+bool RecordingURLOpener::openURL(const QUrl &url)
 {
     m_opened.append(url);
     return m_answer;

@@ -14,7 +14,7 @@ public:
     RecordingURLOpener();
     ~RecordingURLOpener() override;
 
-    bool open(const QUrl &url) override;
+    bool openURL(const QUrl &url) override;
 
     void setAnswer(bool opened);
     QList<QUrl> openedURLs() const;

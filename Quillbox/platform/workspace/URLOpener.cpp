@@ -14,7 +14,7 @@ URLOpener::~URLOpener()
         s_installed = nullptr;
 }
 
-bool URLOpener::open(const QUrl &url)
+bool URLOpener::openURL(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);
 }

@@ -12,7 +12,7 @@ public:
     virtual ~URLOpener();
 
     // True when an application took the address.
-    virtual bool open(const QUrl &url);
+    virtual bool openURL(const QUrl &url);
 
     // The process-wide opener: the desktop's own unless a test installed another.
     static URLOpener &shared();
