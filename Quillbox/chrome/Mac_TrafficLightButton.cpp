@@ -15,11 +15,11 @@ namespace {
 QString accessibleNameOf(Mac_LibraryTrafficLightRole role)
 {
     switch (role) {
-    case Mac_LibraryTrafficLightRole::Close:
+    case Mac_LibraryTrafficLightRole::close:
         return Mac_TrafficLightButton::tr("Close");
-    case Mac_LibraryTrafficLightRole::Minimize:
+    case Mac_LibraryTrafficLightRole::minimize:
         return Mac_TrafficLightButton::tr("Minimise");
-    case Mac_LibraryTrafficLightRole::Zoom:
+    case Mac_LibraryTrafficLightRole::zoom:
         return Mac_TrafficLightButton::tr("Zoom");
     }
     return {};
@@ -49,11 +49,11 @@ void Mac_TrafficLightButton::setGlyphShown(bool shown)
 QColor Mac_TrafficLightButton::fill(Mac_LibraryTrafficLightRole role)
 {
     switch (role) {
-    case Mac_LibraryTrafficLightRole::Close:
+    case Mac_LibraryTrafficLightRole::close:
         return QColor::fromRgbF(1.0F, 0.37F, 0.34F);
-    case Mac_LibraryTrafficLightRole::Minimize:
+    case Mac_LibraryTrafficLightRole::minimize:
         return QColor::fromRgbF(1.0F, 0.73F, 0.18F);
-    case Mac_LibraryTrafficLightRole::Zoom:
+    case Mac_LibraryTrafficLightRole::zoom:
         return QColor::fromRgbF(0.16F, 0.78F, 0.25F);
     }
     return {};
@@ -62,11 +62,11 @@ QColor Mac_TrafficLightButton::fill(Mac_LibraryTrafficLightRole role)
 QString Mac_TrafficLightButton::glyph(Mac_LibraryTrafficLightRole role)
 {
     switch (role) {
-    case Mac_LibraryTrafficLightRole::Close:
+    case Mac_LibraryTrafficLightRole::close:
         return QStringLiteral("xmark");
-    case Mac_LibraryTrafficLightRole::Minimize:
+    case Mac_LibraryTrafficLightRole::minimize:
         return QStringLiteral("minus");
-    case Mac_LibraryTrafficLightRole::Zoom:
+    case Mac_LibraryTrafficLightRole::zoom:
         return QStringLiteral("plus");
     }
     return {};

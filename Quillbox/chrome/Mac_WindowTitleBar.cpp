@@ -20,7 +20,7 @@ constexpr int leadingPadding = 20;
 constexpr int lightSpacing = 8;
 
 constexpr Mac_LibraryTrafficLightRole roles[]
-    = {Mac_LibraryTrafficLightRole::Close, Mac_LibraryTrafficLightRole::Minimize, Mac_LibraryTrafficLightRole::Zoom};
+    = {Mac_LibraryTrafficLightRole::close, Mac_LibraryTrafficLightRole::minimize, Mac_LibraryTrafficLightRole::zoom};
 
 } // namespace
 
@@ -102,16 +102,16 @@ void Mac_WindowTitleBar::trigger(Mac_LibraryTrafficLightRole role)
 {
     QWidget *own = window();
     switch (role) {
-    case Mac_LibraryTrafficLightRole::Close:
+    case Mac_LibraryTrafficLightRole::close:
         if (m_options.onClose)
             m_options.onClose();
         else
             own->close();
         break;
-    case Mac_LibraryTrafficLightRole::Minimize:
+    case Mac_LibraryTrafficLightRole::minimize:
         own->showMinimized();
         break;
-    case Mac_LibraryTrafficLightRole::Zoom:
+    case Mac_LibraryTrafficLightRole::zoom:
         if (own->isMaximized())
             own->showNormal();
         else

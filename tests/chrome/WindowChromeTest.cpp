@@ -167,7 +167,7 @@ protected:
     static QList<Role> glyphsShown(const Mac_WindowTitleBar &bar)
     {
         QList<Role> shown;
-        for (const Role role : {Role::Close, Role::Minimize, Role::Zoom})
+        for (const Role role : {Role::close, Role::minimize, Role::zoom})
             if (bar.trafficLight(role)->isGlyphShown())
                 shown.append(role);
         return shown;
@@ -181,14 +181,14 @@ TEST_F(TitleBarTest, OnlyTheLightUnderThePointerShowsItsGlyph)
     EXPECT_EQ(bar->hoveredTrafficLight(), std::nullopt);
     EXPECT_TRUE(glyphsShown(*bar).isEmpty());
 
-    hover(bar->trafficLight(Role::Zoom), true);
-    EXPECT_EQ(glyphsShown(*bar), QList<Role>{Role::Zoom});
+    hover(bar->trafficLight(Role::zoom), true);
+    EXPECT_EQ(glyphsShown(*bar), QList<Role>{Role::zoom});
     // Moving on: the new light is entered before the old one hears it was left.
-    hover(bar->trafficLight(Role::Close), true);
-    hover(bar->trafficLight(Role::Zoom), false);
-    EXPECT_EQ(bar->hoveredTrafficLight(), Role::Close);
-    EXPECT_EQ(glyphsShown(*bar), QList<Role>{Role::Close});
-    hover(bar->trafficLight(Role::Close), false);
+    hover(bar->trafficLight(Role::close), true);
+    hover(bar->trafficLight(Role::zoom), false);
+    EXPECT_EQ(bar->hoveredTrafficLight(), Role::close);
+    EXPECT_EQ(glyphsShown(*bar), QList<Role>{Role::close});
+    hover(bar->trafficLight(Role::close), false);
     EXPECT_EQ(bar->hoveredTrafficLight(), std::nullopt);
     EXPECT_TRUE(glyphsShown(*bar).isEmpty());
 }
@@ -203,17 +203,17 @@ TEST_F(TitleBarTest, TheLightsActOnTheirOwnWindowNotTheActiveOne)
     QApplication::setActiveWindow(&other);
     ASSERT_EQ(QApplication::activeWindow(), &other);
 
-    bar->trafficLight(Role::Zoom)->click();
+    bar->trafficLight(Role::zoom)->click();
     EXPECT_TRUE(own.isMaximized());
     EXPECT_FALSE(other.isMaximized());
-    bar->trafficLight(Role::Zoom)->click();
+    bar->trafficLight(Role::zoom)->click();
     EXPECT_FALSE(own.isMaximized());
 
-    bar->trafficLight(Role::Minimize)->click();
+    bar->trafficLight(Role::minimize)->click();
     EXPECT_TRUE(own.isMinimized());
     EXPECT_FALSE(other.isMinimized());
 
-    bar->trafficLight(Role::Close)->click();
+    bar->trafficLight(Role::close)->click();
     EXPECT_FALSE(own.isVisible());
     EXPECT_TRUE(other.isVisible());
 }
@@ -225,7 +225,7 @@ TEST_F(TitleBarTest, CloseRunsItsActionInsteadOfClosing)
     Mac_WindowTitleBar *bar = addBar(
         window, {.title = QStringLiteral("Settings"), .font = Fonts::system(13), .onClose = [&closes] { ++closes; }});
     window.show();
-    bar->trafficLight(Role::Close)->click();
+    bar->trafficLight(Role::close)->click();
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(window.isVisible());
 }
@@ -245,16 +245,16 @@ TEST_F(TitleBarTest, TabReachesTheLightsButAWindowShownGivesTheKeyboardToItsFirs
     const struct {
         Role role;
         const char *name;
-    } lights[] = {{Role::Close, "Close"}, {Role::Minimize, "Minimise"}, {Role::Zoom, "Zoom"}};
+    } lights[] = {{Role::close, "Close"}, {Role::minimize, "Minimise"}, {Role::zoom, "Zoom"}};
     for (const auto &light : lights) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_TRUE(bar->trafficLight(light.role)->hasFocus()) << light.name;
         EXPECT_EQ(bar->trafficLight(light.role)->accessibleName(), QLatin1String(light.name));
     }
-    const QImage ringed = bar->trafficLight(Role::Zoom)->grab().toImage();
+    const QImage ringed = bar->trafficLight(Role::zoom)->grab().toImage();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(field->hasFocus());
-    EXPECT_NE(bar->trafficLight(Role::Zoom)->grab().toImage(), ringed) << "the ring shows the keyboard's light";
+    EXPECT_NE(bar->trafficLight(Role::zoom)->grab().toImage(), ringed) << "the ring shows the keyboard's light";
 }
 
 class GermanTitles : public QTranslator
@@ -291,9 +291,9 @@ TEST_F(TitleBarTest, Screenshots)
         Role hovered;
     };
     const Shot shots[] = {
-        {"library", "Library", 920, Role::Close},
-        {"settings", "Settings", 720, Role::Minimize},
-        {"image-translation", "", 920, Role::Zoom},
+        {"library", "Library", 920, Role::close},
+        {"settings", "Settings", 720, Role::minimize},
+        {"image-translation", "", 920, Role::zoom},
     };
     const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/popup");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -328,7 +328,7 @@ TEST_F(TitleBarTest, Screenshots)
             const QImage still = window.grab().toImage();
             const QRect light = inPicture(hovered, hovered->rect());
             EXPECT_GT(test::differingShare(image, still, light), 0.02) << "the hovered light looks still";
-            const int lightsEnd = bar->trafficLight(Role::Zoom)->geometry().right() + 2;
+            const int lightsEnd = bar->trafficLight(Role::zoom)->geometry().right() + 2;
             EXPECT_EQ(test::differingShare(image, still, inPicture(bar, bar->rect().adjusted(lightsEnd, 0, 0, 0))), 0);
             // The title, centred, whole and clear of the lights.
             const QString title = bar->title();
