@@ -13,7 +13,7 @@ CheckerCloudStore::CheckerCloudStore(CloudAuth &auth, CloudDocuments &documents,
     m_authListener = auth.addStateListener(
         [self = QPointer<CheckerCloudStore>(this)](CloudAuth &, const std::optional<CloudUser> &user) {
             if (self)
-                self->accountDidChange(user);
+                self->authStateDidChange(user);
         });
 }
 
@@ -26,7 +26,7 @@ CheckerCloudStore::~CheckerCloudStore()
 void CheckerCloudStore::start()
 {
     if (m_uid)
-        attach(*m_uid);
+        attachListener(*m_uid);
 }
 
 void CheckerCloudStore::didAttach(const QString &)
@@ -65,13 +65,13 @@ void CheckerCloudStore::notifyChange()
     Q_EMIT changed();
 }
 
-void CheckerCloudStore::attach(const QString &uid)
+void CheckerCloudStore::attachListener(const QString &uid)
 {
     m_listener = listen(uid);
     didAttach(uid);
 }
 
-void CheckerCloudStore::accountDidChange(const std::optional<CloudUser> &user)
+void CheckerCloudStore::authStateDidChange(const std::optional<CloudUser> &user)
 {
     std::optional<QString> uid;
     if (user)
@@ -89,7 +89,7 @@ void CheckerCloudStore::accountDidChange(const std::optional<CloudUser> &user)
     if (hadAccount)
         clearAccountState();
     if (uid)
-        attach(*uid);
+        attachListener(*uid);
     // A new account's values arrive with its first answer; a cleared store tells at once.
     if (hadAccount)
         notifyChange();

@@ -52,8 +52,8 @@ protected:
     void notifyChange();
 
 private:
-    void attach(const QString &uid);
-    void accountDidChange(const std::optional<CloudUser> &user);
+    void attachListener(const QString &uid);
+    void authStateDidChange(const std::optional<CloudUser> &user);
 
     // The service may go before the store.
     QPointer<CloudAuth> m_auth;
