@@ -6,18 +6,18 @@ namespace quillbox {
 
 std::optional<QString> readSharedString(const QString &key)
 {
-    UserDefaults &suite = UserDefaults::appGroup();
-    if (auto value = suite.string(key))
+    UserDefaults &sharedDefaults = UserDefaults::appGroupDefaults();
+    if (auto value = sharedDefaults.string(key))
         return value;
     auto value = UserDefaults::standard().string(key);
     if (value)
-        suite.setValue(key, *value);
+        sharedDefaults.setValue(key, *value);
     return value;
 }
 
 void writeSharedString(const std::optional<QString> &value, const QString &key)
 {
-    for (UserDefaults *defaults : {&UserDefaults::appGroup(), &UserDefaults::standard()}) {
+    for (UserDefaults *defaults : {&UserDefaults::appGroupDefaults(), &UserDefaults::standard()}) {
         if (value)
             defaults->setValue(key, *value);
         else

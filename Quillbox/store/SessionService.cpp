@@ -193,12 +193,12 @@ bool SessionService::isCloudSyncRunning()
 
 QString SessionService::lastActiveUid()
 {
-    return UserDefaults::appGroup().stringValue(QString::fromLatin1(lastActiveUidKey));
+    return UserDefaults::appGroupDefaults().stringValue(QString::fromLatin1(lastActiveUidKey));
 }
 
 void SessionService::setLastActiveUid(const QString &uid)
 {
-    UserDefaults &defaults = UserDefaults::appGroup();
+    UserDefaults &defaults = UserDefaults::appGroupDefaults();
     const QString key = QString::fromLatin1(lastActiveUidKey);
     if (!defaults.contains(key) || defaults.stringValue(key) != uid)
         ++s_sessionGeneration;

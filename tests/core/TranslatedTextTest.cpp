@@ -85,7 +85,7 @@ TEST(TranslatedText, ConstructionStoresNothing)
 {
     const TranslatedText text = pair("en", "cat", "de", "Katze");
     EXPECT_FALSE(text.source.isLanguageCodeChanged());
-    EXPECT_FALSE(UserDefaults::appGroup().contains("sourceLangCode"));
+    EXPECT_FALSE(UserDefaults::appGroupDefaults().contains("sourceLangCode"));
     EXPECT_FALSE(UserDefaults::standard().contains("targetLangCode"));
 }
 
@@ -105,10 +105,10 @@ TEST(TranslatedText, AssigningACodeRecordsTheChangeAndStoresIt)
         SCOPED_TRACE(step.code.value_or("<none>").toStdString());
         text.source.setLanguageCode(step.code);
         EXPECT_EQ(text.source.isLanguageCodeChanged(), step.changed);
-        EXPECT_EQ(UserDefaults::appGroup().string("sourceLangCode"), step.code);
+        EXPECT_EQ(UserDefaults::appGroupDefaults().string("sourceLangCode"), step.code);
         EXPECT_EQ(UserDefaults::standard().string("sourceLangCode"), step.code);
     }
-    EXPECT_FALSE(UserDefaults::appGroup().contains("targetLangCode"));
+    EXPECT_FALSE(UserDefaults::appGroupDefaults().contains("targetLangCode"));
 
     text.target.setLanguageCode(QStringLiteral("es"));
     EXPECT_TRUE(text.target.isLanguageCodeChanged());
@@ -126,13 +126,13 @@ TEST(TranslatedText, CanonicallyEqualCodesAreNoChange)
 TEST(SharedDefaults, ReadPrefersTheSuiteAndMovesStandardValuesIntoIt)
 {
     EXPECT_EQ(readSharedString("targetLangCode"), std::nullopt);
-    EXPECT_FALSE(UserDefaults::appGroup().contains("targetLangCode"));
+    EXPECT_FALSE(UserDefaults::appGroupDefaults().contains("targetLangCode"));
 
     UserDefaults::standard().setValue("targetLangCode", "fr");
     EXPECT_EQ(readSharedString("targetLangCode"), QStringLiteral("fr"));
-    EXPECT_EQ(UserDefaults::appGroup().string("targetLangCode"), QStringLiteral("fr"));
+    EXPECT_EQ(UserDefaults::appGroupDefaults().string("targetLangCode"), QStringLiteral("fr"));
 
-    UserDefaults::appGroup().setValue("targetLangCode", "ja");
+    UserDefaults::appGroupDefaults().setValue("targetLangCode", "ja");
     EXPECT_EQ(readSharedString("targetLangCode"), QStringLiteral("ja"));
     EXPECT_EQ(UserDefaults::standard().string("targetLangCode"), QStringLiteral("fr"));
 }
@@ -141,10 +141,10 @@ TEST(SharedDefaults, WriteSetsAndRemovesInBothStores)
 {
     writeSharedString(QStringLiteral("it"), "sourceLangCode");
     UserDefaults::resetForTesting(); // read back from the files
-    EXPECT_EQ(UserDefaults::appGroup().string("sourceLangCode"), QStringLiteral("it"));
+    EXPECT_EQ(UserDefaults::appGroupDefaults().string("sourceLangCode"), QStringLiteral("it"));
     EXPECT_EQ(UserDefaults::standard().string("sourceLangCode"), QStringLiteral("it"));
 
     writeSharedString(std::nullopt, "sourceLangCode");
-    EXPECT_FALSE(UserDefaults::appGroup().contains("sourceLangCode"));
+    EXPECT_FALSE(UserDefaults::appGroupDefaults().contains("sourceLangCode"));
     EXPECT_FALSE(UserDefaults::standard().contains("sourceLangCode"));
 }

@@ -147,7 +147,7 @@ TEST_F(AuthenticationViewModelTest, SignOutAnnouncesWipesForgetsTheAccountThenLe
         EXPECT_EQ(signOutsAtAnnouncement, signOutsBefore);
 
         EXPECT_EQ(localRecentWords(), 0);
-        EXPECT_EQ(UserDefaults::appGroup().string(QString::fromLatin1(SessionService::lastActiveUidKey)),
+        EXPECT_EQ(UserDefaults::appGroupDefaults().string(QString::fromLatin1(SessionService::lastActiveUidKey)),
                   std::optional(QString()));
         EXPECT_EQ(auth.signOutCount(), signOutsBefore + 1);
         EXPECT_EQ(auth.currentUser().has_value(), c.serviceFails);

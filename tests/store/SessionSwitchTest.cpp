@@ -238,7 +238,7 @@ protected:
 
     static std::optional<QString> storedUid()
     {
-        return UserDefaults::appGroup().string(QString::fromLatin1(SessionService::lastActiveUidKey));
+        return UserDefaults::appGroupDefaults().string(QString::fromLatin1(SessionService::lastActiveUidKey));
     }
 
     test::ManualClock clock;

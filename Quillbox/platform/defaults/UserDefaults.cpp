@@ -56,7 +56,7 @@ UserDefaults &UserDefaults::standard()
     return suite(QStringLiteral("quillbox"));
 }
 
-UserDefaults &UserDefaults::appGroup()
+UserDefaults &UserDefaults::appGroupDefaults()
 {
     return suite(QString::fromLatin1(appGroupSuiteName));
 }

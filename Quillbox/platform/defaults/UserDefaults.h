@@ -24,7 +24,7 @@ public:
 
     static UserDefaults &standard();
     static UserDefaults &suite(const QString &name);
-    static UserDefaults &appGroup();
+    static UserDefaults &appGroupDefaults();
 
     ~UserDefaults() override;
 

@@ -59,7 +59,7 @@ TEST_F(Defaults, TypedReadsSurviveAReopenAndFallBackOnWrongTypes)
 TEST_F(Defaults, SuiteAndStandardAreSeparateFilesAndChangesAreSignalled)
 {
     UserDefaults &standard = UserDefaults::standard();
-    UserDefaults &suite = UserDefaults::appGroup();
+    UserDefaults &suite = UserDefaults::appGroupDefaults();
     EXPECT_NE(standard.fileName(), suite.fileName());
     EXPECT_TRUE(suite.fileName().endsWith(QStringLiteral("/quillbox/group.com.halvorenco.Brindlex.ini")));
     EXPECT_TRUE(suite.fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
@@ -87,12 +87,12 @@ TEST_F(Defaults, OnlyTheirUserMayReadTheFilesAndTheirFolder)
     ASSERT_TRUE(older.setPermissions(QFile::Permissions(0x6644)));
 
     UserDefaults::standard().setValue(QStringLiteral("analyticsId"), QStringLiteral("A1"));
-    UserDefaults::appGroup().setValue(QStringLiteral("session.lastActiveUid"), QStringLiteral("U1"));
+    UserDefaults::appGroupDefaults().setValue(QStringLiteral("session.lastActiveUid"), QStringLiteral("U1"));
 
-    for (const QString &path : {UserDefaults::standard().fileName(), UserDefaults::appGroup().fileName()}) {
+    for (const QString &path : {UserDefaults::standard().fileName(), UserDefaults::appGroupDefaults().fileName()}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(test::fileMode(path), 0600u);
     }
     EXPECT_EQ(test::fileMode(folder), 0700u);
-    EXPECT_EQ(UserDefaults::appGroup().stringValue(QStringLiteral("kept")), QStringLiteral("yes"));
+    EXPECT_EQ(UserDefaults::appGroupDefaults().stringValue(QStringLiteral("kept")), QStringLiteral("yes"));
 }
