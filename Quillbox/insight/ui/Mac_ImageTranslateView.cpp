@@ -147,12 +147,8 @@ Mac_ImageTranslateView::Mac_ImageTranslateView(AppState &appState, QWidget *pare
     installShortcuts();
 
     // A capture hands its picture over beside the request; a window opened for it finds it waiting.
-    connect(&m_appState, &AppState::updateImageForTranslateChanged, this, [this](bool requested) {
-        if (requested)
-            takeRequestedImage();
-    });
-    if (m_appState.updateImageForTranslate())
-        takeRequestedImage();
+    connect(&m_appState, &AppState::updateImageForTranslateChanged, this, &Mac_ImageTranslateView::handleImageRequest);
+    handleImageRequest(m_appState.updateImageForTranslate());
     // The window steps aside while a new capture is picked, so the earlier picture is not in it.
     connect(&m_appState, &AppState::isPickingRegionChanged, this, [this](bool picking) {
         QWidget *shown = window();
@@ -167,6 +163,12 @@ Mac_ImageTranslateView::Mac_ImageTranslateView(AppState &appState, QWidget *pare
 }
 
 Mac_ImageTranslateView::~Mac_ImageTranslateView() = default;
+
+void Mac_ImageTranslateView::handleImageRequest(bool requested)
+{
+    if (requested)
+        takeRequestedImage();
+}
 
 void Mac_ImageTranslateView::takeRequestedImage()
 {

@@ -77,6 +77,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Takes the picture while AppState's request is raised.
+    void handleImageRequest(bool requested);
     // Shows the picture waiting beside AppState's request, and lowers the request.
     void takeRequestedImage();
     QCoro::Task<> translateImageText(QImage image, quint64 generation);
