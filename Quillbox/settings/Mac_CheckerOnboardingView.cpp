@@ -49,7 +49,7 @@ Mac_CheckerOnboardingView::Mac_CheckerOnboardingView(Options options, QWidget *p
     m_monitor.pollInterval = std::chrono::seconds(1);
     connect(&m_monitor, &Mac_AccessibilityPermissionMonitor::statusChanged, this,
             [this](Mac_AccessibilityPermissionMonitor::Status status) {
-                m_trusted = status == Mac_AccessibilityPermissionMonitor::Status::Trusted;
+                m_trusted = status == Mac_AccessibilityPermissionMonitor::Status::trusted;
                 showStatus();
             });
 

@@ -86,7 +86,7 @@ public:
         QObject::disconnect(m_permissionChanges);
         m_permissionChanges = QObject::connect(
             &m_permission, &Mac_AccessibilityPermissionMonitor::statusChanged, &m_permission,
-            [onChange = std::move(onChange)](Status status) { onChange(status == Status::Trusted); });
+            [onChange = std::move(onChange)](Status status) { onChange(status == Status::trusted); });
         m_permission.startPolling();
     }
 

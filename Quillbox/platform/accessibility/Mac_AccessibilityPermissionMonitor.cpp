@@ -52,12 +52,12 @@ void Mac_AccessibilityPermissionMonitor::refresh()
 
 void Mac_AccessibilityPermissionMonitor::apply(bool enabled)
 {
-    const Status status = enabled ? Status::Trusted : Status::NotTrusted;
+    const Status status = enabled ? Status::trusted : Status::notTrusted;
     if (status != m_status) {
         m_status = status;
         Q_EMIT statusChanged(status);
     }
-    if (status == Status::Trusted)
+    if (status == Status::trusted)
         stopPolling();
     else if (m_wantsPolling && m_timer == 0)
         scheduleTick();
@@ -68,7 +68,7 @@ void Mac_AccessibilityPermissionMonitor::startPolling()
     m_wantsPolling = true;
     refresh();
     // The answer is still on its way: a status last seen trusted starts the timer once it says otherwise.
-    if (m_status == Status::NotTrusted && m_timer == 0)
+    if (m_status == Status::notTrusted && m_timer == 0)
         scheduleTick();
 }
 
@@ -80,7 +80,7 @@ void Mac_AccessibilityPermissionMonitor::scheduleTick()
             return;
         guard->m_timer = 0;
         guard->refresh();
-        if (guard->m_status == Status::NotTrusted)
+        if (guard->m_status == Status::notTrusted)
             guard->scheduleTick();
     });
 }

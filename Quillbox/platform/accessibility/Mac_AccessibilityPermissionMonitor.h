@@ -19,10 +19,10 @@ class Mac_AccessibilityPermissionMonitor : public QObject
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
 
 public:
-    enum class Status { Trusted, NotTrusted };
+    enum class Status { trusted, notTrusted };
     Q_ENUM(Status)
 
-    // Starts as NotTrusted and asks the bus at once; the session bus unless one is given.
+    // Starts as notTrusted and asks the bus at once; the session bus unless one is given.
     explicit Mac_AccessibilityPermissionMonitor(QObject *parent = nullptr);
     Mac_AccessibilityPermissionMonitor(const QDBusConnection &bus, QObject *parent = nullptr);
     ~Mac_AccessibilityPermissionMonitor() override;
@@ -52,7 +52,7 @@ private:
     void scheduleTick();
 
     QDBusConnection m_bus;
-    Status m_status = Status::NotTrusted;
+    Status m_status = Status::notTrusted;
     Scheduler::TimerId m_timer = 0;
     // Between startPolling and stopPolling, or the answer that says trusted.
     bool m_wantsPolling = false;

@@ -7,11 +7,11 @@ namespace quillbox {
 // Which text field of the translator popup has the keyboard focus.
 enum class FocusFieldEnum : int {
     // The input card's source editor, focused whenever the popup is shown.
-    OriginalWord = 0,
-    Search = 1,
+    originalWord = 0,
+    search = 1,
 };
 
 // Every case, in declared order.
-inline constexpr std::array<FocusFieldEnum, 2> allFocusFields = {FocusFieldEnum::OriginalWord, FocusFieldEnum::Search};
+inline constexpr std::array<FocusFieldEnum, 2> allFocusFields = {FocusFieldEnum::originalWord, FocusFieldEnum::search};
 
 } // namespace quillbox

@@ -173,8 +173,8 @@ bool Mac_MainView::eventFilter(QObject *watched, QEvent *event)
     // The focus state follows the editor's focus, whoever moved it.
     if (watched == m_editor) {
         if (event->type() == QEvent::FocusIn)
-            m_focusedField = FocusFieldEnum::OriginalWord;
-        else if (event->type() == QEvent::FocusOut && m_focusedField == FocusFieldEnum::OriginalWord)
+            m_focusedField = FocusFieldEnum::originalWord;
+        else if (event->type() == QEvent::FocusOut && m_focusedField == FocusFieldEnum::originalWord)
             m_focusedField.reset();
     }
     // The size is stored on a later turn, never in the middle of a layout pass.
@@ -282,7 +282,7 @@ void Mac_MainView::showEvent(QShowEvent *event)
 void Mac_MainView::refreshOnShow()
 {
     syncImageTargetLanguage();
-    setFocusedField(FocusFieldEnum::OriginalWord);
+    setFocusedField(FocusFieldEnum::originalWord);
     if (m_environment.appState->scrollToTop())
         m_scrollArea->verticalScrollBar()->setValue(0);
 }
@@ -290,7 +290,7 @@ void Mac_MainView::refreshOnShow()
 void Mac_MainView::setFocusedField(std::optional<FocusFieldEnum> field)
 {
     m_focusedField = field;
-    if (field == FocusFieldEnum::OriginalWord)
+    if (field == FocusFieldEnum::originalWord)
         m_editor->setFocus(Qt::PopupFocusReason);
     else if (m_editor->hasFocus())
         m_editor->clearFocus();

@@ -78,14 +78,14 @@ TEST_F(AccessibilityPermissionMonitorTest, PollsWhileOffAndStopsOnceTheBusTurnsA
     EXPECT_EQ(m_clock.pendingCount(), 1) << "a second start must not add a timer";
     m_clock.advance(1000ms);
     test::spinOnce();
-    EXPECT_EQ(monitor.status(), Mac_AccessibilityPermissionMonitor::Status::NotTrusted);
+    EXPECT_EQ(monitor.status(), Mac_AccessibilityPermissionMonitor::Status::notTrusted);
     EXPECT_TRUE(monitor.isPolling());
 
     m_status.setEnabled(true);
     m_clock.advance(1000ms);
     ASSERT_TRUE(
-        test::spinUntil([&] { return monitor.status() == Mac_AccessibilityPermissionMonitor::Status::Trusted; }));
-    EXPECT_EQ(changes, QList{Mac_AccessibilityPermissionMonitor::Status::Trusted});
+        test::spinUntil([&] { return monitor.status() == Mac_AccessibilityPermissionMonitor::Status::trusted; }));
+    EXPECT_EQ(changes, QList{Mac_AccessibilityPermissionMonitor::Status::trusted});
     EXPECT_FALSE(monitor.isPolling());
     EXPECT_EQ(m_clock.pendingCount(), 0);
 }
@@ -95,7 +95,7 @@ TEST_F(AccessibilityPermissionMonitorTest, AMonitorStartedWhileOnNeverPollsOrRep
     m_status.setEnabled(true);
     Mac_AccessibilityPermissionMonitor monitor(*m_client);
     ASSERT_TRUE(
-        test::spinUntil([&] { return monitor.status() == Mac_AccessibilityPermissionMonitor::Status::Trusted; }));
+        test::spinUntil([&] { return monitor.status() == Mac_AccessibilityPermissionMonitor::Status::trusted; }));
     int changes = 0;
     QObject::connect(&monitor, &Mac_AccessibilityPermissionMonitor::statusChanged, [&](auto) { ++changes; });
     monitor.startPolling();
@@ -109,7 +109,7 @@ TEST_F(AccessibilityPermissionMonitorTest, AGrantAfterALossIsHeard)
     using Status = Mac_AccessibilityPermissionMonitor::Status;
     m_status.setEnabled(true);
     Mac_AccessibilityPermissionMonitor monitor(*m_client);
-    ASSERT_TRUE(test::spinUntil([&] { return monitor.status() == Status::Trusted; }));
+    ASSERT_TRUE(test::spinUntil([&] { return monitor.status() == Status::trusted; }));
     QList<Status> changes;
     QObject::connect(&monitor, &Mac_AccessibilityPermissionMonitor::statusChanged,
                      [&](Status status) { changes.append(status); });
@@ -117,14 +117,14 @@ TEST_F(AccessibilityPermissionMonitorTest, AGrantAfterALossIsHeard)
     // Started while the status it last saw is trusted: only the answer tells it to poll.
     m_status.setEnabled(false);
     monitor.startPolling();
-    ASSERT_TRUE(test::spinUntil([&] { return monitor.status() == Status::NotTrusted; }));
+    ASSERT_TRUE(test::spinUntil([&] { return monitor.status() == Status::notTrusted; }));
     EXPECT_TRUE(monitor.isPolling());
     EXPECT_EQ(m_clock.pendingCount(), 1);
 
     m_status.setEnabled(true);
     m_clock.advance(1000ms);
-    ASSERT_TRUE(test::spinUntil([&] { return monitor.status() == Status::Trusted; }));
-    EXPECT_EQ(changes, (QList{Status::NotTrusted, Status::Trusted}));
+    ASSERT_TRUE(test::spinUntil([&] { return monitor.status() == Status::trusted; }));
+    EXPECT_EQ(changes, (QList{Status::notTrusted, Status::trusted}));
     EXPECT_FALSE(monitor.isPolling());
     EXPECT_EQ(m_clock.pendingCount(), 0);
 }
@@ -143,7 +143,7 @@ TEST_F(AccessibilityPermissionMonitorTest, NoAnswerReadsAsNotTrusted)
     monitor.startPolling();
     m_clock.advance(1000ms);
     test::spinUntil([] { return false; }, 300ms);
-    EXPECT_EQ(monitor.status(), Mac_AccessibilityPermissionMonitor::Status::NotTrusted);
+    EXPECT_EQ(monitor.status(), Mac_AccessibilityPermissionMonitor::Status::notTrusted);
     EXPECT_TRUE(monitor.isPolling());
 }
 

@@ -633,7 +633,7 @@ TEST_F(Mac_MainViewModelTest, AReopenedRecentTranslationShowsItsTextsAndCodesAnd
     EXPECT_EQ(shown.target.text(), QStringLiteral("Bonne nuit"));
     EXPECT_EQ(shown.target.languageCode(), QStringLiteral("fr"));
     EXPECT_TRUE(shown.target.isLanguageCodeChanged());
-    EXPECT_EQ(UserDefaults::appGroup().string(QStringLiteral("targetLangCode")), QStringLiteral("fr"));
+    EXPECT_EQ(UserDefaults::appGroupDefaults().string(QStringLiteral("targetLangCode")), QStringLiteral("fr"));
     EXPECT_EQ(viewModel->translateError(), QString());
     EXPECT_FALSE(viewModel->isTranslateInProgress());
     EXPECT_TRUE(viewModel->isWordExists());

@@ -556,15 +556,15 @@ TEST_F(PopupViewsTest, TheShownPopupFocusesTheEditorAndItsFocusStateFollowsTheEd
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card().editor()->hasFocus(); }));
-    EXPECT_EQ(view->focusedField(), std::optional(FocusFieldEnum::OriginalWord));
+    EXPECT_EQ(view->focusedField(), std::optional(FocusFieldEnum::originalWord));
     card().editor()->clearFocus();
     EXPECT_EQ(view->focusedField(), std::nullopt) << "the focus left the editor";
-    view->setFocusedField(FocusFieldEnum::OriginalWord);
+    view->setFocusedField(FocusFieldEnum::originalWord);
     EXPECT_TRUE(card().editor()->hasFocus());
     view->setFocusedField(std::nullopt);
     EXPECT_FALSE(card().editor()->hasFocus());
     card().editor()->setFocus();
-    EXPECT_EQ(view->focusedField(), std::optional(FocusFieldEnum::OriginalWord));
+    EXPECT_EQ(view->focusedField(), std::optional(FocusFieldEnum::originalWord));
 }
 
 TEST_F(PopupViewsTest, AScreenReaderSaysEachControlsWordsAndScriptsFindItsIdentifierAsObjectName)
