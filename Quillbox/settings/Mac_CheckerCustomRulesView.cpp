@@ -10,6 +10,7 @@
 #include "Quillbox/design/StyledButton.h"
 #include "Quillbox/platform/cloud/CloudAuth.h"
 #include "Quillbox/settings/Mac_SettingsSectionLabel.h"
+#include "Quillbox/settings/SettingsBlock.h"
 #include "Quillbox/settings/SettingsFilledButtonStyle.h"
 #include "Quillbox/settings/SettingsSwitch.h"
 #include "Quillbox/settings/SettingsText.h"
@@ -125,11 +126,7 @@ QWidget *Mac_CheckerCustomRulesView::rulesList()
 // The caption, the name and instruction fields, the instruction's counter and the add button.
 QWidget *Mac_CheckerCustomRulesView::addForm()
 {
-    auto *form = new QWidget(this);
-    auto *formLayout = new QVBoxLayout(form);
-    formLayout->setContentsMargins(0, 0, 0, 0);
-    formLayout->setSpacing(0);
-    formLayout->addWidget(new Mac_SettingsSectionLabel(tr("Add Your Own Rule"), nullptr, form));
+    auto *form = new SettingsBlock(tr("Add Your Own Rule"), this);
     auto *fields = new QVBoxLayout;
     fields->setContentsMargins(20, 4, 20, 10);
     fields->setSpacing(8);
@@ -148,7 +145,7 @@ QWidget *Mac_CheckerCustomRulesView::addForm()
     bottom->addStretch(1);
     bottom->addWidget(m_add);
     fields->addLayout(bottom);
-    formLayout->addLayout(fields);
+    form->stack()->addLayout(fields);
     return form;
 }
 

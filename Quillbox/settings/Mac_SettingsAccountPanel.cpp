@@ -10,9 +10,9 @@
 #include "Quillbox/platform/cloud/CloudAuth.h"
 #include "Quillbox/platform/cloud/CloudDocuments.h"
 #include "Quillbox/settings/Mac_SettingsRow.h"
-#include "Quillbox/settings/Mac_SettingsSectionLabel.h"
 #include "Quillbox/settings/Mac_SignInOptionsView.h"
 #include "Quillbox/settings/SettingsAlert.h"
+#include "Quillbox/settings/SettingsBlock.h"
 #include "Quillbox/settings/SettingsHairline.h"
 #include "Quillbox/store/AccountDeletion.h"
 #include "Quillbox/store/AuthenticationViewModel.h"
@@ -138,11 +138,8 @@ QCoro::Task<> Mac_SettingsAccountPanel::deleteAccount()
 // The "Account" label, then who is signed in with the sign-out button, or the invitation to sign in.
 QWidget *Mac_SettingsAccountPanel::accountSection(QWidget *parent)
 {
-    auto *section = new QWidget(parent);
-    auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new Mac_SettingsSectionLabel(tr("Account"), nullptr, section));
+    auto *section = new SettingsBlock(tr("Account"), parent);
+    QVBoxLayout *layout = section->stack();
 
     const ColorScheme scheme = Appearance::of(this);
     if (isSignedIn()) {

@@ -3,7 +3,7 @@
 #include "Quillbox/platform/bundle/InfoDictionary.h"
 #include "Quillbox/platform/workspace/URLOpener.h"
 #include "Quillbox/settings/Mac_SettingsRow.h"
-#include "Quillbox/settings/Mac_SettingsSectionLabel.h"
+#include "Quillbox/settings/SettingsBlock.h"
 #include "Quillbox/settings/SettingsSymbol.h"
 
 #include <QUrl>
@@ -24,11 +24,8 @@ Mac_SettingsSupportPanel::Mac_SettingsSupportPanel(QWidget *parent)
 // "Support": the web site and the mail to the developer, each row with its chevron.
 QWidget *Mac_SettingsSupportPanel::supportSection(QWidget *parent)
 {
-    auto *section = new QWidget(parent);
-    auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new Mac_SettingsSectionLabel(tr("Support"), nullptr, section));
+    auto *section = new SettingsBlock(tr("Support"), parent);
+    QVBoxLayout *layout = section->stack();
     layout->addWidget(new Mac_SettingsRow({.title = tr("Mobile Application"),
                                            .action = []() { openLink(webSiteRoot()); },
                                            .trailing = new SettingsSymbol(QStringLiteral("chevron.right"), 11)},
@@ -44,11 +41,8 @@ QWidget *Mac_SettingsSupportPanel::supportSection(QWidget *parent)
 // "Legal": the privacy policy and the terms of use, as links.
 QWidget *Mac_SettingsSupportPanel::legalSection(QWidget *parent)
 {
-    auto *section = new QWidget(parent);
-    auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new Mac_SettingsSectionLabel(tr("Legal"), nullptr, section));
+    auto *section = new SettingsBlock(tr("Legal"), parent);
+    QVBoxLayout *layout = section->stack();
     layout->addWidget(new Mac_SettingsRow({.title = tr("Privacy Policy"),
                                            .tone = Mac_SettingsRow::Tone::link,
                                            .action = []() { openLink(webSiteRoot() + QStringLiteral("/privacy")); }},
