@@ -100,11 +100,13 @@ std::optional<QRect> Mac_AXGeometry::rect(TextRange range, const Mac_AXElement &
     return lines.first();
 }
 
-QList<QRect> Mac_AXGeometry::lineRects(TextRange range, const Mac_AXElement &element, const QString &value)
+QList<QRect> Mac_AXGeometry::lineRects(TextRange range, const Mac_AXElement &element, const QString &value,
+                                       std::optional<int> viewBottom)
 {
     return lineRects(range, value,
                      {.range = [&](TextRange part) { return element.boundsForRange(part, value); },
-                      .character = [&](qsizetype at) { return element.characterBounds(at, value); }});
+                      .character = [&](qsizetype at) { return element.characterBounds(at, value); },
+                      .viewBottom = viewBottom});
 }
 
 QList<QRect> Mac_AXGeometry::lineRects(TextRange range, const QString &value, const TextReader &read)
@@ -122,7 +124,48 @@ QList<QRect> Mac_AXGeometry::lineRects(TextRange range, const QString &value, co
         return lines;
     const std::optional<QRect> previousLine = read.character(before - 1);
     if (previousLine && hasArea(*previousLine) && !isBelow(lines.first(), *previousLine))
+        return placedBelowEarlierLines(lines, range, value, read);
+    return lines;
+}
+
+QList<QRect> Mac_AXGeometry::placedBelowEarlierLines(QList<QRect> lines, TextRange range, const QString &value,
+                                                     const TextReader &read)
+{
+    if (!read.viewBottom)
         return {};
+    // Only a view that puts the start of each paragraph where the text starts, at one height, is
+    // placed from its paragraphs.
+    const qsizetype paragraph = value.lastIndexOf(u'\n', range.location - 1) + 1;
+    const std::optional<QRect> textStart = read.character(0);
+    const std::optional<QRect> paragraphStart = read.character(paragraph);
+    if (!textStart || !paragraphStart || !hasArea(*textStart) || !hasArea(*paragraphStart)
+        || std::abs(paragraphStart->y() - textStart->y()) > kEdgeTolerance
+        || std::abs(paragraphStart->height() - textStart->height()) > kEdgeTolerance)
+        return {};
+    const int lineHeight = textStart->height();
+    // Each paragraph has as many lines as its last character is lines below its start. The whole text
+    // must end inside the view: a longer one may be scrolled, by how much such a view does not tell.
+    qsizetype linesBefore = 0;
+    qsizetype lineCount = 0;
+    for (qsizetype start = 0; start <= value.size();) {
+        if (start == paragraph)
+            linesBefore = lineCount;
+        qsizetype end = value.indexOf(u'\n', start);
+        if (end < 0)
+            end = value.size();
+        ++lineCount;
+        if (end > start) {
+            const std::optional<QRect> last = read.character(end - 1);
+            if (!last || !hasArea(*last))
+                return {};
+            lineCount += qMax(0, qRound(qreal(last->y() - textStart->y()) / lineHeight));
+        }
+        if (textStart->y() + lineCount * lineHeight > *read.viewBottom + kEdgeTolerance)
+            return {};
+        start = end + 1;
+    }
+    for (QRect &line : lines)
+        line.translate(0, int(linesBefore) * lineHeight);
     return lines;
 }
 
@@ -238,7 +281,8 @@ QList<Mac_AXGeometry::RangeRect> Mac_AXGeometry::spanRects(const QList<TextRange
     QList<RangeRect> placed;
     std::optional<QList<Line>> lines;
     for (qsizetype i = 0; i < ranges.size(); ++i) {
-        QList<QRect> rects = lineRects(ranges.at(i), element, value);
+        QList<QRect> rects = lineRects(ranges.at(i), element, value,
+                                       visible ? std::optional(visible->y() + visible->height()) : std::nullopt);
         if (rects.isEmpty()) {
             // The static-text tree is walked once per call, and only when a range needs it.
             if (!lines) {

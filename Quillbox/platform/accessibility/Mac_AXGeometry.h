@@ -33,17 +33,21 @@ public:
         QRectF rect;
     };
 
-    // How a text element answers extents: of a range, and of the one character at a UTF-16 offset.
+    // How a text element answers extents: of a range, and of the one character at a UTF-16 offset;
+    // and where the part of it in view ends, when known.
     struct TextReader {
         std::function<std::optional<QRect>(TextRange)> range;
         std::function<std::optional<QRect>(qsizetype)> character;
+        std::optional<int> viewBottom = std::nullopt;
     };
 
     // The range's rectangle when it lies on one line; none otherwise.
     static std::optional<QRect> rect(TextRange range, const Mac_AXElement &element, const QString &value);
     // The range's rectangle on each line it runs over, top line first; empty when its answers place it
-    // nowhere, or after a line break no lower than the line before it.
-    static QList<QRect> lineRects(TextRange range, const Mac_AXElement &element, const QString &value);
+    // nowhere. After a line break no lower than the line before it, the range is placed from the lines
+    // before it when the view puts every paragraph at the first one's height, and empty otherwise.
+    static QList<QRect> lineRects(TextRange range, const Mac_AXElement &element, const QString &value,
+                                  std::optional<int> viewBottom = std::nullopt);
     static QList<QRect> lineRects(TextRange range, const QString &value, const TextReader &read);
     // The characters' rectangles as read answers them, united line by line: a new rectangle where a
     // character stands on another line than the one read before it, or follows a line break of value.
@@ -88,6 +92,12 @@ private:
     // The range's lines as the application's answers give them, before they are checked against the
     // line before the range.
     static QList<QRect> measured(TextRange range, const QString &value, const TextReader &read);
+    // The lines of a range in a paragraph that the view puts at the first paragraph's height (Qt's
+    // plain text views do: they tell each paragraph's soft wraps but lay every paragraph out from the
+    // top), moved down by the lines of the paragraphs before it, each of the first line's height.
+    // Empty when the view is not one of those, or when its text does not end inside its view.
+    static QList<QRect> placedBelowEarlierLines(QList<QRect> lines, TextRange range, const QString &value,
+                                                const TextReader &read);
 };
 
 } // namespace quillbox

@@ -283,6 +283,17 @@ protected:
         return FocusedField{std::move(*snapshot), *address};
     }
 
+    // What a user sees of the field and around it, named after the fixture.
+    void saveFieldShot(const AtspiBus::Address &field, const QString &name)
+    {
+        const std::optional<QRect> frame = reader.extents(field.service, field.path);
+        ASSERT_TRUE(frame);
+        const QRect area = Mac_AXGeometry::toScreen(*frame, Mac_AXGeometry::devicePixelRatio())
+                               .toAlignedRect()
+                               .adjusted(-40, -40, 40, 40);
+        saveShot(screenArea(area), QStringLiteral("%1-%2").arg(name, QString::fromLatin1(GetParam().name).toLower()));
+    }
+
     test::FixtureApplication m_fixture{QString::fromUtf8(GetParam().program)};
 };
 
@@ -340,7 +351,8 @@ TEST_P(OverlayScrolledFieldDesktopTest, OnlyTheFindingsInViewAreDrawnAndEachUnde
 
 // A finding on the first line and one on the third: each wave is as long as its word and stands on its
 // word's line. A view that reports every line at the first line's height, characters and ranges
-// alike (Qt's plain text view), gets no wave for the third line's word rather than one on the first.
+// alike (Qt's plain text view), has the third line's wave below the first line; where exactly is
+// checked against the view's own caret below.
 TEST_P(OverlayScrolledFieldDesktopTest, EachWaveOfAMultiLineFieldStandsOnItsWordsLine)
 {
     const QString text = QStringLiteral("Teh first line\nthe second line\nline three has a wrld in it");
@@ -357,25 +369,21 @@ TEST_P(OverlayScrolledFieldDesktopTest, EachWaveOfAMultiLineFieldStandsOnItsWord
         },
         20s))
         << describe({first, third}, field, text);
-    expectUnderTheirCharacters({first, third}, field, text);
     const std::optional<QRectF> firstLine = characters(field, text, first.range);
     const std::optional<QRectF> thirdLine = characters(field, text, third.range);
     ASSERT_TRUE(firstLine && thirdLine);
+    const bool tellsLinesApart = thirdLine->top() >= firstLine->bottom() - 1;
+    expectUnderTheirCharacters(tellsLinesApart ? QList{first, third} : QList{first}, field, text);
     const std::optional<QRectF> wave = drawn(third);
     if (wave) {
         EXPECT_GE(wave->top(), firstLine->bottom() - 1) << "the third line's wave is on the first line";
     }
     // Where the view tells its lines apart, the third line's word has its wave.
-    if (thirdLine->top() >= firstLine->bottom() - 1) {
+    if (tellsLinesApart) {
         EXPECT_TRUE(wave) << describe({first, third}, field, text);
     }
     expectWavesOnScreen({first, third});
-    const QRect area
-        = Mac_AXGeometry::toScreen(*reader.extents(field.service, field.path), Mac_AXGeometry::devicePixelRatio())
-              .toAlignedRect()
-              .adjusted(-40, -40, 40, 40);
-    saveShot(screenArea(area),
-             QStringLiteral("multi-line-field-%1").arg(QString::fromLatin1(GetParam().name).toLower()));
+    saveFieldShot(field, QStringLiteral("multi-line-field"));
 }
 
 // A finding over the field's soft wrap, and one over a line break: a wave under each line's part of it,
@@ -490,6 +498,58 @@ TEST_P(OverlayScrolledFieldDesktopTest, ApplyWritesTheFixWithoutSelectingIt)
 INSTANTIATE_TEST_SUITE_P(Fixtures, OverlayScrolledFieldDesktopTest,
                          testing::Values(Fixture{"Qt", QUILLBOX_QT_FIXTURE}, Fixture{"Gtk", QUILLBOX_GTK_FIXTURE},
                                          Fixture{"Qt5", QUILLBOX_QT5_FIXTURE}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Qt's plain text views put every paragraph at the first line's height. A finding in a later
+// paragraph, after one the view wraps softly, has its wave where the view itself draws its caret at
+// the word, as the fixture tells it, at the first line's wave's distance from the caret on the first
+// line; and the pointer over it opens its card.
+class OverlayPlainTextViewDesktopTest : public OverlayScrolledFieldDesktopTest
+{
+};
+
+TEST_P(OverlayPlainTextViewDesktopTest, ALaterParagraphsWaveStandsWhereTheViewDrawsItsLine)
+{
+    const QString text = QStringLiteral(
+        "Teh first line\nthe second paragraph runs on long enough that the field wraps it softly at its right edge\n"
+        "line three has a wrld in it");
+    const std::optional<FocusedField> focused = focusField(QStringLiteral("multi"), text);
+    ASSERT_TRUE(focused) << "the multi-line field was not focused";
+    const AtspiBus::Address &field = focused->address;
+    const ResolvedGrammarSpan first = spelling(text, QStringLiteral("Teh"), QStringLiteral("The"));
+    const ResolvedGrammarSpan third = spelling(text, QStringLiteral("wrld"), QStringLiteral("world"));
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            controller->show({first, third}, focused->snapshot.element, text, false);
+            return drawn(first) && drawn(third);
+        },
+        20s))
+        << describe({first, third}, field, text);
+    const auto caret = [&](qsizetype offset) {
+        EXPECT_TRUE(m_fixture.send(QStringLiteral("cursor multi %1").arg(offset)));
+        return QRectF(m_fixture.cursor());
+    };
+    const QRectF firstCaret = caret(first.range.location);
+    const QRectF wordStart = caret(third.range.location);
+    const QRectF wordEnd = caret(third.range.end());
+    ASSERT_GT(wordStart.top(), firstCaret.bottom()) << "the fixture's view does not draw the word below the first line";
+    const QRectF firstWave = *drawn(first);
+    const QRectF wave = *drawn(third);
+    EXPECT_NEAR(wave.left(), wordStart.left(), 2);
+    EXPECT_NEAR(wave.right(), wordEnd.left(), 2);
+    EXPECT_NEAR(wave.bottom() - firstWave.bottom(), wordStart.bottom() - firstCaret.bottom(), 2);
+    expectWavesOnScreen({first, third});
+    saveFieldShot(field, QStringLiteral("plain-text-paragraph"));
+
+    ASSERT_TRUE(movePointer(wave.center().toPoint()));
+    controller->handleMouseMoved();
+    EXPECT_EQ(controller->popover().currentSpanID, std::optional(third.id()));
+    movePointer(away);
+    controller->handleClick();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, OverlayPlainTextViewDesktopTest,
+                         testing::Values(Fixture{"Qt", QUILLBOX_QT_FIXTURE}, Fixture{"Qt5", QUILLBOX_QT5_FIXTURE}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A textarea in a page scrolled so that its first two lines are above the browser's view, itself

@@ -100,7 +100,8 @@ TEST(AXGeometry, TextAfterALineBreakIsBelowTheLineBeforeIt)
 // A text element laid out 8 px a character on lines 20 px high from (100, 50), breaking at each line
 // break and, softly, after a number of columns. It answers ranges as a good view does (the box around
 // the range's characters), as Qt's views do (with the character after the range, at the first line's
-// height), or for single characters only; a flat view puts every line's characters at the first line's height too.
+// height), or for single characters only; a flat view, as Qt's plain text views, lays every
+// paragraph out from the first line's height, soft wraps and all.
 class FakeText
 {
 public:
@@ -112,11 +113,14 @@ public:
     {
         int column = 0;
         int line = 0;
+        // The line the paragraph starts on.
+        int paragraph = 0;
         for (const QChar character : std::as_const(m_text)) {
             if (character == u'\n') {
                 // A line break has no width.
-                m_glyphs.append(QRect(100 + column * 8, 50 + (flat ? 0 : line) * 20, 0, 20));
+                m_glyphs.append(QRect(100 + column * 8, 50 + (line - (flat ? paragraph : 0)) * 20, 0, 20));
                 ++line;
+                paragraph = line;
                 column = 0;
                 continue;
             }
@@ -124,13 +128,14 @@ public:
                 ++line;
                 column = 0;
             }
-            m_glyphs.append(QRect(100 + column * 8, 50 + (flat ? 0 : line) * 20, 8, 20));
+            m_glyphs.append(QRect(100 + column * 8, 50 + (line - (flat ? paragraph : 0)) * 20, 8, 20));
             ++column;
         }
     }
 
     const QString &text() const { return m_text; }
 
+    // In a view that shows the first ten lines.
     Mac_AXGeometry::TextReader reader() const
     {
         return {.range = [this](TextRange range) { return rangeAnswer(range); },
@@ -138,7 +143,8 @@ public:
                     if (at < 0 || at >= m_glyphs.size())
                         return std::nullopt;
                     return m_glyphs.at(at);
-                }};
+                },
+                .viewBottom = 50 + 10 * 20};
     }
 
 private:
@@ -234,6 +240,41 @@ TEST(AXGeometry, ASpanOverSeveralLinesHasARectangleUnderEachLinesCharacters)
         const FakeText field(c.text, 20, c.ranges, c.flat);
         const TextRange range{c.text.indexOf(c.span), c.span.size()};
         ASSERT_GE(range.location, 0);
+        EXPECT_EQ(Mac_AXGeometry::lineRects(range, field.text(), field.reader()), c.lines);
+    }
+}
+
+// A view that lays every paragraph out from the first line's height has a later paragraph's range
+// placed below the lines before it, soft wraps counted, where a right view puts it; not when its text
+// runs on past its view, which it may be scrolled over by an amount it does not tell.
+TEST(AXGeometry, APlainTextViewsLaterParagraphIsPlacedBelowTheLinesBeforeIt)
+{
+    using Ranges = FakeText::Ranges;
+    // Twenty columns: the second paragraph wraps twice, so the third starts on the fifth line.
+    const QString text
+        = QStringLiteral("Teh first line\nthe second line runs on past twenty columns\n\nline four: a wrld");
+    QString far;
+    for (int line = 0; line < 6; ++line)
+        far += QStringLiteral("line\n");
+    far += QStringLiteral("a wrld\nand four\nlines more\nafter it\nhere");
+    struct Case {
+        const char *what;
+        QString text;
+        Ranges ranges;
+        bool flat;
+        QList<QRect> lines;
+    };
+    const Case cases[] = {
+        {"a right view", text, Ranges::Exact, false, {{204, 150, 32, 20}}},
+        {"a flat view, Qt's range answers", text, Ranges::FirstLineWithNextCharacter, true, {{204, 150, 32, 20}}},
+        {"a flat view answering single characters", text, Ranges::CharactersOnly, true, {{204, 150, 32, 20}}},
+        {"a right view longer than its view", far, Ranges::FirstLineWithNextCharacter, false, {{116, 170, 32, 20}}},
+        {"a flat view longer than its view", far, Ranges::FirstLineWithNextCharacter, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FakeText field(c.text, 20, c.ranges, c.flat);
+        const TextRange range{c.text.indexOf(QStringLiteral("wrld")), 4};
         EXPECT_EQ(Mac_AXGeometry::lineRects(range, field.text(), field.reader()), c.lines);
     }
 }

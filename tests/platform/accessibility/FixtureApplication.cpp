@@ -67,6 +67,12 @@ QString FixtureApplication::clipboard()
     return m_clipboard;
 }
 
+QRect FixtureApplication::cursor()
+{
+    drain();
+    return m_cursor;
+}
+
 void FixtureApplication::drain()
 {
     while (m_process.canReadLine()) {
@@ -81,6 +87,8 @@ void FixtureApplication::drain()
             ++m_selections;
         else if (line.startsWith("clipboard "))
             m_clipboard = QString::fromUtf8(line.mid(10));
+        else if (const QList<QByteArray> parts = line.split(' '); parts.size() == 5 && parts.first() == "cursor")
+            m_cursor = QRect(parts.at(1).toInt(), parts.at(2).toInt(), parts.at(3).toInt(), parts.at(4).toInt());
     }
 }
 

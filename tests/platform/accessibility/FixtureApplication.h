@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,8 @@ public:
     int selectionsMade();
     // What the last "clipboard-dump" reported: its types with their bytes.
     QString clipboard();
+    // Where the last "cursor" command said the field draws its caret, on screen.
+    QRect cursor();
 
 private:
     void drain();
@@ -34,6 +37,7 @@ private:
     int m_passwordReads = 0;
     int m_selections = 0;
     QString m_clipboard;
+    QRect m_cursor;
     bool m_ready = false;
 };
 

@@ -4,7 +4,9 @@
 # through the root window's AT_SPI_BUS property, as in a desktop session: its bridge is not forced on.
 # Same protocol as the Qt 6 fixture: "focus <field>", "unfocus <field>", "set <field> <text>" where
 # "\n" in the text of a multi-line field is a line break, "caret multi <offset>",
-# "scroll scrolled top|bottom|left|right"; each command is answered "ok", "ready" once shown,
+# "scroll scrolled top|bottom|left|right", and "cursor multi <offset>", answered by a "cursor <x> <y>
+# <width> <height>" line: where the multi-line view draws its caret before that offset, on screen;
+# each command is answered "ok", "ready" once shown,
 # "selected" whenever a focused field is given a selection.
 
 import os
@@ -83,6 +85,13 @@ def run(line):
         cursor = multi.textCursor()
         cursor.setPosition(int(text))
         multi.setTextCursor(cursor)
+    elif command == "cursor" and target is multi:
+        # Where the view itself draws its caret before that offset, on screen.
+        cursor = QTextCursor(multi.document())
+        cursor.setPosition(int(text))
+        rect = multi.cursorRect(cursor)
+        top_left = multi.viewport().mapToGlobal(rect.topLeft())
+        say("cursor %d %d %d %d" % (top_left.x(), top_left.y(), rect.width(), rect.height()))
     elif command == "scroll" and target is scrolled:
         bar = scrolled.horizontalScrollBar() if text in ("left", "right") else scrolled.verticalScrollBar()
         bar.setValue(bar.minimum() if text in ("top", "left") else bar.maximum())

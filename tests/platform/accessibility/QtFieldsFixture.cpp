@@ -2,6 +2,8 @@
 // field that shows less than its text, read by the desktop tests over AT-SPI. It takes commands on
 // stdin ("focus <field>", "unfocus <field>", "set <field> <text>" where "\n" in the text of a
 // multi-line field is a line break, "caret multi <offset>", "scroll scrolled top|bottom|left|right",
+// "cursor multi <offset>", answered by a "cursor <x> <y> <width> <height>" line: where the multi-line
+// view draws its caret before that offset, on screen,
 // and for the clipboard "clipboard-set <text>", which offers three types, and "clipboard-dump",
 // answered by a "clipboard <type>=<hex> ..." line), each answered "ok"; it writes "ready" once shown
 // and "selected" whenever a focused field is given a selection. With "--clipboard-only" it shows no
@@ -125,6 +127,18 @@ int main(int argc, char **argv)
             QTextCursor cursor = multi->textCursor();
             cursor.setPosition(text.toInt());
             multi->setTextCursor(cursor);
+        } else if (command == u"cursor" && name == u"multi") {
+            // Where the view itself draws its caret before that offset, on screen.
+            QTextCursor cursor(multi->document());
+            cursor.setPosition(text.toInt());
+            const QRect rect = multi->cursorRect(cursor);
+            const QPoint topLeft = multi->viewport()->mapToGlobal(rect.topLeft());
+            std::fputs(qPrintable(QStringLiteral("cursor %1 %2 %3 %4\n")
+                                      .arg(topLeft.x())
+                                      .arg(topLeft.y())
+                                      .arg(rect.width())
+                                      .arg(rect.height())),
+                       stdout);
         } else if (command == u"clipboard-set") {
             const QString words = line.section(u' ', 1);
             auto *data = new QMimeData;
