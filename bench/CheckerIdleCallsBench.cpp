@@ -1,20 +1,29 @@
-// Run inside scripts/headless-desktop: what the overlay asks of the other application while nobody
-// types. The Qt fixture's multi-line field shows three findings for 10 s; then the field loses the
-// focus without another element taking it (as an office paragraph scrolled away by the wheel does)
-// and the count runs 10 s more. Every method call the fixture receives on the accessibility bus is
-// counted with dbus-monitor, and those that walk a tree (children asked for) are counted apart.
+// Run inside scripts/headless-desktop --window-manager: what the checker asks of the other application
+// while nobody types. The Qt fixture's multi-line field shows three findings for 10 s; then the field
+// loses the focus without another element taking it (as an office paragraph scrolled away by the wheel
+// does) and the count runs 10 s more. Last, the engine and the overlay, as in the program, follow the
+// GTK 4 fixture's view, which tells its text but no place on screen for it, for 10 s after its text
+// came. Every method call the fixture receives on the accessibility bus is counted with dbus-monitor,
+// and those that walk a tree (children asked for) are counted apart.
 
+#include "AnsweringGateway.h"
 #include "BusCallCounter.h"
 #include "FixtureProcess.h"
+#include "SignedInAuth.h"
 
+#include "Quillbox/checker/model/Mac_CheckerCustomRulesStore.h"
+#include "Quillbox/checker/model/Mac_CheckerEngine.h"
 #include "Quillbox/checker/model/Mac_CheckerIgnoreWordsStore.h"
+#include "Quillbox/checker/model/Mac_CheckerOnboardingCoordinator.h"
 #include "Quillbox/checker/model/Mac_CheckerSessionDismissStore.h"
+#include "Quillbox/checker/model/Mac_CheckerSettingsStore.h"
 #include "Quillbox/checker/ui/Mac_OverlayController.h"
 #include "Quillbox/platform/accessibility/AtspiBus.h"
 #include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,6 +32,7 @@
 
 using namespace quillbox;
 using bench::awaitLine;
+using bench::spinUntil;
 
 namespace {
 
@@ -102,5 +112,38 @@ int main(int argc, char **argv)
     report("idle, the field no longer focused", callsDuring10s(*busAddress, address->service));
     fixture.closeWriteChannel();
     fixture.waitForFinished(5000);
+
+    // The engine follows the frontmost application: the GTK 4 window, once its field holds the text.
+    QLoggingCategory::setFilterRules(QStringLiteral("QuillboxMac.Checker.debug=false"));
+    QProcess gtk4;
+    const std::optional<Mac_FocusedFieldSnapshot> unplaced
+        = bench::startFixtureWithField(gtk4, QStringLiteral(QUILLBOX_GTK4_FIXTURE), "multi", value);
+    const std::optional<AtspiBus::Address> gtk4Address
+        = unplaced ? AtspiBus::addressOf(unplaced->element.object()) : std::nullopt;
+    if (!gtk4Address)
+        return 1;
+    bench::AnsweringGateway gateway(GrammarSpansResponse{}, GrammarSpansResponse{});
+    bench::SignedInAuth auth;
+    Mac_CheckerEngine engine({CheckerDesktop::standard(), gateway, auth, Mac_CheckerSettingsStore::shared(),
+                              Mac_CheckerCustomRulesStore::shared(), Mac_CheckerIgnoreWordsStore::shared(),
+                              Mac_CheckerSessionDismissStore::shared(), Mac_CheckerOnboardingCoordinator::shared()});
+    Mac_OverlayController overlay(OverlayDesktop::standard(),
+                                  {Mac_CheckerIgnoreWordsStore::shared(), Mac_CheckerSessionDismissStore::shared()});
+    overlay.follow(engine);
+    engine.wire();
+    if (!spinUntil([&] { return engine.isRunning(); }, 30000)) {
+        std::fprintf(stderr, "the engine did not start: is accessibility enabled on the bus?\n");
+        return 1;
+    }
+    runFor(1500);
+    // The text comes again, as typing brings it.
+    gtk4.write(("set multi " + value + " again\n").toUtf8());
+    awaitLine(gtk4, "ok");
+    runFor(1500);
+    report("idle, a field that tells no place for its text", callsDuring10s(*busAddress, gtk4Address->service));
+    std::printf("    sent to the gateway: %d; status glyph %s\n", gateway.grammarCalls,
+                overlay.statusLine().frameIfVisible() ? "shown" : "hidden");
+    gtk4.closeWriteChannel();
+    gtk4.waitForFinished(5000);
     return 0;
 }

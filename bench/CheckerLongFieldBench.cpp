@@ -104,6 +104,7 @@ public:
     }
     std::optional<QString> ownApplicationId() override { return QStringLiteral("quillbox"); }
     bool marksMisspelled(const Mac_AXElement &, const QString &, TextRange) override { return false; }
+    bool placesText(const Mac_FocusedFieldSnapshot &) override { return true; }
     void attach(std::optional<qint64>, std::function<void(ChangeKind)> onChange) override
     {
         m_onChange = std::move(onChange);

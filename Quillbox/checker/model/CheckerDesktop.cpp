@@ -1,6 +1,7 @@
 #include "Quillbox/checker/model/CheckerDesktop.h"
 
 #include "Quillbox/checker/model/CheckerLog.h"
+#include "Quillbox/platform/accessibility/Mac_AXGeometry.h"
 #include "Quillbox/platform/accessibility/Mac_AccessibilityPermissionMonitor.h"
 #include "Quillbox/platform/accessibility/WaylandFocusMonitor.h"
 #include "Quillbox/platform/workspace/ApplicationIdResolver.h"
@@ -40,6 +41,23 @@ public:
         return field.marksMisspelled(range, text);
     }
 
+    bool placesText(const Mac_FocusedFieldSnapshot &field) override
+    {
+        // Asked several times over one check of one text: the application is asked once.
+        if (m_placed && m_placed->element == field.element && m_placed->text == field.value)
+            return m_placed->places;
+        const std::optional<QString> why = whyNoPlace(field);
+        if (why) {
+            const QString name
+                = field.appId.value_or(field.appName.value_or(QStringLiteral("process %1").arg(field.pid.value_or(0))));
+            tellOnce(name,
+                     QStringLiteral("%1 %2, so there is nowhere to draw over its text: its fields are not checked")
+                         .arg(name, *why));
+        }
+        m_placed = Placed{field.element, field.value, !why};
+        return !why;
+    }
+
     void attach(std::optional<qint64> pid, std::function<void(ChangeKind)> onChange) override
     {
         QObject::disconnect(m_changes);
@@ -70,7 +88,16 @@ public:
         // The log tells why, once per application.
         m_waylandFocus
             = QObject::connect(&WaylandFocusMonitor::shared(), &WaylandFocusMonitor::nativeApplicationFocused,
-                               &m_observer, [this](qint64 pid) { tellNotChecked(pid); });
+                               &m_observer, [this](qint64 pid) {
+                                   const QString name
+                                       = ApplicationIdResolver::shared().applicationId({pid, {}}).value_or(
+                                           QStringLiteral("process %1").arg(pid));
+                                   tellOnce(name,
+                                            QStringLiteral("%1 runs natively on Wayland, which tells no other "
+                                                           "program where its text is on the screen: its "
+                                                           "fields are not checked")
+                                                .arg(name));
+                               });
     }
 
     void stopWatchingActivations() override
@@ -93,16 +120,44 @@ public:
     void stopPermissionPolling() override { m_permission.stopPolling(); }
 
 private:
-    void tellNotChecked(qint64 pid)
+    // The field judged last, with its text.
+    struct Placed {
+        Mac_AXElement element;
+        QString text;
+        bool places = false;
+    };
+
+    // Why the field's text has no place on the screen; none when it has one, or has no text to place.
+    static std::optional<QString> whyNoPlace(const Mac_FocusedFieldSnapshot &field)
     {
-        const QString name
-            = ApplicationIdResolver::shared().applicationId({pid, {}}).value_or(QStringLiteral("process %1").arg(pid));
+        qsizetype first = 0;
+        while (first < field.value.size() && field.value.at(first).isSpace())
+            ++first;
+        if (first == field.value.size())
+            return std::nullopt;
+        const std::optional<QRect> character = field.element.characterBounds(first, field.value);
+        // Web views tell where their text is on the static texts under the field instead.
+        if ((!character || character->isEmpty()) && !Mac_AXGeometry::textStartRect(field.element))
+            return character ? QStringLiteral("gives its characters no size on the screen")
+                             : QStringLiteral("refuses to tell where its characters are on the screen");
+        // A toolkit that knows no screen coordinates tells the field's place in its window's.
+        const std::optional<FrontmostApplicationMonitor::ActiveWindow> window
+            = FrontmostApplicationMonitor::shared().activeWindowNow();
+        if (!window || !window->pid || *window->pid != field.pid.value_or(-1))
+            return std::nullopt;
+        const std::optional<QRect> frame = field.element.frame();
+        const std::optional<QRect> windowFrame = FrontmostApplicationMonitor::shared().windowFrame(window->window);
+        if (frame && windowFrame && !frame->intersects(*windowFrame))
+            return QStringLiteral("tells a place for its field outside its window");
+        return std::nullopt;
+    }
+
+    void tellOnce(const QString &name, const QString &why)
+    {
         if (m_toldNotChecked.contains(name))
             return;
         m_toldNotChecked.insert(name);
-        qCInfo(checkerLog).noquote() << name
-                                     << "runs natively on Wayland, which tells no other program where its text is on "
-                                        "the screen: its fields are not checked";
+        qCInfo(checkerLog).noquote() << why;
     }
 
     Mac_AXObserverController m_observer;
@@ -112,8 +167,9 @@ private:
     QMetaObject::Connection m_moves;
     QMetaObject::Connection m_waylandFocus;
     QMetaObject::Connection m_permissionChanges;
-    // The native Wayland applications the log told of.
+    // The applications the log told are not checked.
     QSet<QString> m_toldNotChecked;
+    std::optional<Placed> m_placed;
 };
 
 } // namespace

@@ -36,6 +36,10 @@ public:
     virtual std::optional<QString> ownApplicationId() = 0;
     // Whether the field's own spell checker marks a character of the range of text as misspelled.
     virtual bool marksMisspelled(const Mac_AXElement &field, const QString &text, TextRange range) = 0;
+    // Whether the field's text has a place on the screen to draw at: the application tells where its
+    // characters are, with some size, and puts the field inside the window the window manager shows.
+    // The log tells once per application why one has none.
+    virtual bool placesText(const Mac_FocusedFieldSnapshot &field) = 0;
 
     // Observes the process's focused field (nothing when none); each change reaches onChange.
     virtual void attach(std::optional<qint64> pid, std::function<void(ChangeKind)> onChange) = 0;

@@ -325,6 +325,9 @@ std::optional<Mac_CheckerEngine::CurrentField> Mac_CheckerEngine::currentField()
         return std::nullopt;
     if (trimmedWhiteSpaceAndLineBreaks(snapshot->value).isEmpty())
         return std::nullopt;
+    // Nothing could be drawn over it.
+    if (!m_services.desktop.placesText(*snapshot))
+        return std::nullopt;
     QString text = snapshot->value;
     return CurrentField{std::move(*snapshot), std::move(text)};
 }

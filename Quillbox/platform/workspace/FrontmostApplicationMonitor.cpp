@@ -152,6 +152,21 @@ std::optional<FrontmostApplicationMonitor::ActiveWindow> FrontmostApplicationMon
     return ActiveWindow{*window, windowPid(*window)};
 }
 
+std::optional<QRect> FrontmostApplicationMonitor::windowFrame(quint32 window)
+{
+    if (!m_connection || window == 0)
+        return std::nullopt;
+    const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(m_connection, window);
+    const xcb_translate_coordinates_cookie_t placeCookie
+        = xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
+    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, geometryCookie, nullptr));
+    const Reply<xcb_translate_coordinates_reply_t> place(
+        xcb_translate_coordinates_reply(m_connection, placeCookie, nullptr));
+    if (!geometry || !place)
+        return std::nullopt;
+    return QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
+}
+
 QList<FrontmostApplicationMonitor::Info> FrontmostApplicationMonitor::runningApplications()
 {
     QList<Info> applications;

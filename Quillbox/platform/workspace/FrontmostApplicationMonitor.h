@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -47,6 +48,9 @@ public:
     // The active window as the window manager names it now, asked of the display at each call; none
     // without a display or an active window.
     std::optional<ActiveWindow> activeWindowNow();
+    // Where the window's inside is on the screen, in the display's pixels; none without a display or
+    // for a window gone.
+    std::optional<QRect> windowFrame(quint32 window);
     // Whether the window manager names an active window. Under Xwayland it names none while a window
     // of a native Wayland application has the focus.
     bool hasActiveWindow() { return activeWindow().has_value(); }

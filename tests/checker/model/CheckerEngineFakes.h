@@ -5,6 +5,7 @@
 #include "Quillbox/platform/concurrency/MainQueue.h"
 
 #include <QList>
+#include <QSet>
 
 #include <algorithm>
 #include <coroutine>
@@ -20,6 +21,8 @@ public:
     std::optional<Mac_FocusedFieldSnapshot> field;
     std::optional<Application> frontmost = Application{QStringLiteral("org.example.Editor"), {}, 4242};
     std::optional<QString> ownId = QStringLiteral("quillbox");
+    // The applications that tell no place on the screen for their text.
+    QSet<QString> unplacedApps;
     bool trusted = true;
     bool isPolling = false;
     bool isAttached = false;
@@ -65,6 +68,10 @@ public:
         return std::any_of(markedMisspelled.begin(), markedMisspelled.end(), [&](TextRange marked) {
             return marked.location < range.end() && range.location < marked.end();
         });
+    }
+    bool placesText(const Mac_FocusedFieldSnapshot &snapshot) override
+    {
+        return !unplacedApps.contains(snapshot.appId.value_or(QString()));
     }
     void attach(std::optional<qint64> pid, std::function<void(ChangeKind)> handler) override
     {

@@ -688,8 +688,11 @@ TEST_F(CheckerEngineLoopbackTest, FieldsItMustNotCheckAreNeverSentAndNothingIsSh
         {"digits only", [](auto &field) { field.value = QStringLiteral("482913"); }},
         {"digits with spaces", [](auto &field) { field.value = QStringLiteral("4111 1111"); }},
         {"a card number", [](auto &field) { field.value = QStringLiteral("4111 1111 1111 1111"); }},
+        {"an application that tells no place for its text",
+         [](auto &field) { field.appId = QStringLiteral("org.example.Unplaced"); }},
     };
     settings->addBundleID(QStringLiteral("org.example.Blocked"));
+    desktop.unplacedApps.insert(QStringLiteral("org.example.Unplaced"));
     loopback.on("/v3/grammar")
         .respond(
             200,

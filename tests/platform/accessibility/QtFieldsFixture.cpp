@@ -1,5 +1,7 @@
-// A Qt window with a single-line entry, a multi-line view and a password field, and a window with a
-// field that shows less than its text, read by the desktop tests over AT-SPI. It takes commands on
+// A Qt window with a single-line entry, a multi-line view and a password field, a window with a
+// field that shows less than its text, and a window with a field ("misplaced") that tells its frame and
+// its characters' extents in its window's coordinates rather than the screen's, read by the desktop
+// tests over AT-SPI. It takes commands on
 // stdin ("focus <field>", "unfocus <field>", "set <field> <text>" where "\n" in the text of a
 // multi-line field is a line break, "caret multi <offset>", "scroll scrolled top|bottom|left|right",
 // "cursor multi <offset>", answered by a "cursor <x> <y> <width> <height>" line: where the multi-line
@@ -10,6 +12,7 @@
 // window until a field is focused. (The GTK fixture is the one that
 // counts reads of its password field.)
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QFormLayout>
@@ -25,10 +28,94 @@
 
 #include <unistd.h>
 
+namespace {
+
+// A line edit whose accessible interface places it and its text as if its window stood at the screen's
+// top-left corner, as toolkits that know no screen coordinates do.
+class MisplacedEdit : public QLineEdit
+{
+    using QLineEdit::QLineEdit;
+};
+
+class MisplacedEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit MisplacedEditAccessible(MisplacedEdit *edit)
+        : QAccessibleWidget(edit, QAccessible::EditableText)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.focusable = true;
+        return state;
+    }
+    QRect rect() const override { return inWindow(QRect(QPoint(0, 0), edit()->size())); }
+
+    void selection(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = edit()->selectionStart();
+        *endOffset = *startOffset < 0 ? -1 : *startOffset + int(edit()->selectedText().size());
+        if (*startOffset < 0)
+            *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return edit()->text().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(edit()->text().size()); }
+    QRect characterRect(int offset) const override
+    {
+        const QFontMetrics metrics = edit()->fontMetrics();
+        const QString text = edit()->text();
+        const QRect contents = edit()->contentsRect();
+        const int x = contents.left() + 2 + metrics.horizontalAdvance(text.left(offset));
+        const int width = offset < text.size() ? metrics.horizontalAdvance(text.at(offset)) : 1;
+        return inWindow(QRect(x, (edit()->height() - metrics.height()) / 2, width, metrics.height()));
+    }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    MisplacedEdit *edit() const { return static_cast<MisplacedEdit *>(widget()); }
+    QRect inWindow(const QRect &local) const { return local.translated(edit()->mapTo(edit()->window(), QPoint(0, 0))); }
+};
+
+// Asked before Qt's own interfaces, for each class the object is, from its own class up.
+QAccessibleInterface *misplacedEditFactory(const QString &, QObject *object)
+{
+    if (auto *edit = dynamic_cast<MisplacedEdit *>(object))
+        return new MisplacedEditAccessible(edit);
+    return nullptr;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     QApplication app(argc, argv);
+    QAccessible::installFactory(misplacedEditFactory);
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Qt fields"));
@@ -71,6 +158,14 @@ int main(int argc, char **argv)
     third.resize(320, 140);
     third.move(40, 420);
 
+    QWidget fourth;
+    fourth.setWindowTitle(QStringLiteral("Qt misplaced window"));
+    auto *misplaced = new MisplacedEdit(&fourth);
+    misplaced->setAccessibleName(QStringLiteral("Remark"));
+    misplaced->setGeometry(20, 20, 300, 30);
+    fourth.resize(340, 70);
+    fourth.move(500, 500);
+
     // Every selection a field is given is told, so a test sees what a write selected.
     const auto tellSelections = [](QWidget *edit, bool hasSelection) {
         if (hasSelection && edit->hasFocus()) {
@@ -91,6 +186,8 @@ int main(int argc, char **argv)
             return scrolled;
         if (name == u"password")
             return password;
+        if (name == u"misplaced")
+            return misplaced;
         return secondEdit;
     };
 
