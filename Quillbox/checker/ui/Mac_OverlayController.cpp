@@ -197,6 +197,8 @@ void Mac_OverlayController::beginChecking(const Mac_AXElement &field)
         m_statusLine.reveal(Mac_CheckerStatus::checking(), *anchor);
     else if (m_quietTimer != 0)
         m_heldStatus = Mac_CheckerStatus::checking();
+    else
+        m_statusLine.withdraw();
     startSafetyTimer();
 }
 
@@ -208,6 +210,9 @@ void Mac_OverlayController::showStatus(const Mac_CheckerStatus &status, const Ma
     if (!anchor) {
         if (m_quietTimer != 0)
             m_heldStatus = status;
+        else
+            // Shown once the field comes into view.
+            m_statusLine.withdraw(status);
         return;
     }
     m_statusLine.anchor = anchor;
@@ -219,8 +224,7 @@ void Mac_OverlayController::reposition()
 {
     // The text moved: its rectangles are asked for again.
     m_spanRects.clear();
-    if (const std::optional<Mac_StatusLine::Anchor> anchor = statusAnchor())
-        m_statusLine.move(*anchor);
+    followField();
     if (!m_window.isVisible() || m_currentSpans.isEmpty())
         return;
     m_isSuspended = true;
@@ -286,20 +290,33 @@ std::optional<Mac_StatusLine::Anchor> Mac_OverlayController::statusAnchor()
 {
     if (!m_field || readsHeld())
         return std::nullopt;
-    if (const std::optional<QRectF> start = m_desktop.textStartRect(*m_field)) {
-        qreal x = start->left();
-        if (const std::optional<QRectF> frame = m_desktop.frame(*m_field)) {
-            // Text set inside the field's padding: the bar stands just outside the field's left edge.
-            const qreal gap = start->left() - frame->left();
-            if (gap > statusLineGutterMin && gap < statusLineGutterMax)
-                x = frame->left();
-        }
-        return Mac_StatusLine::Anchor{x, start->center().y(), true};
-    }
-    const std::optional<QRectF> frame = m_desktop.frame(*m_field);
-    if (!frame)
-        return std::nullopt;
-    return Mac_StatusLine::Anchor{frame->left(), frame->top() + std::min(frame->height() * 0.5, 18.0), false};
+    const std::optional<QRectF> visible = m_desktop.frame(*m_field);
+    std::optional<Mac_StatusLine::Anchor> anchor;
+    if (const std::optional<QRectF> start = m_desktop.textStartRect(*m_field))
+        anchor = Mac_StatusLine::Anchor{start->left(), start->center().y(), true};
+    else if (visible)
+        anchor
+            = Mac_StatusLine::Anchor{visible->left(), visible->top() + std::min(visible->height() * 0.5, 18.0), false};
+    if (!anchor || !visible)
+        return anchor;
+    // The glyph stays over the field itself, never over what lies beside it: moved right past the
+    // field's left edge, left off its right one, and up or down into the part in view (its top first).
+    const QRectF glyph(Mac_StatusLine::glyphOrigin(*anchor), Mac_StatusLine::size);
+    qreal dx = std::min(0.0, visible->right() - glyph.right());
+    dx = std::max(dx, visible->left() - glyph.left());
+    qreal dy = std::min(0.0, visible->bottom() - glyph.bottom());
+    dy = std::max(dy, visible->top() - glyph.top());
+    anchor->textStartX += dx;
+    anchor->centerY += dy;
+    return anchor;
+}
+
+void Mac_OverlayController::followField()
+{
+    if (const std::optional<Mac_StatusLine::Anchor> anchor = statusAnchor())
+        m_statusLine.move(*anchor);
+    else if (!readsHeld())
+        m_statusLine.withdraw();
 }
 
 void Mac_OverlayController::startSafetyTimer()
@@ -324,10 +341,8 @@ void Mac_OverlayController::safetyTick()
 {
     if (readsHeld())
         return;
-    if (m_field) {
-        if (const std::optional<Mac_StatusLine::Anchor> anchor = statusAnchor())
-            m_statusLine.move(*anchor);
-    }
+    if (m_field)
+        followField();
     if (m_isSuspended || m_currentSpans.isEmpty())
         return;
     // The text changed under the squiggles: the engine's next result draws new ones.

@@ -41,8 +41,6 @@ public:
     };
     using HitTarget = OverlayDesktop::SpanRect;
 
-    static constexpr qreal statusLineGutterMin = 4;
-    static constexpr qreal statusLineGutterMax = 60;
     static constexpr qreal popoverHoverMargin = 10;
     static constexpr qreal statusLineHoverMarginX = 12;
     static constexpr qreal statusLineHoverMarginY = 8;
@@ -74,6 +72,8 @@ public:
     // The field moved, changed size or scrolled: the squiggles are withdrawn until repositionDelay after
     // the last such call, then laid out again.
     void reposition();
+    // Where the glyph goes: before the field's text start, inside the part of the field in view; none
+    // while none of the field is in view.
     std::optional<Mac_StatusLine::Anchor> statusAnchor();
     // A final status (findings, clean or failed) for the field, beside its text.
     void showStatus(const Mac_CheckerStatus &status, const Mac_AXElement &field);
@@ -116,6 +116,8 @@ private:
     };
 
     void showPendingFindings();
+    // Moves the glyph to the field's anchor, or withdraws it while the field is out of view.
+    void followField();
     bool layoutUnderlines();
     // The targets' underlines in the colours of the current scheme.
     QList<Mac_SquiggleLayerView::Underline> underlinesOf(const QList<HitTarget> &targets) const;

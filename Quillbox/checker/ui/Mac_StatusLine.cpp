@@ -44,6 +44,7 @@ void Mac_StatusLine::update(const Mac_CheckerStatus &status)
 {
     if (!anchor)
         return;
+    m_withdrawn.reset();
     if (!m_panel) {
         m_panel = std::make_unique<QWidget>(nullptr,
                                             Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
@@ -77,8 +78,21 @@ void Mac_StatusLine::update(const Mac_CheckerStatus &status)
 void Mac_StatusLine::move(const Anchor &at)
 {
     anchor = at;
-    if (m_panel && m_panel->isVisible())
+    if (const std::optional<Mac_CheckerStatus> withdrawn = std::exchange(m_withdrawn, std::nullopt))
+        update(*withdrawn);
+    else if (m_panel && m_panel->isVisible())
         m_panel->move(glyphOrigin(at).toPoint());
+}
+
+void Mac_StatusLine::withdraw(std::optional<Mac_CheckerStatus> status)
+{
+    if (!status)
+        status = shownStatus();
+    if (!status)
+        return;
+    m_withdrawn = status;
+    if (m_panel)
+        m_panel->hide();
 }
 
 void Mac_StatusLine::cancelReveal()
@@ -91,6 +105,7 @@ void Mac_StatusLine::cancelReveal()
 
 void Mac_StatusLine::orderOut()
 {
+    m_withdrawn.reset();
     if (m_panel)
         m_panel->hide();
 }

@@ -49,8 +49,12 @@ public:
     void reveal(const Mac_CheckerStatus &status, const Anchor &anchor);
     // Shows the status at the stored anchor; nothing without one.
     void update(const Mac_CheckerStatus &status);
-    // Stores the anchor; a visible glyph moves there showing what it shows.
+    // Stores the anchor; a visible glyph moves there showing what it shows, and a withdrawn one shows
+    // there again.
     void move(const Anchor &anchor);
+    // Hides the glyph while its field is out of view, to show again at the next move: with the status
+    // given, else with what it shows. Nothing when it shows nothing and no status is given.
+    void withdraw(std::optional<Mac_CheckerStatus> status = std::nullopt);
     void cancelReveal();
     // Hides the glyph; it keeps its panel and anchor.
     void orderOut();
@@ -66,6 +70,8 @@ public:
 private:
     std::unique_ptr<QWidget> m_panel;
     Scheduler::TimerId m_revealTimer = 0;
+    // What a withdrawn glyph shows when its field comes into view.
+    std::optional<Mac_CheckerStatus> m_withdrawn;
     std::shared_ptr<Mac_StatusLine *> m_self;
 };
 

@@ -253,7 +253,7 @@ TEST_F(OverlayControllerTest, TheWholeFieldSuggestionCorrectsEveryFindingOrFalls
     }
 }
 
-TEST_F(OverlayControllerTest, TheGlyphStandsBeforeTheTextOrJustOutsideThePaddedField)
+TEST_F(OverlayControllerTest, TheGlyphStandsBeforeTheTextInsideThePartOfTheFieldInView)
 {
     struct Case {
         const char *name;
@@ -263,14 +263,15 @@ TEST_F(OverlayControllerTest, TheGlyphStandsBeforeTheTextOrJustOutsideThePaddedF
     };
     const Case cases[] = {
         {"text 20 inside the frame", QRectF(120, 200, 8, 18), QRectF(100, 190, 400, 40),
-         Mac_StatusLine::Anchor{100, 209, true}},
-        {"a gap of exactly 4", QRectF(104, 200, 8, 18), QRectF(100, 190, 400, 40),
-         Mac_StatusLine::Anchor{104, 209, true}},
-        {"a gap of exactly 60", QRectF(160, 200, 8, 18), QRectF(100, 190, 400, 40),
-         Mac_StatusLine::Anchor{160, 209, true}},
+         Mac_StatusLine::Anchor{120, 209, true}},
+        // The glyph's 8 points would straddle the field's left edge.
+        {"text 2.5 inside the frame", QRectF(204.5, 200, 8, 18), QRectF(202, 190, 400, 40),
+         Mac_StatusLine::Anchor{210.5, 209, true}},
+        {"text at the bottom of the part in view", QRectF(120, 215, 8, 18), QRectF(100, 190, 400, 40),
+         Mac_StatusLine::Anchor{120, 219, true}},
         {"text start without a frame", QRectF(120, 200, 8, 18), std::nullopt, Mac_StatusLine::Anchor{120, 209, true}},
         {"a frame 50 high", std::nullopt, QRectF(100, 190, 400, 50), Mac_StatusLine::Anchor{100, 208, false}},
-        {"a frame 20 high", std::nullopt, QRectF(100, 190, 400, 20), Mac_StatusLine::Anchor{100, 200, false}},
+        {"a frame 20 high", std::nullopt, QRectF(100, 190, 400, 20), Mac_StatusLine::Anchor{100, 201, false}},
         {"nothing", std::nullopt, std::nullopt, std::nullopt},
     };
     controller->setField(Mac_AXElement());
@@ -282,6 +283,28 @@ TEST_F(OverlayControllerTest, TheGlyphStandsBeforeTheTextOrJustOutsideThePaddedF
     }
     controller->setField(std::nullopt);
     EXPECT_FALSE(controller->statusAnchor());
+}
+
+TEST_F(OverlayControllerTest, TheGlyphGoesWhileNoneOfTheFieldIsInViewAndComesBackWithIt)
+{
+    desktop.textStart = QRectF(120, 200, 8, 18);
+    desktop.fieldFrame = QRectF(100, 190, 400, 40);
+    controller->showStatus(Mac_CheckerStatus::issues(1), Mac_AXElement());
+    ASSERT_EQ(controller->statusLine().shownStatus(), Mac_CheckerStatus::issues(1));
+    // Scrolled out of the page.
+    desktop.textStart.reset();
+    desktop.fieldFrame.reset();
+    controller->reposition();
+    EXPECT_FALSE(controller->statusLine().frameIfVisible());
+    // A result that comes meanwhile waits for the field too.
+    controller->showStatus(Mac_CheckerStatus::clean(), Mac_AXElement());
+    EXPECT_FALSE(controller->statusLine().frameIfVisible());
+    desktop.textStart = QRectF(120, 300, 8, 18);
+    desktop.fieldFrame = QRectF(100, 290, 400, 40);
+    controller->reposition();
+    EXPECT_EQ(controller->statusLine().shownStatus(), Mac_CheckerStatus::clean());
+    EXPECT_EQ(controller->statusLine().frameIfVisible()->topLeft(),
+              Mac_StatusLine::glyphOrigin({120, 309, true}).toPoint());
 }
 
 TEST_F(OverlayControllerTest, AFastCheckNeverPulsesAndASlowOneDoesAfterTheRevealDelay)
@@ -311,6 +334,7 @@ TEST_F(OverlayControllerTest, AFastCheckNeverPulsesAndASlowOneDoesAfterTheReveal
     }
     // A second begin while checking only moves the glyph: the pulse is not started again.
     desktop.textStart = QRectF(300, 400, 8, 18);
+    desktop.fieldFrame = QRectF(280, 390, 400, 40);
     controller->beginChecking(Mac_AXElement());
     EXPECT_FALSE(controller->statusLine().hasPendingReveal());
     EXPECT_EQ(controller->statusLine().frameIfVisible()->topLeft(),

@@ -62,10 +62,12 @@ std::optional<QRect> redAround(const QRect &word)
     return redIn(word.adjusted(-16, -4, 16, 10));
 }
 
-// The status glyph stands just before the field's left edge, red while the field has findings.
+// The status glyph stands inside the field, by its left edge, red while the field has findings; none of
+// it lies over what is left of the field.
 bool glyphShowsIssues(const QRect &field)
 {
-    return redIn({field.left() - 16, field.top(), 18, field.height()}).has_value();
+    return redIn({field.left(), field.top(), 12, field.height()}).has_value()
+        && !redIn({field.left() - 16, field.top(), 16, field.height()});
 }
 
 // The wave runs along the word's bottom edge, from its left to its right end.
