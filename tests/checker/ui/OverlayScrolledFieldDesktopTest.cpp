@@ -15,6 +15,7 @@
 #include "Quillbox/platform/display/DesktopCompositor.h"
 #include "support/AtspiTreeReader.h"
 #include "support/ChromiumPage.h"
+#include "support/RunTool.h"
 
 #include <QCursor>
 #include <QDir>
@@ -613,6 +614,38 @@ TEST_F(OverlayScrolledPageDesktopTest, OnlyTheFindingInViewIsDrawnUnderItsCharac
     const QRect area = wave->toAlignedRect().adjusted(-80, -80, 200, 60);
     expectWavesOnScreen(spans);
     saveShot(screenArea(area), QStringLiteral("scrolled-page-chromium"));
+}
+
+// The wheel scrolls the page on until the whole textarea is above the view: the glyph goes with it, and
+// comes back when the page is scrolled back.
+TEST_F(OverlayScrolledPageDesktopTest, TheGlyphGoesWhileNoneOfTheFieldIsInView)
+{
+    const QString text
+        = QStringLiteral("Teh first line\nthe secnd line\nthe third line\na fourth wrod\nthe fifth line\n"
+                         "the sixth line\nthe seventh line\nline 8 has a wrld in it");
+    const std::optional<Mac_FocusedFieldSnapshot> snapshot = awaitField(m_browser.pid(), text);
+    ASSERT_TRUE(snapshot) << "Chromium's textarea was not focused";
+    const std::optional<AtspiBus::Address> field = AtspiBus::addressOf(snapshot->element.object());
+    ASSERT_TRUE(field);
+    const std::optional<QRect> frame = reader.extents(field->service, field->path);
+    ASSERT_TRUE(frame);
+    controller->show({spelling(text, QStringLiteral("wrod"), QStringLiteral("word"))}, snapshot->element, text, false);
+    controller->showStatus(Mac_CheckerStatus::issues(1), snapshot->element);
+    ASSERT_TRUE(test::spinUntil([&] { return controller->statusLine().frameIfVisible().has_value(); }, 30s));
+
+    const QRectF inView = Mac_AXGeometry::toScreen(*frame, Mac_AXGeometry::devicePixelRatio());
+    const QPoint below = QPointF(inView.center().x(), inView.bottom() + 120).toPoint();
+    ASSERT_TRUE(test::xdotool({QStringLiteral("mousemove"), QString::number(below.x()), QString::number(below.y())}));
+    ASSERT_TRUE(test::xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"),
+                               QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")}));
+    EXPECT_TRUE(test::spinUntil([&] { return !controller->statusLine().frameIfVisible(); }, 30s))
+        << "the glyph stays while the field is out of view";
+    saveShot(screenArea(inView.toAlignedRect().adjusted(-80, -320, 200, 60)), QStringLiteral("scrolled-away-chromium"));
+
+    ASSERT_TRUE(test::xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"),
+                               QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("4")}));
+    EXPECT_TRUE(test::spinUntil([&] { return controller->statusLine().frameIfVisible().has_value(); }, 30s))
+        << "the glyph did not come back with the field";
 }
 
 } // namespace
