@@ -58,7 +58,11 @@ QCoro::Task<QList<RecognizedText>> AppleVisionOcr::createRequest(QImage image) c
 QList<RecognizedText> AppleVisionOcr::recognizeText(const QImage &image, const QStringList &languageCodes) const
 {
     const QStringList languages = recognitionLanguages(languageCodes, TextRecognizer::availableLanguages());
-    const std::optional<QList<RecognizedLine>> lines = TextRecognizer::recognizeInDetectedScript(image, languages);
+    return makeRecognizedTexts(TextRecognizer::recognizeInDetectedScript(image, languages));
+}
+
+QList<RecognizedText> AppleVisionOcr::makeRecognizedTexts(const std::optional<QList<RecognizedLine>> &lines)
+{
     QList<RecognizedText> boxes;
     for (const RecognizedLine &line : lines.value_or(QList<RecognizedLine>()))
         boxes.append(RecognizedText::fromLine(line));

@@ -7,7 +7,11 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 namespace quillbox {
+
+struct RecognizedLine;
 
 // On-device recognition of the lines of text in an image. It holds no state, so one instance
 // serves every request; the image window uses shared().
@@ -32,6 +36,10 @@ public:
     QCoro::Task<QList<RecognizedText>> createRequest(QImage image) const;
     // The same work on the calling thread, for the codes of the user's languages.
     QList<RecognizedText> recognizeText(const QImage &image, const QStringList &languageCodes) const;
+
+private:
+    // A box for each line, in the engine's order; none when recognition failed.
+    static QList<RecognizedText> makeRecognizedTexts(const std::optional<QList<RecognizedLine>> &lines);
 };
 
 } // namespace quillbox

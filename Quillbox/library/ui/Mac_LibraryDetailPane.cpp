@@ -296,9 +296,9 @@ void Mac_LibraryDetailPane::renderAddTagOverlay(const Mac_LibraryEntry &entry, c
         return;
     }
     m_offeredTags = LibraryAddTagMenu::offeredTags(data.tagCounts, data.tagNames);
-    if (!m_overlay) {
-        m_overlay = new Mac_DismissableOverlay(this);
-        connect(m_overlay, &Mac_DismissableOverlay::dismissed, this, [this] {
+    if (!m_addTagDropdownOverlay) {
+        m_addTagDropdownOverlay = new Mac_DismissableOverlay(this);
+        connect(m_addTagDropdownOverlay, &Mac_DismissableOverlay::dismissed, this, [this] {
             m_viewModel.setAddTagQuery(QString());
             m_viewModel.setAddTagDropdownOpen(false);
         });
@@ -313,11 +313,11 @@ void Mac_LibraryDetailPane::renderAddTagOverlay(const Mac_LibraryEntry &entry, c
                                                               m_actions.addTagFromQuery();
                                                               m_viewModel.setAddTagDropdownOpen(false);
                                                           }},
-                                                         m_overlay);
+                                                         m_addTagDropdownOverlay);
         connect(m_addTagDropdown, &Mac_LibraryAddTagDropdown::queryChanged, this,
                 [this](const QString &query) { m_viewModel.setAddTagQuery(query); });
-        m_overlay->setContent(m_addTagDropdown);
-        m_overlay->show();
+        m_addTagDropdownOverlay->setContent(m_addTagDropdown);
+        m_addTagDropdownOverlay->show();
     } else {
         m_addTagDropdown->setQuery(m_viewModel.addTagQuery());
     }
@@ -326,10 +326,10 @@ void Mac_LibraryDetailPane::renderAddTagOverlay(const Mac_LibraryEntry &entry, c
 
 void Mac_LibraryDetailPane::placeAddTagDropdown()
 {
-    if (!m_overlay || !m_addTagDropdown || !m_tagsEditor || !m_entry)
+    if (!m_addTagDropdownOverlay || !m_addTagDropdown || !m_tagsEditor || !m_entry)
         return;
-    m_overlay->setGeometry(rect());
-    m_overlay->raise();
+    m_addTagDropdownOverlay->setGeometry(rect());
+    m_addTagDropdownOverlay->raise();
     const StyledButton *button = m_tagsEditor->addTagButton();
     const QRectF anchor(QPointF(button->mapTo(this, QPoint(0, 0))), QSizeF(button->size()));
     const qreal height
@@ -339,11 +339,11 @@ void Mac_LibraryDetailPane::placeAddTagDropdown()
 
 void Mac_LibraryDetailPane::closeAddTagOverlay()
 {
-    if (m_overlay) {
-        m_overlay->hide();
-        m_overlay->deleteLater();
+    if (m_addTagDropdownOverlay) {
+        m_addTagDropdownOverlay->hide();
+        m_addTagDropdownOverlay->deleteLater();
     }
-    m_overlay = nullptr;
+    m_addTagDropdownOverlay = nullptr;
     m_addTagDropdown = nullptr;
 }
 

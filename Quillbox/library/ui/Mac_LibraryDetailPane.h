@@ -61,7 +61,7 @@ public:
     Mac_LibraryDetailTagsEditor *tagsEditor() const { return m_tagsEditor; }
     Mac_LibrarySyncFooter *syncFooter() const { return m_syncFooter; }
     Mac_LibraryAddTagDropdown *addTagDropdown() const { return m_addTagDropdown; }
-    Mac_DismissableOverlay *addTagOverlay() const { return m_overlay; }
+    Mac_DismissableOverlay *addTagDropdownOverlay() const { return m_addTagDropdownOverlay; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -105,7 +105,7 @@ private:
     QPointer<Mac_AlternativesView> m_alternatives;
     QPointer<Mac_UsageExamplesView> m_analysisCard;
     QPointer<Mac_LibraryDetailTagsEditor> m_tagsEditor;
-    QPointer<Mac_DismissableOverlay> m_overlay;
+    QPointer<Mac_DismissableOverlay> m_addTagDropdownOverlay;
     QPointer<Mac_LibraryAddTagDropdown> m_addTagDropdown;
     QList<QString> m_offeredTags;
     // Raised at every change of selection: a swap still fading never lands on another entry.

@@ -118,7 +118,7 @@ TEST_F(LibraryViewTest, ATagTypedInTheAddTagDropdownIsAddedAndAClickBesideItDism
     dropdown = open();
     ASSERT_TRUE(dropdown);
     QTest::keyClicks(dropdown->searchField(), QStringLiteral("Other"));
-    Mac_DismissableOverlay *overlay = pane->addTagOverlay();
+    Mac_DismissableOverlay *overlay = pane->addTagDropdownOverlay();
     const QPoint beside(overlay->width() - 2, overlay->height() - 2);
     ASSERT_FALSE(dropdown->geometry().contains(beside));
     QTest::mouseClick(overlay, Qt::LeftButton, {}, beside);
