@@ -351,8 +351,15 @@ void Mac_OverlayController::safetyTick()
         clear();
         return;
     }
-    if (m_window.isVisible())
-        layoutUnderlines();
+    // Findings scrolled out of view lose their waves, and get them back once in view again.
+    if (layoutUnderlines()) {
+        if (!m_window.isVisible())
+            m_window.orderFront();
+    } else if (m_window.isVisible()) {
+        m_hitTargets.clear();
+        squiggleView().setUnderlines({});
+        m_window.orderOut();
+    }
 }
 
 QPointF Mac_OverlayController::eventPoint(QPointF viewPoint)

@@ -632,14 +632,21 @@ TEST_F(OverlayScrolledPageDesktopTest, TheGlyphGoesWhileNoneOfTheFieldIsInView)
     controller->show({spelling(text, QStringLiteral("wrod"), QStringLiteral("word"))}, snapshot->element, text, false);
     controller->showStatus(Mac_CheckerStatus::issues(1), snapshot->element);
     ASSERT_TRUE(test::spinUntil([&] { return controller->statusLine().frameIfVisible().has_value(); }, 30s));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return drawn(spelling(text, QStringLiteral("wrod"), QStringLiteral("word"))).has_value(); }, 30s));
 
     const QRectF inView = Mac_AXGeometry::toScreen(*frame, Mac_AXGeometry::devicePixelRatio());
     const QPoint below = QPointF(inView.center().x(), inView.bottom() + 120).toPoint();
     ASSERT_TRUE(test::xdotool({QStringLiteral("mousemove"), QString::number(below.x()), QString::number(below.y())}));
     ASSERT_TRUE(test::xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"),
                                QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")}));
+    const std::optional<QRectF> wave = drawn(spelling(text, QStringLiteral("wrod"), QStringLiteral("word")));
+    ASSERT_TRUE(wave);
     EXPECT_TRUE(test::spinUntil([&] { return !controller->statusLine().frameIfVisible(); }, 30s))
         << "the glyph stays while the field is out of view";
+    // Nor is the wave left where the word was.
+    EXPECT_TRUE(test::spinUntil(
+        [&] { return !hasSquiggleRed(screenArea(wave->toAlignedRect().adjusted(-2, -2, 2, 2))); }, 30s));
     saveShot(screenArea(inView.toAlignedRect().adjusted(-80, -320, 200, 60)), QStringLiteral("scrolled-away-chromium"));
 
     ASSERT_TRUE(test::xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"),
