@@ -1,3 +1,5 @@
+#include "Quillbox/checker/model/Mac_CheckerCustomRulesStore.h"
+#include "Quillbox/checker/model/Mac_CheckerIgnoreWordsStore.h"
 #include "Quillbox/checker/model/Mac_CheckerSettingsStore.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Fonts.h"
@@ -761,11 +763,26 @@ TEST(SettingsSupportPanelTest, EachRowOpensItsAddress)
     EXPECT_EQ(opener.openedURLs().size(), 4) << "text that is no address is ignored";
 }
 
-TEST(SettingsViewTest, EveryTabStopOfEveryPageHasARoleAndAName)
+// The whole settings window. Its checker pages make the checker's shared stores over this case's
+// authentication service and settings; they go with the case, as the program's go with the program, so
+// that no answer of this case's cloud listener reaches them in a later one.
+class SettingsViewTest : public testing::Test
 {
+protected:
+    ~SettingsViewTest() override
+    {
+        delete &Mac_CheckerSettingsStore::shared();
+        delete &Mac_CheckerCustomRulesStore::shared();
+        delete &Mac_CheckerIgnoreWordsStore::shared();
+    }
+
     test::FakeCloudAuth auth;
     test::FakeGlobalHotKeys hotKeys;
-    Mac_GlobalHotkeyService service(&hotKeys);
+    Mac_GlobalHotkeyService service{&hotKeys};
+};
+
+TEST_F(SettingsViewTest, EveryTabStopOfEveryPageHasARoleAndAName)
+{
     Mac_SettingsView view({.hotkeys = &service});
     view.resize(720, 560);
     view.show();
@@ -791,11 +808,8 @@ TEST(SettingsViewTest, EveryTabStopOfEveryPageHasARoleAndAName)
     }
 }
 
-TEST(SettingsViewTest, StartsAtGeneralAndKeepsTheSidebarWidthAsItGrows)
+TEST_F(SettingsViewTest, StartsAtGeneralAndKeepsTheSidebarWidthAsItGrows)
 {
-    test::FakeCloudAuth auth;
-    test::FakeGlobalHotKeys hotKeys;
-    Mac_GlobalHotkeyService service(&hotKeys);
     for (int opening = 0; opening < 2; ++opening) {
         Mac_SettingsView view({.hotkeys = &service});
         EXPECT_EQ(view.minimumSize(), QSize(720, 560));
@@ -830,11 +844,8 @@ TEST(SettingsViewTest, StartsAtGeneralAndKeepsTheSidebarWidthAsItGrows)
 
 // The desktop switches between light and dark while Settings is open: no text keeps the other
 // scheme's colour, which would leave dark text on a dark window or light text on a light one.
-TEST(SettingsViewTest, EveryTextOfEveryPageFollowsAPaletteSwitch)
+TEST_F(SettingsViewTest, EveryTextOfEveryPageFollowsAPaletteSwitch)
 {
-    test::FakeCloudAuth auth;
-    test::FakeGlobalHotKeys hotKeys;
-    Mac_GlobalHotkeyService service(&hotKeys);
     Mac_SettingsView view({.hotkeys = &service});
     view.resize(720, 560);
     view.show();
