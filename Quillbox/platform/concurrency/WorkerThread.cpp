@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QMutex>
+#include <QThread>
 #include <QThreadPool>
 
 namespace quillbox {
@@ -17,13 +18,16 @@ QList<QThreadPool *> &pools()
     return made;
 }
 
-// Runs in the application object's destructor, before main returns.
+// Runs in the application object's destructor, before main returns. The threads themselves are
+// left to end with the process: waitForDone() would also end and join them, and a thread ending while
+// the process exits can be caught halfway by the leak check, its thread data counted as lost.
 void finishPools()
 {
     const QMutexLocker locker(&poolsLock);
     for (QThreadPool *pool : std::as_const(pools())) {
         pool->clear();
-        pool->waitForDone();
+        while (pool->activeThreadCount() > 0)
+            QThread::msleep(5);
     }
 }
 
