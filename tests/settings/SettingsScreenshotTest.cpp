@@ -11,6 +11,7 @@
 #include "Quillbox/settings/SettingsAlert.h"
 #include "Quillbox/shell/HotkeyCombo.h"
 #include "Quillbox/shell/Mac_GlobalHotkeyService.h"
+#include "settings/SharedCheckerStoresReset.h"
 #include "support/DrawnText.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FakeGlobalHotKeys.h"
@@ -58,6 +59,7 @@ protected:
     test::FakeCloudAuth auth;
     test::FakeGlobalHotKeys hotKeys;
     Mac_GlobalHotkeyService service{&hotKeys};
+    test::SharedCheckerStoresReset checkerStores;
 };
 
 TEST_P(SettingsScreenshotTest, EverySection)

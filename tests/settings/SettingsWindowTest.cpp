@@ -1,5 +1,3 @@
-#include "Quillbox/checker/model/Mac_CheckerCustomRulesStore.h"
-#include "Quillbox/checker/model/Mac_CheckerIgnoreWordsStore.h"
 #include "Quillbox/checker/model/Mac_CheckerSettingsStore.h"
 #include "Quillbox/design/Appearance.h"
 #include "Quillbox/design/Fonts.h"
@@ -25,6 +23,7 @@
 #include "Quillbox/store/AccountDeletion.h"
 #include "Quillbox/store/AuthenticationViewModel.h"
 #include "Quillbox/store/CloudUserArea.h"
+#include "settings/SharedCheckerStoresReset.h"
 #include "support/CloudAwait.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FakeGlobalHotKeys.h"
@@ -763,22 +762,14 @@ TEST(SettingsSupportPanelTest, EachRowOpensItsAddress)
     EXPECT_EQ(opener.openedURLs().size(), 4) << "text that is no address is ignored";
 }
 
-// The whole settings window. Its checker pages make the checker's shared stores over this case's
-// authentication service and settings; they go with the case, as the program's go with the program, so
-// that no answer of this case's cloud listener reaches them in a later one.
+// The whole settings window, with the checker's shared stores its pages make going with the case.
 class SettingsViewTest : public testing::Test
 {
 protected:
-    ~SettingsViewTest() override
-    {
-        delete &Mac_CheckerSettingsStore::shared();
-        delete &Mac_CheckerCustomRulesStore::shared();
-        delete &Mac_CheckerIgnoreWordsStore::shared();
-    }
-
     test::FakeCloudAuth auth;
     test::FakeGlobalHotKeys hotKeys;
     Mac_GlobalHotkeyService service{&hotKeys};
+    test::SharedCheckerStoresReset checkerStores;
 };
 
 TEST_F(SettingsViewTest, EveryTabStopOfEveryPageHasARoleAndAName)
