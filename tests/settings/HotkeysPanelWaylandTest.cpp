@@ -8,6 +8,7 @@
 #include "Quillbox/shell/HotkeyCombo.h"
 #include "Quillbox/shell/Mac_GlobalHotkeyService.h"
 #include "settings/SettingsScreenshot.h"
+#include "settings/SharedCheckerStoresReset.h"
 #include "support/FakeCloudAuth.h"
 #include "support/SpinUntil.h"
 #include "support/TestPortalControl.h"
@@ -54,6 +55,7 @@ protected:
     }
 
     test::FakeCloudAuth auth;
+    test::SharedCheckerStoresReset checkerStores;
 };
 
 TEST_F(HotkeysPanelWaylandTest, ThePanelShowsTheDesktopsKeyAndARecordedCombinationIsBoundAnew)

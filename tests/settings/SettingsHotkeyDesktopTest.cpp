@@ -4,6 +4,7 @@
 #include "Quillbox/settings/Mac_SettingsHotkeysPanel.h"
 #include "Quillbox/settings/Mac_SettingsView.h"
 #include "Quillbox/shell/Mac_GlobalHotkeyService.h"
+#include "settings/SharedCheckerStoresReset.h"
 #include "support/FakeCloudAuth.h"
 #include "support/RunTool.h"
 #include "support/SpinUntil.h"
@@ -73,6 +74,7 @@ protected:
 
     const HotkeyCombo controlOptionK{.keyCode = 40, .modifiers = HotkeyCombo::controlKey | HotkeyCombo::optionKey};
     test::FakeCloudAuth auth;
+    test::SharedCheckerStoresReset checkerStores;
     // The program's own service, as the view uses it.
     Mac_GlobalHotkeyService &service = Mac_GlobalHotkeyService::shared();
     Mac_SettingsView view{{}};

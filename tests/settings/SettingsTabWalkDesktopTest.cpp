@@ -1,6 +1,7 @@
 #include "Quillbox/checker/model/Mac_CheckerSettingsStore.h"
 #include "Quillbox/settings/Mac_SettingsView.h"
 #include "Quillbox/shell/Mac_GlobalHotkeyService.h"
+#include "settings/SharedCheckerStoresReset.h"
 #include "support/FakeCloudAuth.h"
 #include "support/FakeGlobalHotKeys.h"
 #include "support/ProgramOnDesktop.h"
@@ -35,6 +36,7 @@ TEST_P(SettingsTabWalkHost, SettingsWindow)
     if (!WindowHost::isHost())
         GTEST_SKIP() << "shown only for the Tab walk, in a process of its own";
     test::FakeCloudAuth auth;
+    test::SharedCheckerStoresReset checkerStores;
     if (GetParam())
         auth.setCurrentUser(CloudUser(QStringLiteral("uid-ada"), QStringLiteral("ada@example.com"), false));
     Mac_CheckerSettingsStore::shared().setIsEnabled(true);
