@@ -1,25 +1,14 @@
 #include "Quillbox/platform/keychain/SecretServiceKeychain.h"
 
 #include "Quillbox/platform/keychain/SecretServiceConnection.h"
-#include "Quillbox/platform/loader/SharedLibrary.h"
+#include "Quillbox/platform/loader/ModuleEntryPoint.h"
 
 namespace quillbox {
 
 namespace {
 
-struct SecretServiceModule {
-    decltype(&quillbox_connect_secret_service) connect = nullptr;
-
-    static const SecretServiceModule *get()
-    {
-        return SharedLibrary::entryPoints<SecretServiceModule>(
-            "libquillbox-secret-service.so", "The Secret Service",
-            [](SharedLibrary &library, SecretServiceModule &api) {
-                library.resolve(api.connect, "quillbox_connect_secret_service");
-            },
-            SharedLibrary::Location::besideProgram);
-    }
-};
+constinit ModuleEntryPoint<decltype(quillbox_connect_secret_service)>
+    connectSecretService("libquillbox-secret-service.so", "The Secret Service", "quillbox_connect_secret_service");
 
 } // namespace
 
@@ -32,10 +21,10 @@ SecretServiceKeychain::~SecretServiceKeychain() = default;
 
 std::unique_ptr<SecretServiceKeychain> SecretServiceKeychain::connect(std::chrono::milliseconds deadline)
 {
-    const SecretServiceModule *module = SecretServiceModule::get();
-    if (!module)
+    auto *connect = connectSecretService.get();
+    if (!connect)
         return nullptr;
-    std::unique_ptr<SecretServiceConnection> service(module->connect(deadline.count()));
+    std::unique_ptr<SecretServiceConnection> service(connect(deadline.count()));
     if (!service)
         return nullptr;
     return std::unique_ptr<SecretServiceKeychain>(new SecretServiceKeychain(std::move(service)));

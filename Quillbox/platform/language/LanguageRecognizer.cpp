@@ -1,7 +1,7 @@
 #include "Quillbox/platform/language/LanguageRecognizer.h"
 
 #include "Quillbox/platform/language/DetectedLanguages.h"
-#include "Quillbox/platform/loader/SharedLibrary.h"
+#include "Quillbox/platform/loader/ModuleEntryPoint.h"
 
 #include <algorithm>
 
@@ -10,19 +10,8 @@ namespace quillbox {
 namespace {
 
 // CLD2 is C++ only, so it is reached through a module of ours, opened on the first detection.
-struct DetectionModule {
-    decltype(&quillbox_detect_languages) detect = nullptr;
-
-    static const DetectionModule *get()
-    {
-        return SharedLibrary::entryPoints<DetectionModule>(
-            "libquillbox-language-detection.so", "Language detection",
-            [](SharedLibrary &library, DetectionModule &api) {
-                library.resolve(api.detect, "quillbox_detect_languages");
-            },
-            SharedLibrary::Location::besideProgram);
-    }
-};
+constinit ModuleEntryPoint<decltype(quillbox_detect_languages)>
+    detectLanguages("libquillbox-language-detection.so", "Language detection", "quillbox_detect_languages");
 
 QString systemCode(const char *cld2Code)
 {
@@ -68,9 +57,9 @@ QList<LanguageHypothesis> LanguageRecognizer::hypotheses(const QString &text, in
     const QByteArray utf8 = interchangeValid(text).toUtf8();
     if (utf8.isEmpty() || maximum <= 0)
         return result;
-    const DetectionModule *module = DetectionModule::get();
+    auto *detect = detectLanguages.get();
     DetectedLanguages found;
-    if (!module || !module->detect(utf8.constData(), static_cast<int>(utf8.size()), &found))
+    if (!detect || !detect(utf8.constData(), static_cast<int>(utf8.size()), &found))
         return result;
     const double weight = found.reliable ? 1.0 : 0.5;
     for (int i = 0; i < 3 && found.codes[i] && result.size() < maximum; ++i)

@@ -34,15 +34,15 @@ public:
         function = reinterpret_cast<Function *>(symbol(name));
     }
 
-    // The table of a library's entry points, filled by resolveAll on the first call from any thread
-    // and kept for the process; nullptr when the library or one of them is missing (logged once).
+    // The table of a system library's entry points, filled by resolveAll on the first call from any
+    // thread and kept for the process; nullptr when the library or one of them is missing (logged
+    // once). A module of the program's own has one entry point: ModuleEntryPoint.
     template<typename Api>
     static const Api *entryPoints(const char *fileName, const char *feature,
-                                  void (*resolveAll)(SharedLibrary &library, Api &api),
-                                  Location location = Location::system)
+                                  void (*resolveAll)(SharedLibrary &library, Api &api))
     {
         static const std::unique_ptr<const Api> loaded = [&]() -> std::unique_ptr<const Api> {
-            static SharedLibrary library(fileName, feature, location);
+            static SharedLibrary library(fileName, feature);
             auto api = std::make_unique<Api>();
             resolveAll(library, *api);
             if (!library.isUsable())

@@ -1,6 +1,6 @@
 #include "Quillbox/platform/speech/TextToSpeechEngine.h"
 
-#include "Quillbox/platform/loader/SharedLibrary.h"
+#include "Quillbox/platform/loader/ModuleEntryPoint.h"
 #include "Quillbox/platform/speech/SpeechService.h"
 
 #include <QTimer>
@@ -9,19 +9,8 @@ namespace quillbox {
 
 namespace {
 
-struct SpeechModule {
-    decltype(&quillbox_create_speech_service) createService = nullptr;
-
-    static const SpeechModule *get()
-    {
-        return SharedLibrary::entryPoints<SpeechModule>(
-            "libquillbox-speech.so", "Speech",
-            [](SharedLibrary &library, SpeechModule &api) {
-                library.resolve(api.createService, "quillbox_create_speech_service");
-            },
-            SharedLibrary::Location::besideProgram);
-    }
-};
+constinit ModuleEntryPoint<decltype(quillbox_create_speech_service)>
+    createSpeechService("libquillbox-speech.so", "Speech", "quillbox_create_speech_service");
 
 } // namespace
 
@@ -37,9 +26,9 @@ SpeechService *TextToSpeechEngine::service() const
     if (m_opened)
         return m_service.get();
     m_opened = true;
-    if (const SpeechModule *module = SpeechModule::get()) {
+    if (auto *createService = createSpeechService.get()) {
         auto *self = const_cast<TextToSpeechEngine *>(this);
-        m_service.reset(module->createService(
+        m_service.reset(createService(
             [](void *context) { Q_EMIT static_cast<TextToSpeechEngine *>(context)->utteranceFinished(); }, self));
     }
     return m_service.get();
