@@ -6,23 +6,14 @@
 // came. Every method call the fixture receives on the accessibility bus is counted with dbus-monitor,
 // and those that walk a tree (children asked for) are counted apart.
 
-#include "AnsweringGateway.h"
 #include "BusCallCounter.h"
 #include "FixtureProcess.h"
-#include "SignedInAuth.h"
+#include "FollowingChecker.h"
 
-#include "Quillbox/checker/model/Mac_CheckerCustomRulesStore.h"
-#include "Quillbox/checker/model/Mac_CheckerEngine.h"
-#include "Quillbox/checker/model/Mac_CheckerIgnoreWordsStore.h"
-#include "Quillbox/checker/model/Mac_CheckerOnboardingCoordinator.h"
-#include "Quillbox/checker/model/Mac_CheckerSessionDismissStore.h"
-#include "Quillbox/checker/model/Mac_CheckerSettingsStore.h"
-#include "Quillbox/checker/ui/Mac_OverlayController.h"
 #include "Quillbox/platform/accessibility/AtspiBus.h"
 #include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QProcess>
@@ -32,17 +23,9 @@
 
 using namespace quillbox;
 using bench::awaitLine;
-using bench::spinUntil;
+using bench::runFor;
 
 namespace {
-
-void runFor(int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-}
 
 // The calls the service received while the event loop ran for 10 s, by member.
 QMap<QString, int> callsDuring10s(const QString &busAddress, const QString &service)
@@ -96,8 +79,7 @@ int main(int argc, char **argv)
                       .original = word,
                       .suggestion = word});
     }
-    Mac_OverlayController controller(OverlayDesktop::standard(),
-                                     {Mac_CheckerIgnoreWordsStore::shared(), Mac_CheckerSessionDismissStore::shared()});
+    Mac_OverlayController controller(OverlayDesktop::standard(), bench::overlayStores());
     controller.show(spans, snapshot->element, value, false);
     if (controller.hitTargets().size() != spans.size()) {
         std::fprintf(stderr, "only %lld of %lld findings were placed\n", qlonglong(controller.hitTargets().size()),
@@ -122,27 +104,17 @@ int main(int argc, char **argv)
         = unplaced ? AtspiBus::addressOf(unplaced->element.object()) : std::nullopt;
     if (!gtk4Address)
         return 1;
-    bench::AnsweringGateway gateway(GrammarSpansResponse{}, GrammarSpansResponse{});
-    bench::SignedInAuth auth;
-    Mac_CheckerEngine engine({CheckerDesktop::standard(), gateway, auth, Mac_CheckerSettingsStore::shared(),
-                              Mac_CheckerCustomRulesStore::shared(), Mac_CheckerIgnoreWordsStore::shared(),
-                              Mac_CheckerSessionDismissStore::shared(), Mac_CheckerOnboardingCoordinator::shared()});
-    Mac_OverlayController overlay(OverlayDesktop::standard(),
-                                  {Mac_CheckerIgnoreWordsStore::shared(), Mac_CheckerSessionDismissStore::shared()});
-    overlay.follow(engine);
-    engine.wire();
-    if (!spinUntil([&] { return engine.isRunning(); }, 30000)) {
-        std::fprintf(stderr, "the engine did not start: is accessibility enabled on the bus?\n");
+    bench::FollowingChecker checker(GrammarSpansResponse{}, GrammarSpansResponse{});
+    if (!checker.start(30000))
         return 1;
-    }
     runFor(1500);
     // The text comes again, as typing brings it.
     gtk4.write(("set multi " + value + " again\n").toUtf8());
     awaitLine(gtk4, "ok");
     runFor(1500);
     report("idle, a field that tells no place for its text", callsDuring10s(*busAddress, gtk4Address->service));
-    std::printf("    sent to the gateway: %d; status glyph %s\n", gateway.grammarCalls,
-                overlay.statusLine().frameIfVisible() ? "shown" : "hidden");
+    std::printf("    sent to the gateway: %d; status glyph %s\n", checker.gateway.grammarCalls,
+                checker.overlay.statusLine().frameIfVisible() ? "shown" : "hidden");
     gtk4.closeWriteChannel();
     gtk4.waitForFinished(5000);
     return 0;

@@ -9,20 +9,12 @@
 // manual clock.
 //   scripts/headless-desktop --compositor --window-manager -- build/rel/bin/bench_checker_keystroke_calls
 
-#include "AnsweringGateway.h"
 #include "BusCallCounter.h"
 #include "FixtureProcess.h"
-#include "SignedInAuth.h"
+#include "FollowingChecker.h"
 
 #include "Quillbox/checker/model/CheckerGateway.h"
-#include "Quillbox/checker/model/Mac_CheckerCustomRulesStore.h"
-#include "Quillbox/checker/model/Mac_CheckerEngine.h"
-#include "Quillbox/checker/model/Mac_CheckerIgnoreWordsStore.h"
-#include "Quillbox/checker/model/Mac_CheckerOnboardingCoordinator.h"
-#include "Quillbox/checker/model/Mac_CheckerSessionDismissStore.h"
-#include "Quillbox/checker/model/Mac_CheckerSettingsStore.h"
 #include "Quillbox/checker/model/TextCheck.h"
-#include "Quillbox/checker/ui/Mac_OverlayController.h"
 #include "Quillbox/platform/accessibility/AtspiBus.h"
 #include "Quillbox/platform/concurrency/ManualScheduler.h"
 
@@ -130,25 +122,17 @@ int main(int argc, char **argv)
         return 1;
 
     Scheduler::setShared(&clock);
-    bench::AnsweringGateway gateway(
+    bench::FollowingChecker checker(
         GrammarSpansResponse{QString(),
                              {{QStringLiteral("Grammar"), QStringLiteral("Tense."), QStringLiteral("is here"), 1,
                                QStringLiteral("was here"), std::nullopt, std::nullopt}}},
         GrammarSpansResponse{QString(),
                              {{QStringLiteral("Style"), QStringLiteral("Word choice."), QStringLiteral("weather"), 1,
                                QStringLiteral("climate"), std::nullopt, std::nullopt}}});
-    bench::SignedInAuth auth;
-    Mac_CheckerEngine engine({CheckerDesktop::standard(), gateway, auth, Mac_CheckerSettingsStore::shared(),
-                              Mac_CheckerCustomRulesStore::shared(), Mac_CheckerIgnoreWordsStore::shared(),
-                              Mac_CheckerSessionDismissStore::shared(), Mac_CheckerOnboardingCoordinator::shared()});
-    Mac_OverlayController overlay(OverlayDesktop::standard(),
-                                  {Mac_CheckerIgnoreWordsStore::shared(), Mac_CheckerSessionDismissStore::shared()});
-    overlay.follow(engine);
-    engine.wire();
-    if (!spinUntil([&] { return engine.isRunning(); })) {
-        std::fprintf(stderr, "the engine did not start: is accessibility enabled on the bus?\n");
+    if (!checker.start())
         return 1;
-    }
+    const Mac_CheckerEngine &engine = checker.engine;
+    const Mac_OverlayController &overlay = checker.overlay;
     // The fixture's window becoming active restarts the engine on it; that settles first.
     runFor(1500);
 
