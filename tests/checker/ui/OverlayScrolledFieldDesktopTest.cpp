@@ -581,20 +581,27 @@ t.scrollTop = 0;
 window.scrollTo(0, t.offsetTop + 45);
 </script></body></html>)"));
         ASSERT_TRUE(startOverlay());
+        snapshot = awaitField(m_browser.pid(), text);
+        ASSERT_TRUE(snapshot) << "Chromium's textarea was not focused";
+        field = AtspiBus::addressOf(snapshot->element.object());
+        ASSERT_TRUE(field);
+        frame = reader.extents(field->service, field->path);
+        ASSERT_TRUE(frame);
     }
 
+    // The textarea's text, as the page holds it.
+    const QString text
+        = QStringLiteral("Teh first line\nthe secnd line\nthe third line\na fourth wrod\nthe fifth line\n"
+                         "the sixth line\nthe seventh line\nline 8 has a wrld in it");
     test::ChromiumPage m_browser;
+    // The focused textarea as the checker reads it, its address on the bus and its frame.
+    std::optional<Mac_FocusedFieldSnapshot> snapshot;
+    std::optional<AtspiBus::Address> field;
+    std::optional<QRect> frame;
 };
 
 TEST_F(OverlayScrolledPageDesktopTest, OnlyTheFindingInViewIsDrawnUnderItsCharacters)
 {
-    const QString text
-        = QStringLiteral("Teh first line\nthe secnd line\nthe third line\na fourth wrod\nthe fifth line\n"
-                         "the sixth line\nthe seventh line\nline 8 has a wrld in it");
-    const std::optional<Mac_FocusedFieldSnapshot> snapshot = awaitField(m_browser.pid(), text);
-    ASSERT_TRUE(snapshot) << "Chromium's textarea was not focused";
-    const std::optional<AtspiBus::Address> field = AtspiBus::addressOf(snapshot->element.object());
-    ASSERT_TRUE(field);
     const QList<ResolvedGrammarSpan> spans{spelling(text, QStringLiteral("Teh"), QStringLiteral("The")),
                                            spelling(text, QStringLiteral("secnd"), QStringLiteral("second")),
                                            spelling(text, QStringLiteral("wrod"), QStringLiteral("word")),
@@ -606,8 +613,6 @@ TEST_F(OverlayScrolledPageDesktopTest, OnlyTheFindingInViewIsDrawnUnderItsCharac
     // The status glyph stands by what is in view, not above the page.
     const std::optional<Mac_StatusLine::Anchor> anchor = controller->statusAnchor();
     ASSERT_TRUE(anchor);
-    const std::optional<QRect> frame = reader.extents(field->service, field->path);
-    ASSERT_TRUE(frame);
     const std::optional<QRectF> wave = drawn(spans.at(2));
     ASSERT_TRUE(wave);
     EXPECT_GT(anchor->centerY, wave->top() - 60) << "the glyph is above the part of the field in view";
@@ -620,15 +625,6 @@ TEST_F(OverlayScrolledPageDesktopTest, OnlyTheFindingInViewIsDrawnUnderItsCharac
 // comes back when the page is scrolled back.
 TEST_F(OverlayScrolledPageDesktopTest, TheGlyphGoesWhileNoneOfTheFieldIsInView)
 {
-    const QString text
-        = QStringLiteral("Teh first line\nthe secnd line\nthe third line\na fourth wrod\nthe fifth line\n"
-                         "the sixth line\nthe seventh line\nline 8 has a wrld in it");
-    const std::optional<Mac_FocusedFieldSnapshot> snapshot = awaitField(m_browser.pid(), text);
-    ASSERT_TRUE(snapshot) << "Chromium's textarea was not focused";
-    const std::optional<AtspiBus::Address> field = AtspiBus::addressOf(snapshot->element.object());
-    ASSERT_TRUE(field);
-    const std::optional<QRect> frame = reader.extents(field->service, field->path);
-    ASSERT_TRUE(frame);
     controller->show({spelling(text, QStringLiteral("wrod"), QStringLiteral("word"))}, snapshot->element, text, false);
     controller->showStatus(Mac_CheckerStatus::issues(1), snapshot->element);
     ASSERT_TRUE(test::spinUntil([&] { return controller->statusLine().frameIfVisible().has_value(); }, 30s));
