@@ -19,7 +19,7 @@ using Status = Mac_AccessibilityPermissionMonitor::Status;
 class AccessibilityCheckerDesktop final : public CheckerDesktop
 {
 public:
-    std::optional<Mac_FocusedFieldSnapshot> heardField() override { return m_observer.field(); }
+    std::optional<Mac_FocusedFieldSnapshot> heardField() override { return m_observerController.field(); }
 
     std::optional<Application> frontmostApplication() override
     {
@@ -61,34 +61,35 @@ public:
     void attach(std::optional<qint64> pid, std::function<void(ChangeKind)> onChange) override
     {
         QObject::disconnect(m_changes);
-        m_changes = QObject::connect(&m_observer, &Mac_AXObserverController::changed, &m_observer, std::move(onChange));
-        m_observer.attach(pid);
+        m_changes = QObject::connect(&m_observerController, &Mac_AXObserverController::changed, &m_observerController,
+                                     std::move(onChange));
+        m_observerController.attach(pid);
         // Toolkits tell no window moves over AT-SPI: the field's window is the active one, whose moves
         // the window manager tells.
         QObject::disconnect(m_moves);
         m_moves = QObject::connect(&FrontmostApplicationMonitor::shared(),
-                                   &FrontmostApplicationMonitor::activeWindowGeometryChanged, &m_observer,
+                                   &FrontmostApplicationMonitor::activeWindowGeometryChanged, &m_observerController,
                                    &Mac_AXObserverController::windowGeometryChanged);
     }
 
     void detach() override
     {
         QObject::disconnect(m_moves);
-        m_observer.detach();
+        m_observerController.detach();
     }
 
     void watchActivations(std::function<void(std::optional<qint64>)> onActivate) override
     {
         stopWatchingActivations();
-        m_activations
-            = QObject::connect(&FrontmostApplicationMonitor::shared(),
-                               &FrontmostApplicationMonitor::applicationActivated, &m_observer, std::move(onActivate));
+        m_activations = QObject::connect(&FrontmostApplicationMonitor::shared(),
+                                         &FrontmostApplicationMonitor::applicationActivated, &m_observerController,
+                                         std::move(onActivate));
         // The fields of a native Wayland application are never followed: Xwayland names no window active
         // while it has the focus, so the activation above has already left the application followed before.
         // The log tells why, once per application.
         m_waylandFocus
             = QObject::connect(&WaylandFocusMonitor::shared(), &WaylandFocusMonitor::nativeApplicationFocused,
-                               &m_observer, [this](qint64 pid) {
+                               &m_observerController, [this](qint64 pid) {
                                    const QString name
                                        = ApplicationIdResolver::shared().applicationId({pid, {}}).value_or(
                                            QStringLiteral("process %1").arg(pid));
@@ -112,12 +113,12 @@ public:
     {
         QObject::disconnect(m_permissionChanges);
         m_permissionChanges = QObject::connect(
-            &m_permission, &Mac_AccessibilityPermissionMonitor::statusChanged, &m_permission,
+            &m_permissionMonitor, &Mac_AccessibilityPermissionMonitor::statusChanged, &m_permissionMonitor,
             [onChange = std::move(onChange)](Status status) { onChange(status == Status::trusted); });
-        m_permission.startPolling();
+        m_permissionMonitor.startPolling();
     }
 
-    void stopPermissionPolling() override { m_permission.stopPolling(); }
+    void stopPermissionPolling() override { m_permissionMonitor.stopPolling(); }
 
 private:
     // The field judged last, with its text.
@@ -160,8 +161,8 @@ private:
         qCInfo(checkerLog).noquote() << why;
     }
 
-    Mac_AXObserverController m_observer;
-    Mac_AccessibilityPermissionMonitor m_permission;
+    Mac_AXObserverController m_observerController;
+    Mac_AccessibilityPermissionMonitor m_permissionMonitor;
     QMetaObject::Connection m_changes;
     QMetaObject::Connection m_activations;
     QMetaObject::Connection m_moves;

@@ -314,9 +314,9 @@ void Mac_CheckerEngine::runCheck()
 
 std::optional<Mac_CheckerEngine::CurrentField> Mac_CheckerEngine::currentField()
 {
-    const QSet<QString> &excluded = Mac_FocusedFieldSnapshot::excludedApps();
+    const QSet<QString> &excluded = Mac_FocusedFieldSnapshot::excludedCheckerApps();
     std::optional<Mac_FocusedFieldSnapshot> snapshot = m_services.desktop.heardField();
-    if (!snapshot || !Mac_FocusedFieldSnapshot::accepts(*snapshot) || looksLikeURL(snapshot->value))
+    if (!snapshot || !Mac_FocusedFieldSnapshot::classify(*snapshot) || looksLikeURL(snapshot->value))
         return std::nullopt;
     // The program never checks its own windows.
     if (snapshot->appId == m_services.desktop.ownApplicationId())

@@ -8,6 +8,8 @@
 
 #include <atspi/atspi.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -15,6 +17,12 @@
 namespace quillbox {
 
 namespace {
+
+// The roles a checked field may have.
+constexpr std::array checkerTextRoles = {
+    ATSPI_ROLE_ENTRY,         ATSPI_ROLE_TEXT,           ATSPI_ROLE_PARAGRAPH,
+    ATSPI_ROLE_DOCUMENT_TEXT, ATSPI_ROLE_DOCUMENT_FRAME, ATSPI_ROLE_DOCUMENT_WEB,
+};
 
 // Drops the error of a failed call: a failed read is an absent value.
 struct Failure {
@@ -171,17 +179,7 @@ bool Mac_AXElement::isTextRole() const
 
 bool Mac_AXElement::isTextRole(int role)
 {
-    switch (role) {
-    case ATSPI_ROLE_ENTRY:
-    case ATSPI_ROLE_TEXT:
-    case ATSPI_ROLE_PARAGRAPH:
-    case ATSPI_ROLE_DOCUMENT_TEXT:
-    case ATSPI_ROLE_DOCUMENT_FRAME:
-    case ATSPI_ROLE_DOCUMENT_WEB:
-        return true;
-    default:
-        return false;
-    }
+    return std::ranges::find(checkerTextRoles, role) != checkerTextRoles.end();
 }
 
 Mac_AXElement::States Mac_AXElement::states() const

@@ -54,7 +54,7 @@ void Mac_AXObserverController::attach(std::optional<qint64> pid)
         return;
     m_pid = pid;
     if (!m_listener)
-        m_listener = atspi_event_listener_new(&Mac_AXObserverController::onEvent, this, nullptr);
+        m_listener = atspi_event_listener_new(&Mac_AXObserverController::axObserverCallback, this, nullptr);
     for (const char *event : kEvents)
         atspi_event_listener_register(m_listener, event, nullptr);
     m_observing = true;
@@ -76,7 +76,7 @@ void Mac_AXObserverController::detach()
     ++m_focusGeneration;
 }
 
-void Mac_AXObserverController::onEvent(_AtspiEvent *event, void *self)
+void Mac_AXObserverController::axObserverCallback(_AtspiEvent *event, void *self)
 {
     auto *controller = static_cast<Mac_AXObserverController *>(self);
     const QByteArray type(event->type);
@@ -91,12 +91,12 @@ void Mac_AXObserverController::onEvent(_AtspiEvent *event, void *self)
         controller,
         [guard, type, source] {
             if (guard)
-                guard->handle(type, source);
+                guard->handleNotification(type, source);
         },
         Qt::QueuedConnection);
 }
 
-void Mac_AXObserverController::handle(const QByteArray &type, const Mac_AXElement &source)
+void Mac_AXObserverController::handleNotification(const QByteArray &type, const Mac_AXElement &source)
 {
     if (!m_observing || source.processId() != m_pid)
         return;

@@ -48,8 +48,8 @@ Q_SIGNALS:
     void changed(quillbox::Mac_AXObserverController::ChangeKind kind);
 
 private:
-    static void onEvent(_AtspiEvent *event, void *self);
-    void handle(const QByteArray &type, const Mac_AXElement &source);
+    static void axObserverCallback(_AtspiEvent *event, void *self);
+    void handleNotification(const QByteArray &type, const Mac_AXElement &source);
     void attachToFocusedElement();
     void scheduleReattach();
     // Reads the field again for the change; changes heard while a read is out share the next one.

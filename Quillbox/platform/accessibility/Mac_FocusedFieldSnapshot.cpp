@@ -52,7 +52,7 @@ bool refusesLabels(const Mac_FocusedFieldSnapshot &snapshot, QStringList labelle
         if (label)
             labelledBy.append(*label);
     }
-    return Mac_SensitiveFieldGuard::namesSensitiveField(labelledBy, attributes);
+    return Mac_SensitiveFieldGuard::isSensitiveElement(labelledBy, attributes);
 }
 
 // A name or description as a reply carries it; an empty one counts as none.
@@ -109,7 +109,7 @@ QList<AtspiBus::Address> labellingElements(const std::optional<QVariantList> &re
 
 } // namespace
 
-const QSet<QString> &Mac_FocusedFieldSnapshot::excludedApps()
+const QSet<QString> &Mac_FocusedFieldSnapshot::excludedCheckerApps()
 {
     static const QSet<QString> apps
         = {// terminals
@@ -230,7 +230,7 @@ void Mac_FocusedFieldSnapshot::setText(Mac_AXElement::TextState state)
     selectedRange = state.selectedRange;
 }
 
-bool Mac_FocusedFieldSnapshot::accepts(const Mac_FocusedFieldSnapshot &snapshot)
+bool Mac_FocusedFieldSnapshot::classify(const Mac_FocusedFieldSnapshot &snapshot)
 {
     if (snapshot.refusedUnread || snapshot.isPassword || !snapshot.isTextRole || !snapshot.role)
         return false;

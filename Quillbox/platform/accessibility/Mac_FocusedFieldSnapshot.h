@@ -31,22 +31,22 @@ struct Mac_FocusedFieldSnapshot {
     std::optional<TextRange> selectedRange;
 
     // Terminals, password managers and this program itself.
-    static const QSet<QString> &excludedApps();
+    static const QSet<QString> &excludedCheckerApps();
 
     // Nothing when no element holds the focus.
-    static std::optional<Mac_FocusedFieldSnapshot> capture(const QSet<QString> &excluded = excludedApps());
+    static std::optional<Mac_FocusedFieldSnapshot> capture(const QSet<QString> &excluded = excludedCheckerApps());
     // The guard's half, reading no text: refused unread when the owner cannot be told or is this
     // program (before anything is asked of it), is excluded, or the role, states or labels say so.
     static Mac_FocusedFieldSnapshot inspect(const Mac_AXElement &element,
-                                            const QSet<QString> &excluded = excludedApps());
+                                            const QSet<QString> &excluded = excludedCheckerApps());
     // The same half with its questions awaited while the GUI thread runs on.
     static QCoro::Task<Mac_FocusedFieldSnapshot> inspectWithoutBlocking(Mac_AXElement element,
-                                                                        QSet<QString> excluded = excludedApps());
+                                                                        QSet<QString> excluded = excludedCheckerApps());
     // Takes a read of the field's text; a text that is only the placeholder counts as empty.
     void setText(Mac_AXElement::TextState state);
     // Whether the field may be checked: refuses what the guard refused unread, then sensitive values
     // and fields without a selection. (The checker refuses a value that reads as an address.)
-    static bool accepts(const Mac_FocusedFieldSnapshot &snapshot);
+    static bool classify(const Mac_FocusedFieldSnapshot &snapshot);
 };
 
 } // namespace quillbox

@@ -9,7 +9,7 @@ namespace quillbox {
 
 namespace {
 
-constexpr std::array<QStringView, 45> kSensitiveKeywords = {
+constexpr std::array<QStringView, 45> sensitiveFieldKeywords = {
     u"card number",
     u"cardnumber",
     u"credit card",
@@ -87,7 +87,7 @@ const QList<QStringList> &keywordWords()
 {
     static const QList<QStringList> words = [] {
         QList<QStringList> list;
-        for (QStringView keyword : kSensitiveKeywords)
+        for (QStringView keyword : sensitiveFieldKeywords)
             list.append(Mac_SensitiveFieldGuard::words(keyword.toString()));
         return list;
     }();
@@ -163,15 +163,15 @@ bool Mac_SensitiveFieldGuard::isSensitiveLabel(const QStringList &labels)
     for (const QString &label : labels) {
         const QString lower = label.toLower();
         const QStringList labelWords = words(label);
-        for (qsizetype index = 0; index < qsizetype(kSensitiveKeywords.size()); ++index) {
-            if (lower.contains(kSensitiveKeywords[index]) || containsRun(labelWords, keywordWords().at(index)))
+        for (qsizetype index = 0; index < qsizetype(sensitiveFieldKeywords.size()); ++index) {
+            if (lower.contains(sensitiveFieldKeywords[index]) || containsRun(labelWords, keywordWords().at(index)))
                 return true;
         }
     }
     return false;
 }
 
-bool Mac_SensitiveFieldGuard::namesSensitiveField(const QStringList &labels, const QMap<QString, QString> &attributes)
+bool Mac_SensitiveFieldGuard::isSensitiveElement(const QStringList &labels, const QMap<QString, QString> &attributes)
 {
     for (const QString &key : {QStringLiteral("autocomplete"), QStringLiteral("autofill-type")}) {
         const QStringList purposes = attributes.value(key).toLower().split(u' ', Qt::SkipEmptyParts);

@@ -15,9 +15,10 @@ public:
     // keyword, or its words (split as words() does) hold a keyword's words in a row ("mfaCode",
     // "verification_code", "2FA code").
     static bool isSensitiveLabel(const QStringList &labels);
-    // True when the labels or the naming attributes name such a field, or its autofill purpose is a
-    // one-time code, a password or card data (autocomplete="one-time-code").
-    static bool namesSensitiveField(const QStringList &labels, const QMap<QString, QString> &attributes);
+    // True when what an element tells of itself names such a field: its labels (as read by the field's
+    // snapshot) or its naming attributes, or its autofill purpose is a one-time code, a password or card
+    // data (autocomplete="one-time-code").
+    static bool isSensitiveElement(const QStringList &labels, const QMap<QString, QString> &attributes);
     // The lower-cased words of a name, split at case changes ("oneTimeCode", "OTPCode"), between
     // letters and digits ("2fa" is "2", "fa"), and at every character that is neither.
     static QStringList words(const QString &text);

@@ -78,7 +78,7 @@ TEST_P(AccessibilityDesktopTest, TheFocusedFieldIsFollowedAcrossFieldsAndWindows
         ASSERT_TRUE(snapshot && snapshot->value == c.text);
         EXPECT_TRUE(snapshot->isTextRole);
         EXPECT_FALSE(snapshot->isPassword);
-        EXPECT_TRUE(Mac_FocusedFieldSnapshot::accepts(*snapshot));
+        EXPECT_TRUE(Mac_FocusedFieldSnapshot::classify(*snapshot));
         ASSERT_TRUE(snapshot->selectedRange);
         // A GTK entry selects its text when it takes the focus; either way the range ends at the end.
         EXPECT_EQ(snapshot->selectedRange->end(), c.text.size());
@@ -94,7 +94,7 @@ TEST_P(AccessibilityDesktopTest, ThePasswordFieldIsRefusedWithoutItsTextBeingRea
     ASSERT_TRUE(m_fixture.send(QStringLiteral("ping")));
     EXPECT_TRUE(snapshot->refusedUnread);
     EXPECT_TRUE(snapshot->value.isEmpty());
-    EXPECT_FALSE(Mac_FocusedFieldSnapshot::accepts(*snapshot));
+    EXPECT_FALSE(Mac_FocusedFieldSnapshot::classify(*snapshot));
     EXPECT_EQ(m_fixture.passwordReads(), 0);
     if (!GetParam().countsPasswordReads)
         return;
@@ -124,7 +124,7 @@ TEST_P(AccessibilityDesktopTest, TheObserverHearsTheAttachedFieldAndFollowsTheFo
         return test::spinUntil([&] { return observer.field() && observer.field()->value == text; }, 20s);
     };
     ASSERT_TRUE(heard(QStringLiteral("Typed text")));
-    EXPECT_TRUE(Mac_FocusedFieldSnapshot::accepts(*observer.field()));
+    EXPECT_TRUE(Mac_FocusedFieldSnapshot::classify(*observer.field()));
     ASSERT_TRUE(m_fixture.send(QStringLiteral("caret multi 5")));
     EXPECT_TRUE(test::spinUntil([&] { return observer.field()->selectedRange == TextRange{5, 0}; }, 20s));
 
@@ -164,7 +164,7 @@ TEST_P(AccessibilityDesktopTest, AFocusedFieldTurnedPasswordFieldIsJudgedAgain)
     observer.attach(m_fixture.pid());
     // Past the late second look at the focus, which would judge the field again anyway.
     ASSERT_TRUE(test::spinUntil(
-        [&] { return focusReports >= 2 && observer.field() && Mac_FocusedFieldSnapshot::accepts(*observer.field()); },
+        [&] { return focusReports >= 2 && observer.field() && Mac_FocusedFieldSnapshot::classify(*observer.field()); },
         20s));
 
     ASSERT_TRUE(m_fixture.send(QStringLiteral("hide single")));
@@ -172,7 +172,7 @@ TEST_P(AccessibilityDesktopTest, AFocusedFieldTurnedPasswordFieldIsJudgedAgain)
     ASSERT_TRUE(observer.field());
     EXPECT_TRUE(observer.field()->refusedUnread);
     EXPECT_TRUE(observer.field()->value.isEmpty());
-    EXPECT_FALSE(Mac_FocusedFieldSnapshot::accepts(*observer.field()));
+    EXPECT_FALSE(Mac_FocusedFieldSnapshot::classify(*observer.field()));
 }
 
 TEST_P(AccessibilityDesktopTest, ARangeOfTheFieldMeasuresAsOneLineInsideTheField)

@@ -83,7 +83,7 @@ TEST(OwnProcessDesktopTest, AFieldOfThisProgramIsRefusedBeforeAnythingIsAskedOfI
     EXPECT_EQ(snapshot->pid, ownPid);
     EXPECT_TRUE(snapshot->refusedUnread);
     EXPECT_FALSE(snapshot->role);
-    EXPECT_FALSE(Mac_FocusedFieldSnapshot::accepts(*snapshot));
+    EXPECT_FALSE(Mac_FocusedFieldSnapshot::classify(*snapshot));
 
     Mac_AXObserverController observer;
     int changes = 0;

@@ -144,14 +144,14 @@ TEST(SensitiveFieldGuard, CodeAndSecretNamesRefuseTheFieldInIdNameLabelAndAutoco
         };
         for (const Place &place : places) {
             SCOPED_TRACE(testing::Message() << place.where << " " << c.name);
-            EXPECT_EQ(Mac_SensitiveFieldGuard::namesSensitiveField(place.labels, place.attributes), c.sensitive);
+            EXPECT_EQ(Mac_SensitiveFieldGuard::isSensitiveElement(place.labels, place.attributes), c.sensitive);
             Mac_FocusedFieldSnapshot field;
             field.role = QStringLiteral("entry");
             field.isTextRole = true;
-            field.refusedUnread = Mac_SensitiveFieldGuard::namesSensitiveField(place.labels, place.attributes);
+            field.refusedUnread = Mac_SensitiveFieldGuard::isSensitiveElement(place.labels, place.attributes);
             field.value = QStringLiteral("A7K9Q2");
             field.selectedRange = TextRange{6, 0};
-            EXPECT_EQ(Mac_FocusedFieldSnapshot::accepts(field), !c.sensitive);
+            EXPECT_EQ(Mac_FocusedFieldSnapshot::classify(field), !c.sensitive);
         }
     }
 }
@@ -166,7 +166,7 @@ TEST(SensitiveFieldGuard, AnAutofillPurposeOfACodePasswordOrCardRefusesTheField)
     };
     for (const TextCase &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(Mac_SensitiveFieldGuard::namesSensitiveField(
+        EXPECT_EQ(Mac_SensitiveFieldGuard::isSensitiveElement(
                       {}, {{QStringLiteral("autocomplete"), QString::fromUtf8(c.text)}}),
                   c.expected);
     }
