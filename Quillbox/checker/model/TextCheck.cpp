@@ -295,6 +295,16 @@ std::optional<TextCheck::SentenceOutcome> TextCheck::knownOutcome(const Segment 
     return std::nullopt;
 }
 
+QStringList TextCheck::spellingHintFilter(const QString &sentence) const
+{
+    QStringList hints;
+    for (const QString &word : m_hintWords) {
+        if (sentence.contains(word, Qt::CaseInsensitive))
+            hints.append(word);
+    }
+    return hints;
+}
+
 QCoro::Task<TextCheck::SentenceOutcome> TextCheck::checkSentence(std::shared_ptr<TextCheck> self, Segment segment)
 {
     if (!self->m_engine)
@@ -302,14 +312,10 @@ QCoro::Task<TextCheck::SentenceOutcome> TextCheck::checkSentence(std::shared_ptr
     if (const std::optional<SentenceOutcome> known = self->knownOutcome(segment))
         co_return *known;
     const Inputs &inputs = self->m_inputs;
-    QStringList hints;
-    for (const QString &word : std::as_const(self->m_hintWords)) {
-        if (segment.text.contains(word, Qt::CaseInsensitive))
-            hints.append(word);
-    }
-    QCoro::Task<std::optional<GrammarSpansResponse>> request = self->m_gateway.grammarSpans(
-        {segment.text, QString(), inputs.languageName, inputs.appLanguageName, hints, self->m_customRules},
-        self->m_token);
+    QCoro::Task<std::optional<GrammarSpansResponse>> request
+        = self->m_gateway.grammarSpans({segment.text, QString(), inputs.languageName, inputs.appLanguageName,
+                                        self->spellingHintFilter(segment.text), self->m_customRules},
+                                       self->m_token);
     const std::optional<GrammarSpansResponse> response = co_await std::move(request);
     if (!self->m_engine)
         co_return SentenceOutcome{{}, true};

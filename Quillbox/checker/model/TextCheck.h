@@ -125,6 +125,8 @@ private:
     static QCoro::Task<> askGateway(std::shared_ptr<TextCheck> self, QList<Segment> batch);
     // The outcome of a sentence known without asking: a blank one, or one in the sentence cache.
     std::optional<SentenceOutcome> knownOutcome(const Segment &segment);
+    // The hint words the sentence holds, found case-insensitively.
+    QStringList spellingHintFilter(const QString &sentence) const;
     static QCoro::Task<SentenceOutcome> checkSentence(std::shared_ptr<TextCheck> self, Segment segment);
     // The local spelling the gateway's spans do not cover, as suggestions.
     QList<ResolvedGrammarSpan> leftoversOf(const QList<ResolvedGrammarSpan> &base) const;
