@@ -49,7 +49,7 @@ Mac_OverlayController::Mac_OverlayController(OverlayDesktop &desktop, Stores sto
 
 Mac_OverlayController::~Mac_OverlayController()
 {
-    for (Scheduler::TimerId *timer : {&m_hidePopoverTimer, &m_repositionTimer, &m_safetyTimer, &m_quietTimer})
+    for (Scheduler::TimerId *timer : {&m_hidePopoverWorkItem, &m_repositionWorkItem, &m_safetyTimer, &m_quietTimer})
         cancel(*timer);
     removeMonitors();
 }
@@ -119,7 +119,7 @@ void Mac_OverlayController::show(const QList<ResolvedGrammarSpan> &spans, const 
         clear();
         return;
     }
-    cancel(m_repositionTimer);
+    cancel(m_repositionWorkItem);
     m_isSuspended = false;
     m_isProvisional = provisional;
     m_currentSpans = spans;
@@ -163,7 +163,7 @@ void Mac_OverlayController::clear()
     m_statusLine.orderOut();
     m_heldStatus.reset();
     m_spanRects.clear();
-    cancel(m_repositionTimer);
+    cancel(m_repositionWorkItem);
     m_isSuspended = false;
     m_isProvisional = false;
     m_isChecking = false;
@@ -182,7 +182,7 @@ void Mac_OverlayController::beginChecking(const Mac_AXElement &field)
     squiggleView().setHighlight(std::nullopt);
     m_window.orderOut();
     m_popover.hide();
-    cancel(m_repositionTimer);
+    cancel(m_repositionWorkItem);
     m_isSuspended = false;
     m_isProvisional = false;
     removeMonitors();
@@ -231,11 +231,11 @@ void Mac_OverlayController::reposition()
     squiggleView().setUnderlines({});
     squiggleView().setHighlight(std::nullopt);
     m_popover.hide();
-    cancel(m_repositionTimer);
-    m_repositionTimer = Scheduler::shared().schedule(repositionDelay, [self = QPointer(this)] {
+    cancel(m_repositionWorkItem);
+    m_repositionWorkItem = Scheduler::shared().schedule(repositionDelay, [self = QPointer(this)] {
         if (!self)
             return;
-        self->m_repositionTimer = 0;
+        self->m_repositionWorkItem = 0;
         self->m_isSuspended = false;
         self->safetyTick();
     });

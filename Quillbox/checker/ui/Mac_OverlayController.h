@@ -153,8 +153,8 @@ private:
     std::optional<Mac_AXElement> m_field;
     QString m_fullText;
     bool m_monitorsInstalled = false;
-    Scheduler::TimerId m_hidePopoverTimer = 0;
-    Scheduler::TimerId m_repositionTimer = 0;
+    Scheduler::TimerId m_hidePopoverWorkItem = 0;
+    Scheduler::TimerId m_repositionWorkItem = 0;
     Scheduler::TimerId m_safetyTimer = 0;
     bool m_isSuspended = false;
     bool m_isProvisional = false;

@@ -63,14 +63,14 @@ void Mac_OverlayController::handleMouseMoved()
     const QPointF pointer = m_desktop.pointerPosition();
     if (const std::optional<QRectF> card = m_popover.visibleFrame();
         card && grownContains(*card, popoverHoverMargin, popoverHoverMargin, pointer)) {
-        cancel(m_hidePopoverTimer);
+        cancel(m_hidePopoverWorkItem);
         return;
     }
     const QPointF local = pointer - m_unionOrigin;
     for (const HitTarget &target : std::as_const(m_hitTargets)) {
         if (!grownContains(target.rect, squiggleHitMarginX, squiggleHitMarginY, local))
             continue;
-        cancel(m_hidePopoverTimer);
+        cancel(m_hidePopoverWorkItem);
         squiggleView().setHighlight(target.rect);
         m_hoveredSpan = target.span;
         if (m_popover.currentSpanID == target.span.id())
@@ -81,7 +81,7 @@ void Mac_OverlayController::handleMouseMoved()
     if (m_lineSuggestion) {
         if (const std::optional<QRectF> glyph = m_statusLine.frameIfVisible();
             glyph && grownContains(*glyph, statusLineHoverMarginX, statusLineHoverMarginY, pointer)) {
-            cancel(m_hidePopoverTimer);
+            cancel(m_hidePopoverWorkItem);
             if (m_popover.currentSpanID == m_lineSuggestion->id())
                 return;
             showCard(*m_lineSuggestion, *glyph);
@@ -93,14 +93,14 @@ void Mac_OverlayController::handleMouseMoved()
 
 void Mac_OverlayController::scheduleHideCard()
 {
-    cancel(m_hidePopoverTimer);
+    cancel(m_hidePopoverWorkItem);
     // Nothing to close: no timer while the pointer wanders about.
     if (!m_popover.currentSpanID && !m_hoveredSpan && !squiggleView().highlight())
         return;
-    m_hidePopoverTimer = Scheduler::shared().schedule(hideCardDelay, [self = QPointer(this)] {
+    m_hidePopoverWorkItem = Scheduler::shared().schedule(hideCardDelay, [self = QPointer(this)] {
         if (!self)
             return;
-        self->m_hidePopoverTimer = 0;
+        self->m_hidePopoverWorkItem = 0;
         self->closeCard();
     });
 }

@@ -31,11 +31,11 @@ void Mac_StatusLine::reveal(const Mac_CheckerStatus &status, const Anchor &at)
         update(status);
         return;
     }
-    m_revealTimer = Scheduler::shared().schedule(revealDelay, [weak = std::weak_ptr(m_self), status] {
+    m_revealWorkItem = Scheduler::shared().schedule(revealDelay, [weak = std::weak_ptr(m_self), status] {
         const auto self = weak.lock();
         if (!self)
             return;
-        (*self)->m_revealTimer = 0;
+        (*self)->m_revealWorkItem = 0;
         (*self)->update(status);
     });
 }
@@ -97,10 +97,10 @@ void Mac_StatusLine::withdraw(std::optional<Mac_CheckerStatus> status)
 
 void Mac_StatusLine::cancelReveal()
 {
-    if (m_revealTimer == 0)
+    if (m_revealWorkItem == 0)
         return;
-    Scheduler::shared().cancel(m_revealTimer);
-    m_revealTimer = 0;
+    Scheduler::shared().cancel(m_revealWorkItem);
+    m_revealWorkItem = 0;
 }
 
 void Mac_StatusLine::orderOut()

@@ -63,13 +63,13 @@ public:
     std::optional<Anchor> anchor;
     // Made on the first update.
     QWidget *panel() const { return m_panel.get(); }
-    bool hasPendingReveal() const { return m_revealTimer != 0; }
+    bool hasPendingReveal() const { return m_revealWorkItem != 0; }
     // What the glyph shows, while it is visible.
     std::optional<Mac_CheckerStatus> shownStatus() const;
 
 private:
     std::unique_ptr<QWidget> m_panel;
-    Scheduler::TimerId m_revealTimer = 0;
+    Scheduler::TimerId m_revealWorkItem = 0;
     // What a withdrawn glyph shows when its field comes into view.
     std::optional<Mac_CheckerStatus> m_withdrawn;
     std::shared_ptr<Mac_StatusLine *> m_self;
