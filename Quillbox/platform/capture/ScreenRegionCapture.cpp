@@ -32,7 +32,7 @@ QByteArray pngOf(const QImage &image)
 
 } // namespace
 
-QCoro::Task<QByteArray> ScreenRegionCapture::captureRegion()
+QCoro::Task<QByteArray> ScreenRegionCapture::captureScreenRegion()
 {
     // Xwayland shows an X11 client only the X11 windows: in a Wayland session the desktop takes the
     // picture, with its own picker, wherever its portal can.

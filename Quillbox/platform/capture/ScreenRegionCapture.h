@@ -15,7 +15,7 @@ public:
     // desktop's own picker; where no portal offers that, the screen is frozen as elsewhere. The region as PNG
     // data, in the screen's device pixels; empty when the user cancelled, the desktop refused or the screen
     // could not be grabbed.
-    static QCoro::Task<QByteArray> captureRegion();
+    static QCoro::Task<QByteArray> captureScreenRegion();
 };
 
 } // namespace quillbox

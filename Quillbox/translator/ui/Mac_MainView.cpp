@@ -272,6 +272,11 @@ void Mac_MainView::syncImageTargetLanguage()
 void Mac_MainView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    setUpOnAppear();
+}
+
+void Mac_MainView::setUpOnAppear()
+{
     m_viewModel->setModelContext(m_environment.modelContext);
     MainQueue::post([self = QPointer<Mac_MainView>(this)] {
         if (self)

@@ -88,6 +88,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Each time the popup is shown: hands the view model its model context and refreshes on the next turn.
+    void setUpOnAppear();
     void viewModelTextChanged();
     void measureContent();
     void syncToneDropdown(bool open);

@@ -73,7 +73,7 @@ Mac_ResultsSection::Mac_ResultsSection(Mac_MainViewModel &viewModel, SpeechSynth
     m_none->setFixedHeight(0);
     m_loaderPage = new QWidget(this);
     auto *loaderLayout = new QVBoxLayout(m_loaderPage);
-    loaderLayout->setContentsMargins(horizontalInset, 12, horizontalInset, 12);
+    loaderLayout->setContentsMargins(resultHorizontalInset, 12, resultHorizontalInset, 12);
     m_loader = new BXTranslatingLoader(tr("Translating..."), std::nullopt, true, true, false, m_loaderPage);
     loaderLayout->addWidget(m_loader);
     m_resultCard = makeResultCard();
@@ -103,7 +103,7 @@ QWidget *Mac_ResultsSection::makeResultCard()
 {
     auto *card = new QWidget(this);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(horizontalInset, 12, horizontalInset, 12);
+    column->setContentsMargins(resultHorizontalInset, 12, resultHorizontalInset, 12);
     column->setSpacing(12);
 
     auto *topRow = new QHBoxLayout;
@@ -162,7 +162,7 @@ QWidget *Mac_ResultsSection::makeErrorState()
 {
     auto *state = new QWidget(this);
     auto *column = new QVBoxLayout(state);
-    column->setContentsMargins(horizontalInset, 32, horizontalInset, 32);
+    column->setContentsMargins(resultHorizontalInset, 32, resultHorizontalInset, 32);
     m_error = plainLabel(state);
     m_error->setFont(Fonts::system(11.5));
     m_error->setAlignment(Qt::AlignHCenter);
@@ -175,7 +175,7 @@ QWidget *Mac_ResultsSection::makeEmptyState()
 {
     auto *state = new QWidget(this);
     auto *column = new QVBoxLayout(state);
-    column->setContentsMargins(horizontalInset, 32, horizontalInset, 32);
+    column->setContentsMargins(resultHorizontalInset, 32, resultHorizontalInset, 32);
     column->setSpacing(12);
     m_emptyTitle = plainLabel(state);
     m_emptyTitle->setText(tr("Ready to translate"));

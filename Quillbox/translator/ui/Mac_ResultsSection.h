@@ -27,7 +27,7 @@ class Mac_ResultsSection : public QWidget
 
 public:
     enum class Content { none, loader, resultCard, error, emptyState };
-    static constexpr int horizontalInset = 24;
+    static constexpr int resultHorizontalInset = 24;
     static constexpr int fadeMilliseconds = 120;
 
     // hasCurrentUser decides at every refresh whether the Bookmark button is shown.

@@ -29,7 +29,7 @@ Mac_SectionActionsView::Mac_SectionActionsView(Mac_MainViewModel &viewModel, App
     , m_viewModel(viewModel)
     , m_appState(appState)
     , m_openWindow(std::move(openWindow))
-    , m_screenCapture(&ScreenRegionCapture::captureRegion)
+    , m_screenCapture(&ScreenRegionCapture::captureScreenRegion)
 {
     m_cameraButton = new StyledButton(Mac_IconButtonStyle({.size = 28, .cornerRadius = 6, .iconSize = 14}),
                                       ButtonLabel().symbol(QStringLiteral("camera"), 14), this);

@@ -58,7 +58,7 @@ protected:
             },
             30s));
         std::optional<QByteArray> png;
-        auto run = [&]() -> QCoro::Task<> { png = co_await ScreenRegionCapture::captureRegion(); };
+        auto run = [&]() -> QCoro::Task<> { png = co_await ScreenRegionCapture::captureScreenRegion(); };
         auto task = run();
         EXPECT_TRUE(test::spinUntil(
             [] {

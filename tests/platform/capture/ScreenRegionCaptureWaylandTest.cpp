@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 QByteArray capture()
 {
     std::optional<QByteArray> png;
-    auto run = [&]() -> QCoro::Task<> { png = co_await ScreenRegionCapture::captureRegion(); };
+    auto run = [&]() -> QCoro::Task<> { png = co_await ScreenRegionCapture::captureScreenRegion(); };
     auto task = run();
     EXPECT_TRUE(test::spinUntil([&] { return png.has_value(); }, 30s));
     return png.value_or(QByteArray());
