@@ -42,27 +42,20 @@ void boxBlur(QImage &image, int boxRadius)
     pass(w, h, [&](int x, int y) { return pixel(x, y); });
 }
 
-// The small mask stretched to the size by repeating its row and its column at corner (both inside
-// it): the rows and columns before stay as they are, those after move to the far end.
-QImage stretched(const QImage &small, QSize pixels, int corner)
+// One axis of the stretch: the mask's first corner pixels stay as they are, its pixel at corner
+// is repeated over the cut and one more, and the rest moves to the far end.
+struct Span {
+    int from, length, to, stretchedLength;
+};
+
+std::vector<Span> spans(int maskLength, int fullLength, int corner)
 {
-    if (small.size() == pixels)
-        return small;
-    const QSize cut = pixels - small.size();
-    QImage full(pixels, small.format());
-    for (int y = 0; y < pixels.height(); ++y) {
-        const int from = y < corner ? y : std::max(corner, y - cut.height());
-        const auto *source = reinterpret_cast<const QRgb *>(small.constScanLine(from));
-        auto *target = reinterpret_cast<QRgb *>(full.scanLine(y));
-        if (cut.width() == 0) {
-            std::copy_n(source, small.width(), target);
-            continue;
-        }
-        std::copy_n(source, corner, target);
-        std::fill_n(target + corner, cut.width(), source[corner]);
-        std::copy_n(source + corner, small.width() - corner, target + corner + cut.width());
-    }
-    return full;
+    const int cut = fullLength - maskLength;
+    if (cut == 0)
+        return {{0, maskLength, 0, maskLength}};
+    return {{0, corner, 0, corner},
+            {corner, 1, corner, cut + 1},
+            {corner + 1, maskLength - corner - 1, corner + cut + 1, maskLength - corner - 1}};
 }
 
 } // namespace
@@ -82,9 +75,21 @@ void DropShadow::paint(QPainter &painter, const QRectF &shapeRect, qreal cornerR
     const QSize pixels((QSizeF(shapeRect.width() + 2 * margin, shapeRect.height() + 2 * margin) * scale).toSize());
     if (pixels.isEmpty())
         return;
-    const QString key = QStringLiteral("%1x%2|%3|%4|%5|%6")
-                            .arg(pixels.width())
-                            .arg(pixels.height())
+    // Three box passes approximate a gaussian whose spread matches the radius.
+    const int box = std::max(1, int(std::lround(radius * scale / 3.0)));
+    // Past the corners and the blur's reach every column of the mask is the same, and so is every
+    // row: only a shape as large as the corners need is blurred and kept, whatever the size, and
+    // its middle row and column are stretched as it is drawn. The cut is whole pixels, so the edges
+    // land on the pixels they would have.
+    const int corner = int(std::ceil((margin + cornerRadius) * scale)) + 3 * box + 1;
+    const QSize small(std::min(pixels.width(), 2 * corner + 1), std::min(pixels.height(), 2 * corner + 1));
+    const QSizeF cut = QSizeF(pixels - small) / scale;
+    const QSizeF drawn(shapeRect.width() - cut.width(), shapeRect.height() - cut.height());
+    const QString key = QStringLiteral("%1x%2|%3x%4|%5|%6|%7|%8")
+                            .arg(small.width())
+                            .arg(small.height())
+                            .arg(drawn.width())
+                            .arg(drawn.height())
                             .arg(cornerRadius)
                             .arg(radius)
                             .arg(scale)
@@ -97,29 +102,16 @@ void DropShadow::paint(QPainter &painter, const QRectF &shapeRect, qreal cornerR
         if (const QImage *found = cache.object(key)) {
             mask = *found;
         } else {
-            // Three box passes approximate a gaussian whose spread matches the radius.
-            const int box = std::max(1, int(std::lround(radius * scale / 3.0)));
-            // Past the corners and the blur's reach every column of the mask is the same, and so is
-            // every row: only a shape as large as the corners need is blurred, whatever the size,
-            // and its middle is stretched. The cut is whole pixels, so the edges land on the
-            // pixels they would have.
-            const int corner = int(std::ceil((margin + cornerRadius) * scale)) + 3 * box + 1;
-            const QSize small(std::min(pixels.width(), 2 * corner + 1), std::min(pixels.height(), 2 * corner + 1));
-            const QSizeF cut = QSizeF(pixels - small) / scale;
             mask = QImage(small, QImage::Format_ARGB32_Premultiplied);
             mask.fill(Qt::transparent);
             {
                 QPainter p(&mask);
                 p.setRenderHint(QPainter::Antialiasing);
                 p.scale(scale, scale);
-                p.fillPath(Shapes::roundedRect(QRectF(margin, margin, shapeRect.width() - cut.width(),
-                                                      shapeRect.height() - cut.height()),
-                                               cornerRadius),
-                           Qt::black);
+                p.fillPath(Shapes::roundedRect(QRectF(QPointF(margin, margin), drawn), cornerRadius), Qt::black);
             }
             for (int i = 0; i < 3; ++i)
                 boxBlur(mask, box);
-            mask = stretched(mask, pixels, corner);
             {
                 QPainter p(&mask);
                 p.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -128,10 +120,17 @@ void DropShadow::paint(QPainter &painter, const QRectF &shapeRect, qreal cornerR
             cache.insert(key, new QImage(mask));
         }
     }
-    const QImage &tinted = mask;
-    painter.drawImage(QRectF(shapeRect.topLeft() + offset - QPointF(margin, margin),
-                             QSizeF(shapeRect.width() + 2 * margin, shapeRect.height() + 2 * margin)),
-                      tinted);
+    // The mask's pixels are laid over the shadow's whole rectangle as one stretched picture would be.
+    const QRectF target(shapeRect.topLeft() + offset - QPointF(margin, margin),
+                        QSizeF(shapeRect.width() + 2 * margin, shapeRect.height() + 2 * margin));
+    const qreal xPerPixel = target.width() / pixels.width(), yPerPixel = target.height() / pixels.height();
+    for (const Span &row : spans(small.height(), pixels.height(), corner)) {
+        for (const Span &column : spans(small.width(), pixels.width(), corner)) {
+            painter.drawImage(QRectF(target.x() + column.to * xPerPixel, target.y() + row.to * yPerPixel,
+                                     column.stretchedLength * xPerPixel, row.stretchedLength * yPerPixel),
+                              mask, QRectF(column.from, row.from, column.length, row.length));
+        }
+    }
 }
 
 } // namespace quillbox

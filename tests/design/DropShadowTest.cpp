@@ -9,6 +9,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own count (GCC ships its runtime without the header): its allocator keeps no
+// arena for mallinfo2 to read.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 using namespace quillbox;
 
 namespace {
@@ -36,6 +44,17 @@ void plainBoxBlur(std::vector<int> &alpha, int width, int height, int box)
     }
 }
 
+// The bytes the allocator hands out now.
+size_t allocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
 TEST(DropShadow, EveryPixelIsTheBlurOfTheWholeShapeWhateverItsSize)
 {
     struct Case {
@@ -45,7 +64,7 @@ TEST(DropShadow, EveryPixelIsTheBlurOfTheWholeShapeWhateverItsSize)
     // Small shapes, long and tall ones, the popup's, and at twice the pixels.
     const Case cases[] = {
         {30, 30, 10, 12, 1},   {300, 40, 10, 12, 1}, {40, 300, 10, 12, 1}, {560, 400, 16, 40, 1},
-        {560, 400, 16, 24, 1}, {120, 90, 8, 10, 2},  {7, 300, 3, 12, 1},
+        {560, 400, 16, 24, 1}, {120, 90, 8, 10, 2},  {7, 300, 3, 12, 1},   {300, 200, 12, 16, 1.5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " corner " << c.cornerRadius << " blur "
@@ -91,6 +110,24 @@ TEST(DropShadow, EveryPixelIsTheBlurOfTheWholeShapeWhateverItsSize)
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// The popup grows with its answer, a few points at a time: what its shadows keep is the same few
+// corners whatever its height, not a picture the size of the window for every height it had.
+TEST(DropShadow, AShapeThatGrowsKeepsNoPictureForEachSize)
+{
+    QImage window(640, 1200, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&window);
+    const auto paintAt = [&](int height) {
+        for (const qreal radius : {40.0, 24.0})
+            DropShadow::paint(painter, QRectF(60, 60, 520, height), 16, QColor(0, 0, 0, 80), radius, QPointF(0, 8));
+    };
+    paintAt(300);
+    const size_t before = allocatedBytes();
+    for (int height = 301; height < 365; ++height)
+        paintAt(height);
+    // One picture of the whole shadow at these sizes is more than a megabyte.
+    EXPECT_LT(allocatedBytes() - std::min(before, allocatedBytes()), size_t(1) << 20);
 }
 
 } // namespace
