@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -39,11 +40,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const bool isKey = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
-        if (isKey && m_panel->m_onDismiss && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+        if (isKey && m_panel->isDismissible() && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
             && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == m_panel->window()) {
             event->accept();
             if (event->type() == QEvent::KeyPress)
-                m_panel->dismiss();
+                Q_EMIT m_panel->dismissed();
             return true;
         }
         if (event->type() != QEvent::MouseButtonPress || !watched->isWindowType())
@@ -58,12 +59,10 @@ private:
     Mac_DropdownPanel *m_panel;
 };
 
-Mac_DropdownPanel::Mac_DropdownPanel(qreal width, QRectF triggerFrame, std::function<void()> onDismiss,
-                                     QWidget *content, QWidget *parent)
+Mac_DropdownPanel::Mac_DropdownPanel(qreal width, QRectF triggerFrame, QWidget *content, QWidget *parent)
     : QWidget(parent)
     , m_width(width)
     , m_triggerFrame(triggerFrame)
-    , m_onDismiss(std::move(onDismiss))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -106,16 +105,14 @@ void Mac_DropdownPanel::handlePress(const QPointF &windowPoint)
 {
     if (frameContains(m_globalFrame, windowPoint) || frameContains(m_triggerFrame, windowPoint))
         return;
-    dismiss();
+    // The host may delete the panel from here: nothing of it is touched afterwards.
+    Q_EMIT dismissed();
 }
 
-void Mac_DropdownPanel::dismiss()
+// Escape is the panel's only while a host listens for it to close.
+bool Mac_DropdownPanel::isDismissible() const
 {
-    if (!m_onDismiss)
-        return;
-    // The host may delete the panel from the callback, so run a copy and touch nothing afterwards.
-    const auto onDismiss = m_onDismiss;
-    onDismiss();
+    return isSignalConnected(QMetaMethod::fromSignal(&Mac_DropdownPanel::dismissed));
 }
 
 void Mac_DropdownPanel::removeMonitor()

@@ -4,7 +4,6 @@
 #include <QRectF>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 namespace quillbox {
@@ -13,10 +12,11 @@ class PanelShadow;
 
 // The floating glass panel of a dropdown. The host creates it as an overlay child of its window when its open flag
 // becomes true, places and raises it, and deletes or hides it when the flag becomes false. While shown it watches
-// left and right presses in the program's windows; one outside both the panel and triggerFrame calls onDismiss
-// (the host clears its flag), and the press still reaches its target. Escape in the panel's window calls onDismiss
-// too, before any shortcut of the window: the innermost overlay closes first.
-//   auto *panel = new Mac_DropdownPanel(220, triggerFrame, [this] { setOpen(false); }, content, window);
+// left and right presses in the program's windows; one outside both the panel and triggerFrame emits dismissed
+// (onDismiss: the host clears its flag), and the press still reaches its target. While the host listens, Escape in
+// the panel's window emits dismissed too, before any shortcut of the window: the innermost overlay closes first.
+//   auto *panel = new Mac_DropdownPanel(220, triggerFrame, content, window);
+//   connect(panel, &Mac_DropdownPanel::dismissed, this, [this] { setOpen(false); });
 //   panel->move(x, y); panel->raise(); panel->show();
 // Frames are in the window's coordinates, origin top left.
 class Mac_DropdownPanel : public QWidget
@@ -25,8 +25,7 @@ class Mac_DropdownPanel : public QWidget
     Q_DISABLE_COPY(Mac_DropdownPanel)
 
 public:
-    Mac_DropdownPanel(qreal width, QRectF triggerFrame, std::function<void()> onDismiss, QWidget *content,
-                      QWidget *parent);
+    Mac_DropdownPanel(qreal width, QRectF triggerFrame, QWidget *content, QWidget *parent);
     ~Mac_DropdownPanel() override;
 
     // The panel's frame in its window; the zero rectangle until it has been shown.
@@ -35,6 +34,10 @@ public:
     bool hasEventMonitor() const { return m_monitor != nullptr; }
     // Containment with the minimum edges inside and the maximum edges outside; an empty frame holds nothing.
     static bool frameContains(const QRectF &frame, const QPointF &point);
+
+Q_SIGNALS:
+    // The panel asks its host to close it; the host may delete it from here.
+    void dismissed();
 
 protected:
     // The panel takes its content's height; a subclass that fills its content after construction calls it.
@@ -52,11 +55,10 @@ private:
     void removeMonitor();
     void updateGlobalFrame();
     void handlePress(const QPointF &windowPoint);
-    void dismiss();
+    bool isDismissible() const;
 
     qreal m_width;
     QRectF m_triggerFrame;
-    std::function<void()> m_onDismiss;
     QRectF m_globalFrame;
     std::unique_ptr<Monitor> m_monitor;
     QPointer<PanelShadow> m_shadow;

@@ -443,8 +443,7 @@ TEST(DesignContactSheets, DropdownKit)
         layout->addWidget(
             new Mac_DropdownRow(QStringLiteral("A language name far too long for the row stays on one line"), true));
         layout->addWidget(new Mac_DropdownRow(QStringLiteral("Japanese 日本語"), false));
-        auto *panel = new Mac_DropdownPanel(
-            220, QRectF(), [] {}, content, host.get());
+        auto *panel = new Mac_DropdownPanel(220, QRectF(), content, host.get());
         panel->move(30, 10);
         Appearance::setForcedColorScheme(std::nullopt);
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));

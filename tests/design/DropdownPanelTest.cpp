@@ -55,8 +55,8 @@ protected:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         layout->addWidget(new Mac_DropdownRow(QStringLiteral("Friendly"), true));
-        panel = new Mac_DropdownPanel(
-            200, QRectF(20, 10, 80, 28), [this] { ++dismissals; }, content, &window);
+        panel = new Mac_DropdownPanel(200, QRectF(20, 10, 80, 28), content, &window);
+        QObject::connect(panel, &Mac_DropdownPanel::dismissed, [this] { ++dismissals; });
         panel->move(20, 44);
     }
 
@@ -157,8 +157,8 @@ TEST(Mac_DropdownPanel, AHostMayDeleteThePanelFromItsDismissCallback)
     window.resize(300, 200);
     window.show();
     QPointer<Mac_DropdownPanel> panel;
-    panel = new Mac_DropdownPanel(
-        120, QRectF(), [&panel] { delete panel.data(); }, new QWidget, &window);
+    panel = new Mac_DropdownPanel(120, QRectF(), new QWidget, &window);
+    QObject::connect(panel, &Mac_DropdownPanel::dismissed, [&panel] { delete panel.data(); });
     panel->show();
     const QPointF point(250, 150);
     QMouseEvent event(QEvent::MouseButtonPress, point, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);

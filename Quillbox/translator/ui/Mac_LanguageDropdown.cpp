@@ -35,10 +35,9 @@ bool matches(const QString &name, const QString &trimmedQuery)
 } // namespace
 
 Mac_LanguageDropdown::Mac_LanguageDropdown(RecentLanguageStore *recentLanguages, Code code, QRectF triggerFrame,
-                                           std::function<void()> onDismiss,
                                            std::function<void(const std::optional<QString> &)> onSelect,
                                            const QString &query, QWidget *parent)
-    : Mac_DropdownPanel(panelWidth, triggerFrame, std::move(onDismiss), new QWidget, parent)
+    : Mac_DropdownPanel(panelWidth, triggerFrame, new QWidget, parent)
     , m_store(recentLanguages)
     , m_code(std::move(code))
     , m_onSelect(std::move(onSelect))

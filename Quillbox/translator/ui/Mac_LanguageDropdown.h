@@ -42,8 +42,8 @@ public:
     // The recent languages come from the store's most used, and follow its changes while shown;
     // without a store there are none.
     Mac_LanguageDropdown(RecentLanguageStore *recentLanguages, Code code, QRectF triggerFrame,
-                         std::function<void()> onDismiss, std::function<void(const std::optional<QString> &)> onSelect,
-                         const QString &query, QWidget *parent);
+                         std::function<void(const std::optional<QString> &)> onSelect, const QString &query,
+                         QWidget *parent);
     ~Mac_LanguageDropdown() override;
 
     // A language's name as shown and searched: the string table's entry for it, or the name itself.

@@ -211,11 +211,12 @@ Mac_LanguageDropdown *Mac_LanguageSelectorRow::makeLanguageDropdown(bool isSourc
     }
     auto *dropdown = new Mac_LanguageDropdown(
         m_viewModel.modelContext(), std::move(code), isSource ? sourcePillFrame() : targetPillFrame(),
-        [this, isSource] { isSource ? dismissSourceDropdown() : dismissTargetDropdown(); },
         [this, isSource](const std::optional<QString> &) {
             isSource ? sourceDropdownClosed() : targetDropdownClosed();
         },
         QString(), m_layer);
+    connect(dropdown, &Mac_DropdownPanel::dismissed, this,
+            [this, isSource] { isSource ? dismissSourceDropdown() : dismissTargetDropdown(); });
     m_focusBeforeOverlay = QApplication::focusWidget();
     // The source's under its pill from the row's leading edge, the target's from its trailing edge.
     const QPoint origin = m_layer->mapFrom(window(), mapTo(window(), QPoint(0, 0)));

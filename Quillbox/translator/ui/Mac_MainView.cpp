@@ -241,17 +241,17 @@ void Mac_MainView::syncToneDropdown(bool open)
     if (m_toneDropdown)
         return;
     m_focusBeforeToneDropdown = QApplication::focusWidget();
-    m_toneDropdown = new Mac_ToneDropdown(
-        {
-            .get = [] { return Mac_InputCardView::translationStyle(); },
-            .set =
-                [](const QString &tone) {
-                    UserDefaults::standard().setValue(QString::fromLatin1(Mac_InputCardView::translationStyleKey),
-                                                      tone);
-                },
-        },
-        m_inputCard->tonePillFrame(), [this] { m_inputCard->setShowTonePopover(false); },
-        Mac_ToneDropdown::toneOptions(), m_overlayLayer);
+    m_toneDropdown
+        = new Mac_ToneDropdown({
+                                   .get = [] { return Mac_InputCardView::translationStyle(); },
+                                   .set =
+                                       [](const QString &tone) {
+                                           UserDefaults::standard().setValue(
+                                               QString::fromLatin1(Mac_InputCardView::translationStyleKey), tone);
+                                       },
+                               },
+                               m_inputCard->tonePillFrame(), Mac_ToneDropdown::toneOptions(), m_overlayLayer);
+    connect(m_toneDropdown, &Mac_ToneDropdown::dismissed, this, [this] { m_inputCard->setShowTonePopover(false); });
     // 36 below the pill's top, its leading edges with the pill's.
     m_toneDropdown->move(m_inputCard->tonePill()->mapTo(this, QPoint(0, 36)));
     m_overlayLayer->addOverlay(m_toneDropdown,

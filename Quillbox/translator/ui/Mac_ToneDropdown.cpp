@@ -113,8 +113,7 @@ private:
     QString m_icon;
 };
 
-QWidget *toneRows(const Mac_ToneDropdown::Selection &selected, const std::function<void()> &onDismiss,
-                  const Mac_ToneDropdown::Options &options)
+QWidget *toneRows(const Mac_ToneDropdown::Selection &selected, const Mac_ToneDropdown::Options &options)
 {
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
@@ -125,13 +124,6 @@ QWidget *toneRows(const Mac_ToneDropdown::Selection &selected, const std::functi
         auto *row = new ToneRow(Mac_ToneDropdown::tr(qUtf8Printable(tone)), Mac_ToneDropdown::iconName(options, tone),
                                 tone == current, content);
         row->setObjectName(tone);
-        QObject::connect(row, &QAbstractButton::clicked, row, [selected, onDismiss, tone] {
-            if (selected.set)
-                selected.set(tone);
-            // The host deletes the dropdown from here; nothing of it is touched afterwards.
-            if (onDismiss)
-                onDismiss();
-        });
         layout->addWidget(row);
     }
     return content;
@@ -139,11 +131,18 @@ QWidget *toneRows(const Mac_ToneDropdown::Selection &selected, const std::functi
 
 } // namespace
 
-Mac_ToneDropdown::Mac_ToneDropdown(Selection selected, QRectF triggerFrame, std::function<void()> onDismiss,
-                                   const Options &options, QWidget *parent)
-    : Mac_DropdownPanel(panelWidth, triggerFrame, onDismiss, toneRows(selected, onDismiss, options), parent)
+Mac_ToneDropdown::Mac_ToneDropdown(Selection selected, QRectF triggerFrame, const Options &options, QWidget *parent)
+    : Mac_DropdownPanel(panelWidth, triggerFrame, toneRows(selected, options), parent)
 {
     setAccessibleName(tr("Tone"));
+    for (QAbstractButton *row : rows()) {
+        connect(row, &QAbstractButton::clicked, this, [this, selected, tone = row->objectName()] {
+            if (selected.set)
+                selected.set(tone);
+            // The host deletes the dropdown from here; nothing of it is touched afterwards.
+            Q_EMIT dismissed();
+        });
+    }
 }
 
 void Mac_ToneDropdown::showEvent(QShowEvent *event)

@@ -12,7 +12,7 @@ class QAbstractButton;
 namespace quillbox {
 
 // The tone picker under the input card's tone pill: one row per tone, each with its icon and a
-// checkmark on the current one. A pick stores the tone and asks the host to close; it never
+// checkmark on the current one. A pick stores the tone and asks the host to close (dismissed); it never
 // translates, the next translation reads the stored tone. Once shown the keyboard is on the chosen
 // tone's row.
 class Mac_ToneDropdown : public Mac_DropdownPanel
@@ -35,8 +35,7 @@ public:
         QHash<QString, QString> icons;
     };
 
-    Mac_ToneDropdown(Selection selected, QRectF triggerFrame, std::function<void()> onDismiss, const Options &options,
-                     QWidget *parent);
+    Mac_ToneDropdown(Selection selected, QRectF triggerFrame, const Options &options, QWidget *parent);
     ~Mac_ToneDropdown() override;
 
     // "Friendly" and "Official" with their icons.
