@@ -35,12 +35,10 @@ bool matches(const QString &name, const QString &trimmedQuery)
 } // namespace
 
 Mac_LanguageDropdown::Mac_LanguageDropdown(RecentLanguageStore *recentLanguages, Code code, QRectF triggerFrame,
-                                           std::function<void(const std::optional<QString> &)> onSelect,
                                            const QString &query, QWidget *parent)
     : Mac_DropdownPanel(panelWidth, triggerFrame, new QWidget, parent)
     , m_store(recentLanguages)
     , m_code(std::move(code))
-    , m_onSelect(std::move(onSelect))
     , m_searchRow(new Mac_DropdownSearchRow(tr("Search language")))
     , m_scroll(new QScrollArea)
 {
@@ -246,9 +244,7 @@ void Mac_LanguageDropdown::pick(const QString &code)
         m_code.set(code);
     setQuery(QString());
     // The host closes the dropdown from here; nothing of it is touched afterwards.
-    const auto onSelect = m_onSelect;
-    if (onSelect)
-        onSelect(code);
+    Q_EMIT selected(code);
 }
 
 } // namespace quillbox

@@ -22,8 +22,8 @@ class RecentLanguageStore;
 // The searchable language picker under a language pill: the search field, then in a scrolling
 // list the most used languages under "Recent" and the whole language table under "All
 // Languages", both filtered by the search. A pick writes the code, empties the search and tells
-// the host, which closes the dropdown. The keyboard stays in the search field, as in a combo box's
-// list: Down and Up move the highlight through the rows, Return picks the highlighted one.
+// the host (selected, the onSelect of the picker), which closes the dropdown. The keyboard stays in the search field,
+// as in a combo box's list: Down and Up move the highlight through the rows, Return picks the highlighted one.
 class Mac_LanguageDropdown : public Mac_DropdownPanel
 {
     Q_OBJECT
@@ -41,8 +41,7 @@ public:
 
     // The recent languages come from the store's most used, and follow its changes while shown;
     // without a store there are none.
-    Mac_LanguageDropdown(RecentLanguageStore *recentLanguages, Code code, QRectF triggerFrame,
-                         std::function<void(const std::optional<QString> &)> onSelect, const QString &query,
+    Mac_LanguageDropdown(RecentLanguageStore *recentLanguages, Code code, QRectF triggerFrame, const QString &query,
                          QWidget *parent);
     ~Mac_LanguageDropdown() override;
 
@@ -62,6 +61,10 @@ public:
     // The row Return picks: the one language a search leaves, or where an arrow moved; none otherwise.
     Mac_DropdownRow *highlightedRow() const;
 
+Q_SIGNALS:
+    // A language was picked, after its code was written; the host may delete the dropdown from here.
+    void selected(const std::optional<QString> &code);
+
 protected:
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -74,7 +77,6 @@ private:
 
     QPointer<RecentLanguageStore> m_store;
     Code m_code;
-    std::function<void(const std::optional<QString> &)> m_onSelect;
     Mac_DropdownSearchRow *m_searchRow;
     QScrollArea *m_scroll;
     QVBoxLayout *m_listLayout;

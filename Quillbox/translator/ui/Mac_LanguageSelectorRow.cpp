@@ -209,12 +209,10 @@ Mac_LanguageDropdown *Mac_LanguageSelectorRow::makeLanguageDropdown(bool isSourc
         code.get = [this] { return m_viewModel.translatedText().target.languageCode(); };
         code.set = [this](const std::optional<QString> &value) { setTargetLanguage(value); };
     }
-    auto *dropdown = new Mac_LanguageDropdown(
-        m_viewModel.modelContext(), std::move(code), isSource ? sourcePillFrame() : targetPillFrame(),
-        [this, isSource](const std::optional<QString> &) {
-            isSource ? sourceDropdownClosed() : targetDropdownClosed();
-        },
-        QString(), m_layer);
+    auto *dropdown = new Mac_LanguageDropdown(m_viewModel.modelContext(), std::move(code),
+                                              isSource ? sourcePillFrame() : targetPillFrame(), QString(), m_layer);
+    connect(dropdown, &Mac_LanguageDropdown::selected, this,
+            [this, isSource] { isSource ? sourceDropdownClosed() : targetDropdownClosed(); });
     connect(dropdown, &Mac_DropdownPanel::dismissed, this,
             [this, isSource] { isSource ? dismissSourceDropdown() : dismissTargetDropdown(); });
     m_focusBeforeOverlay = QApplication::focusWidget();
