@@ -18,6 +18,13 @@ QRectF toScreen(const QRect &rect)
 class AccessibilityOverlayDesktop final : public OverlayDesktop
 {
 public:
+    AccessibilityOverlayDesktop()
+    {
+        relay(&X11PointerEventMonitor::moved, &PointerHandlers::moved);
+        relay(&X11PointerEventMonitor::scrolled, &PointerHandlers::scrolled);
+        relay(&X11PointerEventMonitor::pressed, &PointerHandlers::pressed);
+    }
+
     QRectF allScreensFrame() override { return Mac_AXGeometry::allScreensFrame(); }
 
     QList<SpanRect> spanRects(const QList<ResolvedGrammarSpan> &spans, const Mac_AXElement &element,
@@ -79,7 +86,8 @@ public:
 
     void startPointerMonitor(PointerHandlers handlers) override
     {
-        m_monitor.start({std::move(handlers.moved), std::move(handlers.scrolled), std::move(handlers.pressed)});
+        m_handlers = std::move(handlers);
+        m_monitor.start();
     }
 
     void stopPointerMonitor() override { m_monitor.stop(); }
@@ -89,6 +97,18 @@ public:
     void replaceSpan(AXTextWriter::Request request) override { AXTextWriter::replaceSpan(std::move(request)); }
 
 private:
+    // The monitor's signal runs the handler given for it. A handler may start the monitor again with
+    // others, so each runs from a copy.
+    void relay(void (X11PointerEventMonitor::*signal)(), std::function<void()> PointerHandlers::*handler)
+    {
+        QObject::connect(&m_monitor, signal, &m_monitor, [this, handler] {
+            const std::function<void()> run = m_handlers.*handler;
+            if (run)
+                run();
+        });
+    }
+
+    PointerHandlers m_handlers;
     X11PointerEventMonitor m_monitor;
 };
 

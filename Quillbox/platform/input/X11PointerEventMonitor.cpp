@@ -38,9 +38,8 @@ X11PointerEventMonitor::~X11PointerEventMonitor()
         XCloseDisplay(m_display);
 }
 
-bool X11PointerEventMonitor::start(Handlers handlers)
+bool X11PointerEventMonitor::start()
 {
-    m_handlers = std::move(handlers);
     if (isRunning())
         return true;
     if (!m_display) {
@@ -99,8 +98,8 @@ void X11PointerEventMonitor::selectEvents(bool on)
 
 void X11PointerEventMonitor::readEvents()
 {
-    bool scrolled = false;
-    bool pressed = false;
+    bool wheelTurned = false;
+    bool buttonPressed = false;
     while (XPending(m_display) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
@@ -109,17 +108,16 @@ void X11PointerEventMonitor::readEvents()
             continue;
         if (event.xcookie.evtype == XI_RawButtonPress) {
             const int button = static_cast<const XIRawEvent *>(event.xcookie.data)->detail;
-            scrolled = scrolled || isWheel(button);
-            pressed = pressed || isPress(button);
+            wheelTurned = wheelTurned || isWheel(button);
+            buttonPressed = buttonPressed || isPress(button);
         }
         XFreeEventData(m_display, &event.xcookie);
     }
-    // A handler may stop the monitor; the flags are already read.
-    const Handlers handlers = m_handlers;
-    if (scrolled && handlers.scrolled)
-        handlers.scrolled();
-    if (pressed && isRunning() && handlers.pressed)
-        handlers.pressed();
+    // A listener may stop the monitor; the flags are already read.
+    if (wheelTurned)
+        Q_EMIT scrolled();
+    if (buttonPressed && isRunning())
+        Q_EMIT pressed();
 }
 
 void X11PointerEventMonitor::poll()
@@ -131,9 +129,7 @@ void X11PointerEventMonitor::poll()
     if (now == m_lastPointer || !isRunning())
         return;
     m_lastPointer = now;
-    const std::function<void()> moved = m_handlers.moved;
-    if (moved)
-        moved();
+    Q_EMIT moved();
 }
 
 std::optional<QPoint> X11PointerEventMonitor::pointer()

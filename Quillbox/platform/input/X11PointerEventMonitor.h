@@ -5,8 +5,6 @@
 #include <QTimer>
 
 #include <chrono>
-
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,21 +24,22 @@ class X11PointerEventMonitor : public QObject
     Q_DISABLE_COPY(X11PointerEventMonitor)
 
 public:
-    struct Handlers {
-        std::function<void()> moved;
-        std::function<void()> scrolled;
-        std::function<void()> pressed;
-    };
-
     static constexpr std::chrono::milliseconds pollInterval{40};
 
     X11PointerEventMonitor();
     ~X11PointerEventMonitor() override;
 
     // False when the display or its XInput 2 cannot be had; then nothing is reported.
-    bool start(Handlers handlers);
+    bool start();
     void stop();
     bool isRunning() const { return m_notifier != nullptr; }
+
+Q_SIGNALS:
+    // A listener may stop the monitor from any of them.
+    void moved();
+    void scrolled();
+    // A left or right press.
+    void pressed();
 
 private:
     void selectEvents(bool on);
@@ -50,7 +49,6 @@ private:
 
     _XDisplay *m_display = nullptr;
     int m_opcode = 0;
-    Handlers m_handlers;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_poll;
     std::optional<QPoint> m_lastPointer;

@@ -19,8 +19,10 @@ TEST(X11PointerEventMonitorDesktopTest, MovesWheelTurnsAndPressesAreHeardUntilSt
     int scrolled = 0;
     int pressed = 0;
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("40"), QStringLiteral("40")}));
-    ASSERT_TRUE(
-        monitor.start({.moved = [&] { ++moved; }, .scrolled = [&] { ++scrolled; }, .pressed = [&] { ++pressed; }}));
+    QObject::connect(&monitor, &X11PointerEventMonitor::moved, [&] { ++moved; });
+    QObject::connect(&monitor, &X11PointerEventMonitor::scrolled, [&] { ++scrolled; });
+    QObject::connect(&monitor, &X11PointerEventMonitor::pressed, [&] { ++pressed; });
+    ASSERT_TRUE(monitor.start());
 
     struct Case {
         const char *name;
