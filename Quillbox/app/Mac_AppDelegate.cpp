@@ -72,7 +72,7 @@ void Mac_AppDelegate::finishLaunching()
 
     const QString stored = UserDefaults::standard().string(QString::fromLatin1(hotkeyDefaultsKey)).value_or(QString());
     const HotkeyCombo combo = parseHotkeyCombo(stored).value_or(HotkeyCombo::defaultCombo());
-    m_hotkeyService->setHandler(&Mac_AppDelegate::toggleMenuFromHotkey);
+    connect(m_hotkeyService, &Mac_GlobalHotkeyService::hotkeyPressed, this, &Mac_AppDelegate::toggleMenuFromHotkey);
     m_hotkeyService->installHandlerIfNeeded();
     m_hotkeyService->registerHotkey(combo);
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QMetaMethod>
 #include <QPointer>
 
 namespace quillbox {
@@ -27,7 +28,6 @@ Mac_GlobalHotkeyService::~Mac_GlobalHotkeyService()
     unregister();
     if (m_eventHandler)
         disconnect(*m_eventHandler);
-    m_handler = nullptr;
 }
 
 Mac_GlobalHotkeyService &Mac_GlobalHotkeyService::shared()
@@ -36,14 +36,9 @@ Mac_GlobalHotkeyService &Mac_GlobalHotkeyService::shared()
     return *service;
 }
 
-const std::function<void()> &Mac_GlobalHotkeyService::handler() const
+bool Mac_GlobalHotkeyService::hasHandler() const
 {
-    return m_handler;
-}
-
-void Mac_GlobalHotkeyService::setHandler(std::function<void()> handler)
-{
-    m_handler = std::move(handler);
+    return isSignalConnected(QMetaMethod::fromSignal(&Mac_GlobalHotkeyService::hotkeyPressed));
 }
 
 bool Mac_GlobalHotkeyService::hasEventHandler() const
@@ -73,7 +68,7 @@ void Mac_GlobalHotkeyService::installHandlerIfNeeded()
 {
     if (m_eventHandler)
         return;
-    m_eventHandler = connect(m_hotKeys, &GlobalHotKeys::hotKeyPressed, this, &Mac_GlobalHotkeyService::pressed);
+    m_eventHandler = connect(m_hotKeys, &GlobalHotKeys::hotKeyPressed, this, &Mac_GlobalHotkeyService::handlePress);
 }
 
 void Mac_GlobalHotkeyService::unregister()
@@ -118,16 +113,17 @@ void Mac_GlobalHotkeyService::registerHotkey(const HotkeyCombo &combo)
     qCDebug(lcGlobalHotkey, "Registered global hotkey %s", qUtf8Printable(display));
 }
 
-void Mac_GlobalHotkeyService::pressed(quint32 id)
+void Mac_GlobalHotkeyService::handlePress(quint32 id)
 {
     if (id != hotKeyID)
         return;
     qCDebug(lcGlobalHotkey, "kEventHotKeyPressed received — dispatching handler (handler set: %s)",
-            m_handler ? "true" : "false");
-    // After the press has been handled, never inside the display's event handling.
+            hasHandler() ? "true" : "false");
+    // After the press has been handled, never inside the display's event handling; to the handler
+    // connected by then.
     MainQueue::post([self = QPointer<Mac_GlobalHotkeyService>(this)]() {
-        if (self && self->m_handler)
-            self->m_handler();
+        if (self)
+            Q_EMIT self->hotkeyPressed();
     });
 }
 

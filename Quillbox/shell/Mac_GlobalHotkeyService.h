@@ -5,14 +5,13 @@
 
 #include <QObject>
 
-#include <functional>
 #include <optional>
 
 namespace quillbox {
 
 // The owner of the program's one global hot key: it listens for presses, registers the current
-// combination and runs the handler on the GUI thread one event-loop turn after each press.
-// GUI thread only.
+// combination and emits hotkeyPressed, the handler's call, on the GUI thread one event-loop turn
+// after each press. GUI thread only.
 class Mac_GlobalHotkeyService : public QObject
 {
     Q_OBJECT
@@ -24,14 +23,13 @@ public:
 
     // Uses the process-wide hot keys unless given others.
     explicit Mac_GlobalHotkeyService(GlobalHotKeys *hotKeys = nullptr, QObject *parent = nullptr);
-    // Unregisters the hot key, stops listening and drops the handler.
+    // Unregisters the hot key, stops listening and drops the handler's connections.
     ~Mac_GlobalHotkeyService() override;
 
     static Mac_GlobalHotkeyService &shared();
 
-    // What a press runs; none until the owner sets it.
-    const std::function<void()> &handler() const;
-    void setHandler(std::function<void()> handler);
+    // Whether a handler listens to hotkeyPressed; none until the owner connects one.
+    bool hasHandler() const;
 
     // Starts listening for presses, once.
     void installHandlerIfNeeded();
@@ -53,16 +51,17 @@ public:
     bool letsUserChooseKey() const;
 
 Q_SIGNALS:
+    // The program's hot key was pressed: what the handler runs.
+    void hotkeyPressed();
     // The desktop reported another key for the hot key.
     void triggerDescriptionChanged();
 
 private:
-    void pressed(quint32 id);
+    void handlePress(quint32 id);
 
     GlobalHotKeys *m_hotKeys;
     std::optional<GlobalHotKeys::HotKeyRef> m_hotKeyRef;
     std::optional<QMetaObject::Connection> m_eventHandler;
-    std::function<void()> m_handler;
 };
 
 } // namespace quillbox

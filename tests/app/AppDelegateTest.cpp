@@ -123,7 +123,7 @@ TEST_F(AppDelegateTest, TheStoredHotKeyIsRegisteredOrElseShiftOptionT)
         ASSERT_EQ(hotKeys.registered.size(), 1u);
         EXPECT_EQ(hotKeys.registered.begin()->second, std::make_pair(c.keyCode, c.modifiers));
         EXPECT_TRUE(hotkeyService.hasEventHandler());
-        ASSERT_TRUE(hotkeyService.handler());
+        ASSERT_TRUE(hotkeyService.hasHandler());
     }
 }
 

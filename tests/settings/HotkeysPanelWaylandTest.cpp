@@ -64,7 +64,7 @@ TEST_F(HotkeysPanelWaylandTest, ThePanelShowsTheDesktopsKeyAndARecordedCombinati
     ASSERT_TRUE(portal::reset());
     PortalGlobalHotKeys hotKeys;
     Mac_GlobalHotkeyService service(&hotKeys);
-    service.setHandler([] {});
+    QObject::connect(&service, &Mac_GlobalHotkeyService::hotkeyPressed, [] {});
     service.installHandlerIfNeeded();
     service.registerHotkey(HotkeyCombo::defaultCombo());
     const auto view = openView(service);
@@ -100,7 +100,7 @@ TEST_F(HotkeysPanelWaylandTest, WithoutTheDesktopsShortcutsThePanelSaysHowToBind
 {
     X11GlobalHotKeys hotKeys(X11GlobalHotKeys::Session::WaylandWithoutGlobalShortcuts);
     Mac_GlobalHotkeyService service(&hotKeys);
-    service.setHandler([] {});
+    QObject::connect(&service, &Mac_GlobalHotkeyService::hotkeyPressed, [] {});
     service.installHandlerIfNeeded();
     service.registerHotkey(HotkeyCombo::defaultCombo());
     const auto view = openView(service);

@@ -44,14 +44,19 @@ protected:
     SettingsHotkeyDesktopTest()
     {
         UserDefaults::standard().remove(QString::fromLatin1(Mac_SettingsHotkeysPanel::hotkeyStorage));
-        service.setHandler([this]() { ++presses; });
+        handler = QObject::connect(&service, &Mac_GlobalHotkeyService::hotkeyPressed, [this]() { ++presses; });
         service.installHandlerIfNeeded();
         service.registerHotkey(HotkeyCombo::defaultCombo());
         view.move(120, 80);
         view.show();
         general = qobject_cast<Mac_SettingsGeneralPanel *>(view.selectedPanel());
     }
-    ~SettingsHotkeyDesktopTest() override { service.unregister(); }
+    ~SettingsHotkeyDesktopTest() override
+    {
+        service.unregister();
+        // The service outlives the case.
+        QObject::disconnect(handler);
+    }
 
     bool windowIsReady()
     {
@@ -77,6 +82,7 @@ protected:
     test::SharedCheckerStoresReset checkerStores;
     // The program's own service, as the view uses it.
     Mac_GlobalHotkeyService &service = Mac_GlobalHotkeyService::shared();
+    QMetaObject::Connection handler;
     Mac_SettingsView view{{}};
     Mac_SettingsGeneralPanel *general = nullptr;
     int presses = 0;

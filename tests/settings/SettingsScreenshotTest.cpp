@@ -42,7 +42,7 @@ protected:
     {
         Appearance::setForcedColorScheme(GetParam());
         UserDefaults::standard().remove(QString::fromLatin1(Mac_SettingsHotkeysPanel::hotkeyStorage));
-        service.setHandler([]() {});
+        QObject::connect(&service, &Mac_GlobalHotkeyService::hotkeyPressed, []() {});
         service.installHandlerIfNeeded();
     }
     ~SettingsScreenshotTest() override { Appearance::setForcedColorScheme(std::nullopt); }

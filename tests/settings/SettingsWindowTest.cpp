@@ -270,7 +270,7 @@ protected:
     SettingsHotkeysPanelTest()
     {
         UserDefaults::standard().remove(QString::fromLatin1(Mac_SettingsHotkeysPanel::hotkeyStorage));
-        service.setHandler([]() {});
+        QObject::connect(&service, &Mac_GlobalHotkeyService::hotkeyPressed, []() {});
         service.installHandlerIfNeeded();
         service.registerHotkey(HotkeyCombo::defaultCombo());
         panel->resize(540, 120);

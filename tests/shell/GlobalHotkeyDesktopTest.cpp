@@ -48,7 +48,7 @@ class GlobalHotkeyDesktopTest : public testing::Test
 protected:
     GlobalHotkeyDesktopTest()
     {
-        service.setHandler([this]() { ++presses; });
+        QObject::connect(&service, &Mac_GlobalHotkeyService::hotkeyPressed, [this]() { ++presses; });
         service.installHandlerIfNeeded();
         // The handler must never run inside the event handling that reported the press.
         QObject::connect(&GlobalHotKeys::shared(), &GlobalHotKeys::hotKeyPressed, &service,

@@ -21,7 +21,7 @@ protected:
 
 TEST_F(GlobalHotkeyServiceTest, APressRunsTheHandlerOneTurnLaterOncePerPress)
 {
-    service.setHandler([this]() { ++presses; });
+    QObject::connect(&service, &Mac_GlobalHotkeyService::hotkeyPressed, [this]() { ++presses; });
     service.installHandlerIfNeeded();
     service.installHandlerIfNeeded();
     service.registerHotkey(HotkeyCombo::defaultCombo());
@@ -44,7 +44,7 @@ TEST_F(GlobalHotkeyServiceTest, APressWithoutHandlerIsLoggedAndDoesNothingElse)
     service.registerHotkey(HotkeyCombo::defaultCombo());
     hotKeys.press(Mac_GlobalHotkeyService::hotKeyID);
     // A handler set before the deferred work runs is what runs.
-    service.setHandler([this]() { ++presses; });
+    QObject::connect(&service, &Mac_GlobalHotkeyService::hotkeyPressed, [this]() { ++presses; });
     test::spinOnce();
     EXPECT_EQ(presses, 1);
     EXPECT_TRUE(log.texts().contains(
@@ -117,7 +117,7 @@ TEST_F(GlobalHotkeyServiceTest, FailuresAreLoggedAndLeaveNoHotKey)
 TEST_F(GlobalHotkeyServiceTest, GoingAwayUnregistersAndStopsListening)
 {
     auto owned = std::make_unique<Mac_GlobalHotkeyService>(&hotKeys);
-    owned->setHandler([this]() { ++presses; });
+    QObject::connect(owned.get(), &Mac_GlobalHotkeyService::hotkeyPressed, [this]() { ++presses; });
     owned->installHandlerIfNeeded();
     owned->registerHotkey(HotkeyCombo::defaultCombo());
     hotKeys.press(Mac_GlobalHotkeyService::hotKeyID);
