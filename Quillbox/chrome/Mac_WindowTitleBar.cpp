@@ -103,10 +103,10 @@ void Mac_WindowTitleBar::trigger(Mac_LibraryTrafficLightRole role)
     QWidget *own = window();
     switch (role) {
     case Mac_LibraryTrafficLightRole::close:
-        if (m_options.onClose)
-            m_options.onClose();
-        else
+        if (m_options.closesWindow)
             own->close();
+        else
+            Q_EMIT closeRequested();
         break;
     case Mac_LibraryTrafficLightRole::minimize:
         own->showMinimized();

@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 namespace quillbox {
@@ -26,8 +25,8 @@ public:
         QString title = {};
         int height = 36;
         QFont font = {};
-        // Run by close in place of closing the window.
-        std::function<void()> onClose = nullptr;
+        // False: close emits closeRequested (the onClose of the bar) in place of closing the window.
+        bool closesWindow = true;
         // The window's corner radius: the bar's fill stays inside the window's rounded top corners.
         qreal cornerRadius = 0;
     };
@@ -40,6 +39,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    // Close was pressed on a bar that does not close its window; the owner may delete the bar from here.
+    void closeRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

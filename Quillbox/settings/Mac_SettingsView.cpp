@@ -46,13 +46,15 @@ Mac_SettingsView::Mac_SettingsView(Options options, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(
-        new Mac_WindowTitleBar({.title = QStringLiteral(QT_TRANSLATE_NOOP("Quillbox", "Quillbox Settings")),
-                                .height = m_options.titleBarHeight,
-                                .font = Fonts::system(13, FontWeight::medium),
-                                .onClose = [this]() { closeWindow(); },
-                                .cornerRadius = cornerRadius},
-                               this));
+    auto *titleBar
+        = new Mac_WindowTitleBar({.title = QStringLiteral(QT_TRANSLATE_NOOP("Quillbox", "Quillbox Settings")),
+                                  .height = m_options.titleBarHeight,
+                                  .font = Fonts::system(13, FontWeight::medium),
+                                  .closesWindow = false,
+                                  .cornerRadius = cornerRadius},
+                                 this);
+    connect(titleBar, &Mac_WindowTitleBar::closeRequested, this, &Mac_SettingsView::closeWindow);
+    layout->addWidget(titleBar);
     new Mac_WindowChromeConfigurator(Mac_WindowChromeSizeMode::minimum(m_options.contentSize), this);
 
     auto *body = new QHBoxLayout;

@@ -222,8 +222,9 @@ TEST_F(TitleBarTest, CloseRunsItsActionInsteadOfClosing)
 {
     QWidget window;
     int closes = 0;
-    Mac_WindowTitleBar *bar = addBar(
-        window, {.title = QStringLiteral("Settings"), .font = Fonts::system(13), .onClose = [&closes] { ++closes; }});
+    Mac_WindowTitleBar *bar
+        = addBar(window, {.title = QStringLiteral("Settings"), .font = Fonts::system(13), .closesWindow = false});
+    QObject::connect(bar, &Mac_WindowTitleBar::closeRequested, [&closes] { ++closes; });
     window.show();
     bar->trafficLight(Role::close)->click();
     EXPECT_EQ(closes, 1);
