@@ -94,8 +94,11 @@ void Mac_SettingsAccountPanel::showDeleteAccountAlert()
         m_deleteAlert->setMessage(
             tr("This permanently deletes your Quillbox account and all data. This cannot be undone."));
         m_deleteAlert->addButton(tr("Cancel"), SettingsAlert::Role::cancel);
-        m_deleteAlert->addButton(tr("Delete account"), SettingsAlert::Role::destructive,
-                                 [this]() { confirmDeletion(); });
+        QAbstractButton *remove = m_deleteAlert->addButton(tr("Delete account"), SettingsAlert::Role::destructive);
+        connect(m_deleteAlert, &SettingsAlert::buttonClicked, this, [this, remove](QAbstractButton *clicked) {
+            if (clicked == remove)
+                confirmDeletion();
+        });
     }
     m_deleteAlert->open();
 }

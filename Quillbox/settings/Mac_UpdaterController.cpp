@@ -121,8 +121,13 @@ void Mac_UpdaterController::showResult(const SoftwareUpdater::Result &result)
         m_dialog->setDetails(plainNotes(update.notes));
         m_dialog->addButton(tr("Later"), SettingsAlert::Role::cancel);
         if (!update.page.isEmpty()) {
-            m_dialog->addButton(tr("Open Release Page"), SettingsAlert::Role::primary,
-                                [page = update.page]() { URLOpener::shared().openURL(page); });
+            QAbstractButton *open = m_dialog->addButton(tr("Open Release Page"), SettingsAlert::Role::primary);
+            // Gone with the button when the dialog shows another outcome.
+            connect(m_dialog, &SettingsAlert::buttonClicked, open,
+                    [open, page = update.page](QAbstractButton *clicked) {
+                        if (clicked == open)
+                            URLOpener::shared().openURL(page);
+                    });
         }
         break;
     }

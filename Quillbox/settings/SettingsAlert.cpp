@@ -98,7 +98,7 @@ void SettingsAlert::setAccessory(QWidget *accessory)
     m_layout->insertWidget(m_layout->count() - 2, accessory);
 }
 
-QAbstractButton *SettingsAlert::addButton(const QString &text, Role role, std::function<void()> action)
+QAbstractButton *SettingsAlert::addButton(const QString &text, Role role)
 {
     const Mac_GlassButtonStyle style({.height = 28, .horizontalPadding = 14, .fontSize = 12, .cornerRadius = 8},
                                      role == Role::primary ? Mac_GlassButtonVariant::primary
@@ -108,9 +108,8 @@ QAbstractButton *SettingsAlert::addButton(const QString &text, Role role, std::f
     if (role == Role::destructive)
         label.color(Palette::danger().resolve(Appearance::of(this)));
     auto *button = new StyledButton(style, label, this);
-    connect(button, &QAbstractButton::clicked, this, [this, role, action = std::move(action)]() {
-        if (action)
-            action();
+    connect(button, &QAbstractButton::clicked, this, [this, role, button]() {
+        Q_EMIT buttonClicked(button);
         if (role == Role::cancel)
             reject();
         else

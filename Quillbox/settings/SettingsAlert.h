@@ -2,8 +2,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
@@ -13,7 +11,7 @@ class QVBoxLayout;
 namespace quillbox {
 
 // The settings window's alerts and small dialogs: a title, a message, optional longer details
-// (release notes) and a row of buttons. Every button closes the alert after its action.
+// (release notes) and a row of buttons. Every button closes the alert after buttonClicked, its action.
 class SettingsAlert : public QDialog
 {
     Q_OBJECT
@@ -35,11 +33,15 @@ public:
     // A control of the caller's below the texts (a list to choose from); taken over by the alert.
     void setAccessory(QWidget *accessory);
 
-    QAbstractButton *addButton(const QString &text, Role role, std::function<void()> action = {});
+    QAbstractButton *addButton(const QString &text, Role role);
     void removeButtons();
     // The button with that text; nullptr when there is none.
     QAbstractButton *button(const QString &text) const;
     QStringList buttonTexts() const;
+
+Q_SIGNALS:
+    // The button was pressed; the alert closes once its listeners have run.
+    void buttonClicked(QAbstractButton *button);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
