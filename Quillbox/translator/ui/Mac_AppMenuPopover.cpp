@@ -9,46 +9,33 @@
 
 namespace quillbox {
 
-namespace {
-
-// Runs the action when there is one; the host may delete the menu from it.
-void run(const std::function<void()> &action)
-{
-    if (action) {
-        const auto copy = action;
-        copy();
-    }
-}
-
-} // namespace
-
-Mac_AppMenuPopover::Mac_AppMenuPopover(bool isRecentSubmenuOpen, Actions actions, QWidget *parent)
+Mac_AppMenuPopover::Mac_AppMenuPopover(bool isRecentSubmenuOpen, QWidget *parent)
     : Mac_MenuSurface(parent)
-    , m_actions(std::move(actions))
 {
     setAccessibleName(tr("App menu"));
     // Entering the first entry opens the submenu and leaving it schedules the close; entering any
     // other entry closes the submenu at once, and leaving it does nothing.
-    const auto closeSubmenuOnEnter = [this](bool entered) {
+    m_recentRow = new Mac_AppMenuRow(
+        {.title = tr("Recent translations"), .showsChevron = true, .isActive = isRecentSubmenuOpen}, this);
+    m_libraryRow = new Mac_AppMenuRow({.title = tr("Library")}, this);
+    m_settingsRow = new Mac_AppMenuRow({.title = tr("Settings...")}, this);
+    m_quitRow = new Mac_AppMenuRow({.title = tr("Quit")}, this);
+    connect(m_recentRow, &Mac_AppMenuRow::hoverChanged, this, [this](bool entered) {
         if (entered)
-            run(m_actions.onCloseRecentSubmenu);
-    };
-    m_recentRow = new Mac_AppMenuRow({.title = tr("Recent translations"),
-                                      .showsChevron = true,
-                                      .isActive = isRecentSubmenuOpen,
-                                      .onHoverChanged =
-                                          [this](bool entered) {
-                                              run(entered ? m_actions.onOpenRecentSubmenu
-                                                          : m_actions.onScheduleCloseRecentSubmenu);
-                                          }},
-                                     this);
-    m_libraryRow = new Mac_AppMenuRow({.title = tr("Library"), .onHoverChanged = closeSubmenuOnEnter}, this);
-    m_settingsRow = new Mac_AppMenuRow({.title = tr("Settings..."), .onHoverChanged = closeSubmenuOnEnter}, this);
-    m_quitRow = new Mac_AppMenuRow({.title = tr("Quit"), .onHoverChanged = closeSubmenuOnEnter}, this);
-    connect(m_recentRow, &QAbstractButton::clicked, this, [this] { run(m_actions.onOpenRecentSubmenu); });
-    connect(m_libraryRow, &QAbstractButton::clicked, this, [this] { run(m_actions.onLibrary); });
-    connect(m_settingsRow, &QAbstractButton::clicked, this, [this] { run(m_actions.onSettings); });
-    connect(m_quitRow, &QAbstractButton::clicked, this, [this] { run(m_actions.onQuit); });
+            Q_EMIT openRecentSubmenuRequested();
+        else
+            Q_EMIT scheduleCloseRecentSubmenuRequested();
+    });
+    for (Mac_AppMenuRow *row : {m_libraryRow, m_settingsRow, m_quitRow}) {
+        connect(row, &Mac_AppMenuRow::hoverChanged, this, [this](bool entered) {
+            if (entered)
+                Q_EMIT closeRecentSubmenuRequested();
+        });
+    }
+    connect(m_recentRow, &QAbstractButton::clicked, this, &Mac_AppMenuPopover::openRecentSubmenuRequested);
+    connect(m_libraryRow, &QAbstractButton::clicked, this, &Mac_AppMenuPopover::libraryRequested);
+    connect(m_settingsRow, &QAbstractButton::clicked, this, &Mac_AppMenuPopover::settingsRequested);
+    connect(m_quitRow, &QAbstractButton::clicked, this, &Mac_AppMenuPopover::quitRequested);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -80,16 +67,16 @@ void Mac_AppMenuPopover::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Right:
         if (onRecent)
-            run(m_actions.onEnterRecentSubmenu);
+            Q_EMIT enterRecentSubmenuRequested();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (!onRecent)
             break;
-        run(m_actions.onEnterRecentSubmenu);
+        Q_EMIT enterRecentSubmenuRequested();
         return;
     case Qt::Key_Escape:
-        run(m_actions.onClose);
+        Q_EMIT closeRequested();
         return;
     default:
         break;

@@ -2,14 +2,12 @@
 
 #include "Quillbox/translator/ui/Mac_MenuSurface.h"
 
-#include <functional>
-
 namespace quillbox {
 
 class Mac_AppMenuRow;
 
 // The popup's own menu, 200 wide: "Recent translations" (opening its submenu on hover and on
-// click), "Library", "Settings..." and, under a divider, "Quit". It only calls its actions; the
+// click), "Library", "Settings..." and, under a divider, "Quit". It only tells of its actions; the
 // language row decides what they do and when the submenu opens and closes. With the keyboard in
 // the menu, Down and Up (and Tab) move it through the entries, Return or Space chooses the entry
 // that has it (on "Recent translations", as Right does, the submenu opens with the keyboard in it),
@@ -22,23 +20,7 @@ class Mac_AppMenuPopover : public Mac_MenuSurface
 public:
     static constexpr int menuWidth = 200;
 
-    struct Actions {
-        // Opens the submenu now, cancelling a pending close.
-        std::function<void()> onOpenRecentSubmenu;
-        // Closes the submenu after the short delay.
-        std::function<void()> onScheduleCloseRecentSubmenu;
-        // Closes the submenu now.
-        std::function<void()> onCloseRecentSubmenu;
-        // Opens the submenu and gives it the keyboard.
-        std::function<void()> onEnterRecentSubmenu;
-        std::function<void()> onLibrary;
-        std::function<void()> onSettings;
-        std::function<void()> onQuit;
-        // Escape.
-        std::function<void()> onClose;
-    };
-
-    Mac_AppMenuPopover(bool isRecentSubmenuOpen, Actions actions, QWidget *parent);
+    Mac_AppMenuPopover(bool isRecentSubmenuOpen, QWidget *parent);
     ~Mac_AppMenuPopover() override;
 
     // While the submenu is shown, its entry is drawn active.
@@ -49,12 +31,27 @@ public:
     Mac_AppMenuRow *settingsRow() const { return m_settingsRow; }
     Mac_AppMenuRow *quitRow() const { return m_quitRow; }
 
+Q_SIGNALS:
+    // The menu's actions, by the names the host gives them. The host may delete the menu from any.
+    // Open the submenu now, cancelling a pending close (onOpenRecentSubmenu).
+    void openRecentSubmenuRequested();
+    // Close the submenu after the short delay (onScheduleCloseRecentSubmenu).
+    void scheduleCloseRecentSubmenuRequested();
+    // Close the submenu now (onCloseRecentSubmenu).
+    void closeRecentSubmenuRequested();
+    // Open the submenu and give it the keyboard (onEnterRecentSubmenu).
+    void enterRecentSubmenuRequested();
+    void libraryRequested();
+    void settingsRequested();
+    void quitRequested();
+    // Escape (onClose).
+    void closeRequested();
+
 protected:
     QList<QAbstractButton *> keyboardEntries() const override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    Actions m_actions;
     Mac_AppMenuRow *m_recentRow;
     Mac_AppMenuRow *m_libraryRow;
     Mac_AppMenuRow *m_settingsRow;

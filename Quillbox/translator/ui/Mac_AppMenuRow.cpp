@@ -118,8 +118,7 @@ void Mac_AppMenuRow::setHovered(bool hovered)
 {
     m_isHovered = hovered;
     update();
-    if (m_options.onHoverChanged)
-        m_options.onHoverChanged(hovered);
+    Q_EMIT hoverChanged(hovered);
 }
 
 } // namespace quillbox

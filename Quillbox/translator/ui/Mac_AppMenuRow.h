@@ -2,8 +2,6 @@
 
 #include <QAbstractButton>
 
-#include <functional>
-
 namespace quillbox {
 
 // One entry of the popup's app menu, 32 high: the title and, for an entry that opens a submenu, a
@@ -22,8 +20,6 @@ public:
         QString title;
         bool showsChevron = false;
         bool isActive = false;
-        // Told true when the pointer enters and false when it leaves.
-        std::function<void(bool)> onHoverChanged;
     };
 
     explicit Mac_AppMenuRow(Options options, QWidget *parent = nullptr);
@@ -34,6 +30,10 @@ public:
     bool isHovered() const { return m_isHovered; }
 
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // True when the pointer enters and false when it leaves (onHoverChanged).
+    void hoverChanged(bool entered);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -231,33 +231,29 @@ void Mac_LanguageSelectorRow::makeAppMenu()
     m_clickCatcher->setGeometry(QRect(origin, clickCatcherSize));
     m_layer->addOverlay(m_clickCatcher, overlayOrder(1001));
 
-    m_appMenu = new Mac_AppMenuPopover(m_showRecentSubmenu,
-                                       {
-                                           .onOpenRecentSubmenu = [this] { setRecentSubmenuOpen(true); },
-                                           .onScheduleCloseRecentSubmenu = [this] { scheduleCloseRecentSubmenu(); },
-                                           .onCloseRecentSubmenu = [this] { setRecentSubmenuOpen(false); },
-                                           .onEnterRecentSubmenu = [this] { enterRecentSubmenu(); },
-                                           .onLibrary =
-                                               [this] {
-                                                   closeAppMenu();
-                                                   if (m_actions.onLibrary)
-                                                       m_actions.onLibrary();
-                                               },
-                                           .onSettings =
-                                               [this] {
-                                                   closeAppMenu();
-                                                   if (m_actions.onSettings)
-                                                       m_actions.onSettings();
-                                               },
-                                           .onQuit =
-                                               [this] {
-                                                   closeAppMenu();
-                                                   if (m_actions.onQuit)
-                                                       m_actions.onQuit();
-                                               },
-                                           .onClose = [this] { closeAppMenu(); },
-                                       },
-                                       m_layer);
+    m_appMenu = new Mac_AppMenuPopover(m_showRecentSubmenu, m_layer);
+    connect(m_appMenu, &Mac_AppMenuPopover::openRecentSubmenuRequested, this, [this] { setRecentSubmenuOpen(true); });
+    connect(m_appMenu, &Mac_AppMenuPopover::scheduleCloseRecentSubmenuRequested, this,
+            &Mac_LanguageSelectorRow::scheduleCloseRecentSubmenu);
+    connect(m_appMenu, &Mac_AppMenuPopover::closeRecentSubmenuRequested, this, [this] { setRecentSubmenuOpen(false); });
+    connect(m_appMenu, &Mac_AppMenuPopover::enterRecentSubmenuRequested, this,
+            &Mac_LanguageSelectorRow::enterRecentSubmenu);
+    connect(m_appMenu, &Mac_AppMenuPopover::libraryRequested, this, [this] {
+        closeAppMenu();
+        if (m_actions.onLibrary)
+            m_actions.onLibrary();
+    });
+    connect(m_appMenu, &Mac_AppMenuPopover::settingsRequested, this, [this] {
+        closeAppMenu();
+        if (m_actions.onSettings)
+            m_actions.onSettings();
+    });
+    connect(m_appMenu, &Mac_AppMenuPopover::quitRequested, this, [this] {
+        closeAppMenu();
+        if (m_actions.onQuit)
+            m_actions.onQuit();
+    });
+    connect(m_appMenu, &Mac_AppMenuPopover::closeRequested, this, &Mac_LanguageSelectorRow::closeAppMenu);
     // Its right edge 14 from the row's, its centre 117 below the row's top.
     const int menuHeight = m_appMenu->height();
     m_appMenu->move(origin + QPoint(width() - 14 - Mac_AppMenuPopover::menuWidth, 117 - menuHeight / 2));
@@ -274,14 +270,13 @@ void Mac_LanguageSelectorRow::makeAppMenu()
 void Mac_LanguageSelectorRow::makeRecentSubmenu()
 {
     const QList<Mac_MainViewModel::RecentTranslation> all = m_viewModel.recentTranslations();
-    auto *submenu = new Mac_RecentTranslationsSubmenu(
-        all.mid(0, Mac_RecentTranslationsSubmenu::shownCount),
-        [this](const Mac_MainViewModel::RecentTranslation &entry) {
-            closeAppMenu();
-            if (m_actions.onSelectRecentTranslation)
-                m_actions.onSelectRecentTranslation(entry);
-        },
-        m_layer);
+    auto *submenu = new Mac_RecentTranslationsSubmenu(all.mid(0, Mac_RecentTranslationsSubmenu::shownCount), m_layer);
+    connect(submenu, &Mac_RecentTranslationsSubmenu::selected, this,
+            [this](const Mac_MainViewModel::RecentTranslation &entry) {
+                closeAppMenu();
+                if (m_actions.onSelectRecentTranslation)
+                    m_actions.onSelectRecentTranslation(entry);
+            });
     connect(submenu, &Mac_RecentTranslationsSubmenu::hoverChanged, this, [this](bool inside) {
         if (inside)
             setRecentSubmenuOpen(true);

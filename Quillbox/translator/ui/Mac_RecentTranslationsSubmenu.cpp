@@ -161,7 +161,6 @@ private:
 } // namespace
 
 Mac_RecentTranslationsSubmenu::Mac_RecentTranslationsSubmenu(const QList<RecentTranslation> &recentTranslations,
-                                                             std::function<void(const RecentTranslation &)> onSelect,
                                                              QWidget *parent)
     : Mac_MenuSurface(parent)
 {
@@ -176,10 +175,9 @@ Mac_RecentTranslationsSubmenu::Mac_RecentTranslationsSubmenu(const QList<RecentT
     }
     for (const RecentTranslation &entry : recentTranslations) {
         auto *button = new RecentEntry(entry, this);
-        connect(button, &QAbstractButton::clicked, this, [onSelect, entry] {
+        connect(button, &QAbstractButton::clicked, this, [this, entry] {
             // The host closes the submenu from here; nothing of it is touched afterwards.
-            if (onSelect)
-                onSelect(entry);
+            Q_EMIT selected(entry);
         });
         layout->addWidget(button);
     }

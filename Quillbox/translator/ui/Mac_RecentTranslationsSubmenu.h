@@ -27,8 +27,7 @@ public:
 
     using RecentTranslation = Mac_MainViewModel::RecentTranslation;
 
-    Mac_RecentTranslationsSubmenu(const QList<RecentTranslation> &recentTranslations,
-                                  std::function<void(const RecentTranslation &)> onSelect, QWidget *parent);
+    Mac_RecentTranslationsSubmenu(const QList<RecentTranslation> &recentTranslations, QWidget *parent);
     ~Mac_RecentTranslationsSubmenu() override;
 
     // The height of the submenu's frame for that many recent translations (before the cut to five).
@@ -39,6 +38,8 @@ public:
     bool focusFirstEntry();
 
 Q_SIGNALS:
+    // An entry was chosen (onSelect); the host closes the submenu from here.
+    void selected(const Mac_RecentTranslationsSubmenu::RecentTranslation &entry);
     // The pointer entered (true) or left (false) the submenu.
     void hoverChanged(bool inside);
     // Left or Escape with the keyboard in the submenu.
