@@ -2,6 +2,7 @@
 #include "Quillbox/app/SignInLinkDialog.h"
 #include "Quillbox/core/Logger.h"
 #include "Quillbox/design/FocusRingFreeStyle.h"
+#include "Quillbox/platform/atspibridge/DevicePixelAtspiAdaptor.h"
 #include "Quillbox/platform/language/SystemLanguages.h"
 #include "Quillbox/platform/launch/DisplayPlatform.h"
 #include "Quillbox/platform/launch/SingleInstanceGuard.h"
@@ -22,6 +23,9 @@ int main(int argc, char *argv[])
     const DisplayPlatform::Choice platform = DisplayPlatform::chooseBeforeApplication();
     QApplication app(argc, argv);
     DisplayPlatform::applicationStarted(platform);
+    // Before the accessibility bus is reached, which the event loop does: from the first call on, a screen reader
+    // is told places in the screen's own pixels.
+    DevicePixelAtspiAdaptor::install();
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setOrganizationName(QStringLiteral("Quillbox"));
     QApplication::setDesktopFileName(QStringLiteral("quillbox"));

@@ -2,6 +2,7 @@
 #include "Quillbox/platform/accessibility/Mac_AXElement.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
 #include "Quillbox/platform/display/DesktopCompositor.h"
+#include "support/AtspiTreeReader.h"
 #include "support/LoopbackGateway.h"
 #include "support/ProgramOnDesktop.h"
 #include "support/RunTool.h"
@@ -230,25 +231,15 @@ protected:
         program.start();
     }
 
-    // Clicks the centre of the element of that name; its frame, as the program reports it, is in
-    // logical pixels, which are scale screen pixels each.
-    bool clickScaled(const AccessibleControl &control, qreal scale)
-    {
-        if (scale == 1)
-            return clickElement(program.processId(), control);
-        const std::optional<QRect> frame = settledFrame(program.processId(), control);
-        return frame && !frame->isEmpty() && clickAt((QPointF(frame->center()) * scale).toPoint());
-    }
-
     // Opens a window through the popup's menu, until what the window exposes is there and the window manager
     // reports the window of that title (a regular expression) active.
-    void openFromMenu(const char *entry, const AccessibleControl &window, const QString &title, qreal scale = 1)
+    void openFromMenu(const char *entry, const AccessibleControl &window, const QString &title)
     {
         ASSERT_NO_FATAL_FAILURE(openPopup());
         const qint64 pid = program.processId();
-        ASSERT_TRUE(clickScaled(QStringLiteral("Menu"), scale));
+        ASSERT_TRUE(clickElement(pid, QStringLiteral("Menu")));
         // The menu's entry, not the settings sidebar's page tab of the same name.
-        ASSERT_TRUE(clickScaled({QStringLiteral("push button"), QString::fromLatin1(entry)}, scale));
+        ASSERT_TRUE(clickElement(pid, {QStringLiteral("push button"), QString::fromLatin1(entry)}));
         ASSERT_TRUE(spinUntil([&] { return elementNamed(pid, window).has_value(); }, 30s));
         ASSERT_TRUE(spinUntil([&] { return !popupIsMapped(pid); }, 30s)) << "opening a window closes the popup";
         // The window manager activates the window in its own time: a popup shown before that would lose the
@@ -602,16 +593,7 @@ TEST_F(PopupDesktopTest, AtScaleTwoTheLibraryAndSettingsOpenWithinTheScreen)
 {
     // The library and the settings ask for more than the 960 by 540 points of this screen.
     restartWith({{QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2")}});
-    ASSERT_TRUE(AtspiSession::ensure());
-    ASSERT_TRUE(waitForOutput(QStringLiteral("Quillbox started"))) << output.toStdString();
     const qint64 pid = program.processId();
-    ASSERT_TRUE(showPopup(pid));
-    // How many screen pixels the program's logical pixel takes, from the popup's frame as the X server has it.
-    const QStringList popup = shownWindows(pid, QStringLiteral("^Quillbox$"));
-    const std::optional<QRect> popupFrame = settledFrame(pid, popupRoot());
-    ASSERT_FALSE(popup.isEmpty());
-    ASSERT_TRUE(popupFrame && popupFrame->width() > 0);
-    const qreal scale = qreal(windowFrame(popup.first()).width()) / popupFrame->width() > 1.5 ? 2 : 1;
     const QRect screen(0, 0, 1920, 1080);
     struct Case {
         const char *entry;
@@ -621,7 +603,7 @@ TEST_F(PopupDesktopTest, AtScaleTwoTheLibraryAndSettingsOpenWithinTheScreen)
     for (const Case &c :
          {Case{"Library", libraryView(), libraryTitle}, Case{"Settings...", settingsSections(), settingsTitle}}) {
         SCOPED_TRACE(c.entry);
-        ASSERT_NO_FATAL_FAILURE(openFromMenu(c.entry, c.window, QString::fromLatin1(c.title), scale));
+        ASSERT_NO_FATAL_FAILURE(openFromMenu(c.entry, c.window, QString::fromLatin1(c.title)));
         QStringList shown;
         ASSERT_TRUE(spinUntil(
             [&] {
@@ -636,6 +618,90 @@ TEST_F(PopupDesktopTest, AtScaleTwoTheLibraryAndSettingsOpenWithinTheScreen)
             << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     }
 }
+
+// What a magnifier, a focus tracker or a mouse review reads of the popup: places and sizes in the screen's own
+// pixels, where the X server has the window, at the program's scale factor as at 1.
+class ScreenReaderPlacesDesktopTest : public PopupDesktopTest, public testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(ScreenReaderPlacesDesktopTest, ThePopupAndItsControlsAreWhereTheScreenShowsThem)
+{
+    restartWith({{QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(GetParam())}});
+    ASSERT_NO_FATAL_FAILURE(openPopup());
+    const qint64 pid = program.processId();
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("Hello")}));
+    const QStringList popup = shownWindows(pid, QStringLiteral("^Quillbox$"));
+    ASSERT_FALSE(popup.isEmpty());
+    AtspiTreeReader atspi(AtspiTreeReader::accessibilityBusAddress());
+    // The popup's window as the X server has it, once it stays put, and the window, its Menu button and its
+    // editor holding the text as the accessibility bus has them.
+    QRect frame;
+    std::optional<AtspiObject> window;
+    std::optional<AtspiObject> menu;
+    std::optional<AtspiObject> editor;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const QRect before = windowFrame(popup.first());
+            const QList<AtspiObject> objects = atspi.objectsOf(QStringLiteral("Quillbox"), 400);
+            const auto first = [&](const std::function<bool(const AtspiObject &)> &matches) {
+                const auto found = std::find_if(objects.begin(), objects.end(), matches);
+                return found == objects.end() ? std::nullopt : std::optional(*found);
+            };
+            menu = first([](const AtspiObject &object) {
+                return object.role == AtspiTreeReader::pushButtonRole && object.name == QLatin1String("Menu");
+            });
+            if (!menu)
+                return false;
+            window = first(
+                [&](const AtspiObject &object) { return object.window.isEmpty() && object.name == menu->window; });
+            editor = first([&](const AtspiObject &object) {
+                return object.role == AtspiTreeReader::textRole && object.name == popupEditor().name
+                    && object.window == menu->window;
+            });
+            frame = windowFrame(popup.first());
+            const std::optional<Mac_AXElement> typedInto = elementNamed(pid, popupEditor());
+            return window && editor && frame == before && !frame.isEmpty() && typedInto
+                && typedInto->text() == QLatin1String("Hello");
+        },
+        30s));
+    using Reader = AtspiTreeReader;
+    EXPECT_EQ(atspi.extents(window->service, window->path), frame) << "the window where the X server has it";
+    const std::optional<QRect> menuBox = atspi.extents(menu->service, menu->path);
+    ASSERT_TRUE(menuBox && !menuBox->isEmpty());
+    EXPECT_TRUE(frame.contains(*menuBox));
+    // A point of the screen finds the control there: the Menu button at its middle, and at the middle of the window
+    // as the X server has it, an object holding that point.
+    const std::optional<AtspiObject> atScreenPoint
+        = atspi.accessibleAtPoint(*window, menuBox->center(), Reader::screenCoordinates);
+    EXPECT_EQ(atScreenPoint ? atScreenPoint->path : QString(), menu->path);
+    const std::optional<AtspiObject> atMiddle
+        = atspi.accessibleAtPoint(*window, frame.center(), Reader::screenCoordinates);
+    ASSERT_TRUE(atMiddle) << "something is drawn in the middle of the window";
+    const std::optional<QRect> middleBox = atspi.extents(atMiddle->service, atMiddle->path);
+    EXPECT_TRUE(middleBox && middleBox->contains(frame.center()));
+    // Window coordinates count from the window's top left. At scale 1 Qt's own bridge answers, and counts them
+    // from the screen's for a window whose role is not a window's, as the popup's is not.
+    if (QLatin1String(GetParam()) != QLatin1String("1")) {
+        EXPECT_EQ(atspi.extents(window->service, window->path, Reader::windowCoordinates),
+                  QRect(QPoint(), frame.size()));
+        EXPECT_EQ(atspi.extents(menu->service, menu->path, Reader::windowCoordinates),
+                  menuBox->translated(-frame.topLeft()));
+        const std::optional<AtspiObject> atWindowPoint
+            = atspi.accessibleAtPoint(*window, menuBox->center() - frame.topLeft(), Reader::windowCoordinates);
+        EXPECT_EQ(atWindowPoint ? atWindowPoint->path : QString(), menu->path);
+    }
+    // The editor's second character lies in the window, and its middle is that character's.
+    const std::optional<QRect> character = atspi.characterExtents(editor->service, editor->path, 1);
+    ASSERT_TRUE(character && !character->isEmpty());
+    EXPECT_TRUE(frame.contains(*character));
+    EXPECT_EQ(atspi.offsetAtPoint(*editor, character->center(), Reader::screenCoordinates), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScaleFactors, ScreenReaderPlacesDesktopTest, testing::Values("1", "2"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             return std::string("Scale") + info.param;
+                         });
 
 // The library, the settings and the image window draw a rounded surface: with a compositor their corners
 // show what lies behind the window, without one they are the surface's own, and never black.

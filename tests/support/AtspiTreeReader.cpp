@@ -88,21 +88,21 @@ bool AtspiTreeReader::setTextContents(const AtspiObject &object, const QString &
         && reply.arguments().first().toBool();
 }
 
-std::optional<QRect> AtspiTreeReader::characterExtents(const QString &service, const QString &path, int offset)
+std::optional<QRect> AtspiTreeReader::characterExtents(const QString &service, const QString &path, int offset,
+                                                       uint coordinates)
 {
-    // Screen coordinates are coordinate type 0.
     const QDBusMessage reply = call(m_bus, service, path, QStringLiteral("org.a11y.atspi.Text"),
-                                    QStringLiteral("GetCharacterExtents"), {offset, 0u});
+                                    QStringLiteral("GetCharacterExtents"), {offset, coordinates});
     const QVariantList values = reply.arguments();
     if (reply.type() != QDBusMessage::ReplyMessage || values.size() != 4)
         return std::nullopt;
     return QRect(values.at(0).toInt(), values.at(1).toInt(), values.at(2).toInt(), values.at(3).toInt());
 }
 
-std::optional<QRect> AtspiTreeReader::extents(const QString &service, const QString &path)
+std::optional<QRect> AtspiTreeReader::extents(const QString &service, const QString &path, uint coordinates)
 {
-    const QDBusMessage reply
-        = call(m_bus, service, path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {0u});
+    const QDBusMessage reply = call(m_bus, service, path, QStringLiteral("org.a11y.atspi.Component"),
+                                    QStringLiteral("GetExtents"), {coordinates});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     const QDBusArgument box = reply.arguments().first().value<QDBusArgument>();
@@ -114,6 +114,33 @@ std::optional<QRect> AtspiTreeReader::extents(const QString &service, const QStr
     box >> x >> y >> width >> height;
     box.endStructure();
     return QRect(x, y, width, height);
+}
+
+std::optional<AtspiObject> AtspiTreeReader::accessibleAtPoint(const AtspiObject &within, const QPoint &point,
+                                                              uint coordinates)
+{
+    const QDBusMessage reply = call(m_bus, within.service, within.path, QStringLiteral("org.a11y.atspi.Component"),
+                                    QStringLiteral("GetAccessibleAtPoint"), {point.x(), point.y(), coordinates});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    const QDBusArgument reference = reply.arguments().first().value<QDBusArgument>();
+    QString service;
+    QDBusObjectPath path;
+    reference.beginStructure();
+    reference >> service >> path;
+    reference.endStructure();
+    if (path.path() == QLatin1String("/org/a11y/atspi/null"))
+        return std::nullopt;
+    return describe({service, path.path()}, within.window.isEmpty() ? within.name : within.window);
+}
+
+std::optional<int> AtspiTreeReader::offsetAtPoint(const AtspiObject &text, const QPoint &point, uint coordinates)
+{
+    const QDBusMessage reply = call(m_bus, text.service, text.path, QStringLiteral("org.a11y.atspi.Text"),
+                                    QStringLiteral("GetOffsetAtPoint"), {point.x(), point.y(), coordinates});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return reply.arguments().first().toInt();
 }
 
 QList<AtspiTreeReader::Reference> AtspiTreeReader::children(const Reference &object)

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -47,10 +48,19 @@ public:
     bool doAction(const AtspiObject &object);
     // Replaces the text of an editable object.
     bool setTextContents(const AtspiObject &object, const QString &text);
-    // The screen rectangle, in device pixels, of one character of a text object (the offset counts
-    // code points), and of an object itself; none when the application does not answer.
-    std::optional<QRect> characterExtents(const QString &service, const QString &path, int offset);
-    std::optional<QRect> extents(const QString &service, const QString &path);
+    // AT-SPI's coordinate types: from the top left of the screen, or of the object's window.
+    static constexpr uint screenCoordinates = 0;
+    static constexpr uint windowCoordinates = 1;
+    // The rectangle, in device pixels, of one character of a text object (the offset counts code points),
+    // and of an object itself; none when the application does not answer.
+    std::optional<QRect> characterExtents(const QString &service, const QString &path, int offset,
+                                          uint coordinates = screenCoordinates);
+    std::optional<QRect> extents(const QString &service, const QString &path, uint coordinates = screenCoordinates);
+    // The deepest object below that one at a point, as a magnifier or a mouse review finds it; none when
+    // nothing is there or the application does not answer.
+    std::optional<AtspiObject> accessibleAtPoint(const AtspiObject &within, const QPoint &point, uint coordinates);
+    // The offset, in code points, of the character of a text object at a point.
+    std::optional<int> offsetAtPoint(const AtspiObject &text, const QPoint &point, uint coordinates);
 
 private:
     struct Reference {
