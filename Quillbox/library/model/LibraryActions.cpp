@@ -15,11 +15,16 @@ namespace quillbox {
 
 namespace {
 
-// The key a saved word is listed under: its pkey, or the key of its texts when it has none.
-QString savedWordKey(const Word &word)
+// The object ids of every saved word of the data: those of the saved entries and the unlisted ones.
+QList<ObjectId> savedWordIds(const LibraryData &data)
 {
-    return canonicalForm(word.pkey.value_or(TranslatedText::translationKey(
-        word.sourceCode, word.sourceWord.value_or(QString()), word.targetCode, word.targetWord.value_or(QString()))));
+    QList<ObjectId> objectIds;
+    objectIds.reserve(data.savedEntries.size() + data.unlistedSavedWordKeys.size());
+    for (const Mac_LibraryEntry &entry : data.savedEntries)
+        objectIds.append(*entry.savedWordId);
+    for (const LibraryData::RecordKey &unlisted : data.unlistedSavedWordKeys)
+        objectIds.append(unlisted.objectId);
+    return objectIds;
 }
 
 void saveWord(StoreContext &context, const Word &word)
@@ -39,14 +44,14 @@ LibraryActions::LibraryActions(StoreContext &context, WordController &wordContro
 {
 }
 
-LibraryRecords LibraryActions::records() const
-{
-    return m_sources.records ? m_sources.records() : LibraryRecords::fetch(m_context);
-}
-
 LibraryData LibraryActions::libraryData() const
 {
-    return m_sources.data ? m_sources.data() : LibraryDataAssembly::makeLibraryData(records());
+    return m_sources.data ? m_sources.data() : LibraryDataAssembly::makeLibraryData(LibraryRecords::fetch(m_context));
+}
+
+LibraryData LibraryActions::everyRowData() const
+{
+    return m_sources.everyRow ? m_sources.everyRow() : libraryData();
 }
 
 LibraryVisibleEntries LibraryActions::visibleEntries() const
@@ -69,16 +74,31 @@ void LibraryActions::deleteEntry(const Mac_LibraryEntry &entry)
 {
     // Every record of the key goes: a recent or saved word left behind would bring the
     // translation back at the next rebuild.
-    const LibraryRecords current = records();
+    const LibraryData data = everyRowData();
     const QString key = canonicalForm(entry.pkey);
-    for (const RecentWord &recentWord : current.recentWords) {
-        if (recentWord.objectId == entry.recentWordId || canonicalForm(Mac_LibraryEntry::lookupKey(recentWord)) == key)
-            RecentWordController::deleteRecentWord(recentWord, m_context);
+    QList<ObjectId> recentWordIds;
+    if (entry.recentWordId)
+        recentWordIds.append(*entry.recentWordId);
+    for (const LibraryData::RecordKey &recentWord : data.recentWordKeys) {
+        if (recentWord.key == key)
+            recentWordIds.append(recentWord.objectId);
     }
-    for (const Word &word : current.savedWords) {
-        if (word.objectId == entry.savedWordId || savedWordKey(word) == key)
-            WordController::remove(m_context, word);
+    QList<ObjectId> savedWordIds;
+    if (entry.savedWordId)
+        savedWordIds.append(*entry.savedWordId);
+    for (const Mac_LibraryEntry &saved : data.savedEntries) {
+        if (canonicalForm(saved.pkey) == key)
+            savedWordIds.append(*saved.savedWordId);
     }
+    for (const LibraryData::RecordKey &unlisted : data.unlistedSavedWordKeys) {
+        if (unlisted.key == key)
+            savedWordIds.append(unlisted.objectId);
+    }
+    const LibraryRecords current = LibraryRecords::fetchObjects(m_context, recentWordIds, savedWordIds);
+    for (const RecentWord &recentWord : current.recentWords)
+        RecentWordController::deleteRecentWord(recentWord, m_context);
+    for (const Word &word : current.savedWords)
+        WordController::remove(m_context, word);
     m_viewModel.setSelectedEntryId(std::nullopt);
     m_viewModel.setEntryPendingDelete(std::nullopt);
     reconcileSelection();
@@ -86,30 +106,33 @@ void LibraryActions::deleteEntry(const Mac_LibraryEntry &entry)
 
 void LibraryActions::deleteSidebarTarget(const Mac_LibrarySidebarTarget &target)
 {
-    const LibraryRecords snapshot = records();
+    const LibraryData data = everyRowData();
+    QList<ObjectId> recentWordIds;
+    QList<ObjectId> savedWords;
     switch (target.kind()) {
     case Mac_LibrarySidebarTarget::Kind::all:
-        for (const RecentWord &recentWord : snapshot.recentWords)
-            RecentWordController::deleteRecentWord(recentWord, m_context);
-        for (const Word &word : snapshot.savedWords)
-            WordController::remove(m_context, word);
+        for (const LibraryData::RecordKey &recentWord : data.recentWordKeys)
+            recentWordIds.append(recentWord.objectId);
+        savedWords = savedWordIds(data);
         break;
     case Mac_LibrarySidebarTarget::Kind::saved:
-        for (const Word &word : snapshot.savedWords)
-            WordController::remove(m_context, word);
+        savedWords = savedWordIds(data);
         break;
     case Mac_LibrarySidebarTarget::Kind::tag: {
         // A saved entry's facets are its language names and the word's own tags; recent words stay.
-        const QString facet = canonicalForm(target.tagText());
-        for (const Mac_LibraryEntry &entry : LibraryDataAssembly::savedEntries(snapshot.savedWords)) {
-            if (!entry.facets().contains(facet))
-                continue;
-            if (const std::optional<Word> word = snapshot.savedWord(*entry.savedWordId))
-                WordController::remove(m_context, *word);
+        const QSet<QString> facet{canonicalForm(target.tagText())};
+        for (qsizetype i = 0; i < data.savedEntries.size(); ++i) {
+            if (data.savedEntries.keysAt(i).hasAnyFacetOf(facet))
+                savedWords.append(*data.savedEntries.at(i).savedWordId);
         }
         break;
     }
     }
+    const LibraryRecords snapshot = LibraryRecords::fetchObjects(m_context, recentWordIds, savedWords);
+    for (const RecentWord &recentWord : snapshot.recentWords)
+        RecentWordController::deleteRecentWord(recentWord, m_context);
+    for (const Word &word : snapshot.savedWords)
+        WordController::remove(m_context, word);
     m_viewModel.setSelectedEntryId(std::nullopt);
     reconcileSelection();
 }
@@ -117,7 +140,12 @@ void LibraryActions::deleteSidebarTarget(const Mac_LibrarySidebarTarget &target)
 LibraryActions::EntryRecords LibraryActions::recordsOf(const Mac_LibraryEntry &entry,
                                                        const std::optional<ObjectId> &savedWordId) const
 {
-    const LibraryRecords current = records();
+    // A window showing its first page reads every row first, so that the selection is kept on the
+    // whole library after the write, and no read is started on its worker to be abandoned.
+    everyRowData();
+    const LibraryRecords current = LibraryRecords::fetchObjects(
+        m_context, entry.recentWordId ? QList<ObjectId>{*entry.recentWordId} : QList<ObjectId>(),
+        savedWordId ? QList<ObjectId>{*savedWordId} : QList<ObjectId>());
     return {savedWordId ? current.savedWord(*savedWordId) : std::nullopt,
             entry.recentWordId ? current.recentWord(*entry.recentWordId) : std::nullopt};
 }
@@ -153,9 +181,14 @@ void LibraryActions::saveEntry(const Mac_LibraryEntry &entry)
 {
     // The local save is done by the time a press returns; the entry may have been built before it.
     const QString key = canonicalForm(entry.pkey);
-    const LibraryRecords current = records();
-    if (std::any_of(current.savedWords.begin(), current.savedWords.end(),
-                    [&](const Word &word) { return word.pkey && canonicalForm(*word.pkey) == key; }))
+    const LibraryData data = everyRowData();
+    const QList<LibraryEntryList::Listed> &saved = data.savedEntries.listed();
+    if (std::any_of(saved.begin(), saved.end(),
+                    [&](const LibraryEntryList::Listed &listed) {
+                        return listed->savedWord.hadPkey && canonicalForm(listed->entry.pkey) == key;
+                    })
+        || std::any_of(data.unlistedSavedWordKeys.begin(), data.unlistedSavedWordKeys.end(),
+                       [&](const LibraryData::RecordKey &unlisted) { return unlisted.hasPkey && unlisted.key == key; }))
         return;
     const TranslatedText text(TranslatedText::SourceWord(entry.sourceWord, entry.sourceCode),
                               TranslatedText::TargetWord(entry.targetWord, entry.targetCode));

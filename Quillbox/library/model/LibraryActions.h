@@ -23,12 +23,13 @@ class WordController;
 class LibraryActions
 {
 public:
-    // The records every action starts from and the library data made of them; by default a fresh
-    // fetch of the context and a fresh rebuild. A window that keeps the store's live fetches and
-    // the data of the last change passes them, so an action reads and rebuilds no more than it does.
+    // The library data the selection is kept on, and the same with every row, by which an action
+    // names the records it reads from the store; by default both are a fresh fetch and rebuild.
+    // A window that keeps the data of the last change passes its own, so an action rebuilds no
+    // more than it does.
     struct Sources {
-        std::function<LibraryRecords()> records;
         std::function<LibraryData()> data;
+        std::function<LibraryData()> everyRow;
     };
 
     LibraryActions(StoreContext &context, WordController &wordController, Mac_LibraryViewModel &viewModel,
@@ -36,8 +37,8 @@ public:
     LibraryActions(const LibraryActions &) = delete;
     LibraryActions &operator=(const LibraryActions &) = delete;
 
-    LibraryRecords records() const;
     LibraryData libraryData() const;
+    LibraryData everyRowData() const;
     LibraryVisibleEntries visibleEntries() const;
     std::optional<Mac_LibraryEntry> selectedEntry() const;
     // Moves the selection to the first visible entry when the selected one is not visible.
@@ -76,9 +77,7 @@ private:
         std::optional<Word> word;
         std::optional<RecentWord> recentWord;
     };
-    // Copies of the saved word of the id and of the entry's recent word, as the store holds them.
-    // Taken before anything is written: a snapshot of the fetches held during a write would have
-    // the window's live fetches copied whole by it.
+    // The saved word of the id and the entry's recent word, read from the store by their object ids.
     EntryRecords recordsOf(const Mac_LibraryEntry &entry, const std::optional<ObjectId> &savedWordId) const;
     // One record's list after the change; none when nothing is to be written, which includes a
     // stored text that does not read as a list (it is logged and left as it is).

@@ -146,14 +146,22 @@ void LibraryDataAssembly::updateLibraryData(LibraryData &data, const LibraryReco
     std::vector<LibraryEntryMemo::Made> fromSaved;
     fromSaved.reserve(size_t(records.savedWords.size()));
     EntriesBefore before(data.savedEntries);
-    for (const Word &word : records.savedWords)
+    data.unlistedSavedWordKeys.clear();
+    for (const Word &word : records.savedWords) {
         fromSaved.push_back(memo.fromSaved(word, before.of(word)));
+        if (!fromSaved.back())
+            data.unlistedSavedWordKeys.append(
+                {word.objectId, Mac_LibraryEntry::savedWordKey(word), word.pkey.has_value()});
+    }
 
     std::vector<LibraryEntryMemo::Made> listed;
     listed.reserve(size_t(records.recentWords.size() + records.savedWords.size()));
     QSet<QString> seenKeys;
+    data.recentWordKeys.clear();
+    data.recentWordKeys.reserve(records.recentWords.size());
     for (const RecentWord &recentWord : records.recentWords) {
         const QString &key = memo.recentKey(recentWord);
+        data.recentWordKeys.append({recentWord.objectId, key});
         if (seenKeys.contains(key))
             continue;
         LibraryEntryMemo::Made made = memo.fromRecent(recentWord, savedByKey.value(key, nullptr));
@@ -193,18 +201,43 @@ bool LibraryDataAssembly::updateEntriesOf(LibraryData &data, const LibraryRecord
         return true;
     const auto isRewritten
         = [&](const std::optional<ObjectId> &objectId) { return objectId && rewritten.contains(*objectId); };
+    // Each rewritten record keeps where and how it is listed, as its entry was made.
+    for (const RecentWord &recentWord : records.recentWords) {
+        if (rewritten.contains(recentWord.objectId) && !memo.keepsItsPlace(recentWord))
+            return false;
+    }
+    QHash<ObjectId, const LibraryListedEntry *> savedEntryOf;
+    for (const LibraryEntryList::Listed &listed : data.savedEntries.listed()) {
+        if (isRewritten(listed->entry.savedWordId))
+            savedEntryOf.insert(*listed->entry.savedWordId, listed.get());
+    }
+    for (const Word &word : records.savedWords) {
+        if (!rewritten.contains(word.objectId))
+            continue;
+        const LibraryListedEntry *before = savedEntryOf.value(word.objectId, nullptr);
+        if (!before || !LibraryEntryMemo::keepsItsPlace(word, *before))
+            return false;
+    }
     // An entry of a saved word alone, listed in both lists, is made again once for both.
     QHash<const LibraryListedEntry *, LibraryEntryMemo::Made> madeOfSaved;
     // The entry of the same records made again; none when it would not keep its place, as when
     // it is dated by the moment it is made.
     const auto madeAgain = [&](const LibraryEntryMemo::Made &listed) -> LibraryEntryMemo::Made {
         const Mac_LibraryEntry &entry = listed->entry;
+        // A record the records do not hold is the one the entry was made of.
         const Word *savedWord = entry.savedWordId ? records.findSavedWord(*entry.savedWordId) : nullptr;
+        if (!savedWord && entry.savedWordId && !entry.recentWordId)
+            return listed;
+        if (!savedWord && entry.savedWordId)
+            savedWord = memo.joinedSavedWord(*entry.recentWordId);
         if (entry.savedWordId && !savedWord)
             return nullptr;
         LibraryEntryMemo::Made made;
         if (entry.recentWordId) {
-            if (const RecentWord *recentWord = records.findRecentWord(*entry.recentWordId))
+            const RecentWord *recentWord = records.findRecentWord(*entry.recentWordId);
+            if (!recentWord)
+                recentWord = memo.madeRecentWord(*entry.recentWordId);
+            if (recentWord)
                 made = memo.fromRecent(*recentWord, savedWord);
         } else if (savedWord) {
             LibraryEntryMemo::Made &again = madeOfSaved[listed.get()];

@@ -29,9 +29,11 @@ public:
     // Brings data that this memo made up to date with the records, copying only the entries that
     // changed or moved.
     static void updateLibraryData(LibraryData &data, const LibraryRecords &records, LibraryEntryMemo &memo);
-    // The same after a write that rewrote records in place, each keeping where and how the
-    // library lists it: only the entries of those records are made again. False, changing
-    // nothing, when an entry of theirs would not be made again; a full update is then due.
+    // The same after a write that rewrote records in place: only the entries of those records are
+    // made again, of the records given, which need hold no more than the rewritten ones (any other
+    // record of an entry is the one the memo made it of). False, changing nothing, when a
+    // rewritten record would not keep where and how the library lists it or an entry of theirs
+    // would not be made again; a full update is then due.
     static bool updateEntriesOf(LibraryData &data, const LibraryRecords &records, LibraryEntryMemo &memo,
                                 const QSet<ObjectId> &rewritten);
     // The entry with the analysis and alternatives of its saved word among the records decoded.

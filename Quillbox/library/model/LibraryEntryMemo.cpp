@@ -73,15 +73,37 @@ LibraryEntryMemo::Made LibraryEntryMemo::fromRecent(const RecentWord &recentWord
     FromRecent &slot = this->slot(recentWord);
     const bool sameJoin = slot.savedWord ? savedWord && makeTheSameEntry(*slot.savedWord, *savedWord) : !savedWord;
     if (!slot.isBuilt || !sameJoin) {
-        slot.savedWord = savedWord ? std::make_unique<const Word>(*savedWord) : nullptr;
+        // The saved word may be the one the slot holds.
+        std::unique_ptr<const Word> joined = savedWord ? std::make_unique<const Word>(*savedWord) : nullptr;
         slot.made = made(Mac_LibraryEntry::makeFromRecent(
-            recentWord, savedWord ? std::optional<Word>(*savedWord) : std::nullopt, m_details));
+            recentWord, joined ? std::optional<Word>(*joined) : std::nullopt, m_details));
+        slot.savedWord = std::move(joined);
         slot.isBuilt = true;
     }
     return slot.made;
 }
 
-bool LibraryEntryMemo::makesTheSameEntry(const Word &word, const LibraryListedEntry &before) const
+const RecentWord *LibraryEntryMemo::madeRecentWord(ObjectId objectId) const
+{
+    const auto found = m_recent.find(objectId);
+    return found == m_recent.end() || !found->second.isBuilt ? nullptr : &found->second.recentWord;
+}
+
+const Word *LibraryEntryMemo::joinedSavedWord(ObjectId recentWordId) const
+{
+    const auto found = m_recent.find(recentWordId);
+    return found == m_recent.end() || !found->second.isBuilt ? nullptr : found->second.savedWord.get();
+}
+
+bool LibraryEntryMemo::keepsItsPlace(const RecentWord &rewritten) const
+{
+    const RecentWord *before = madeRecentWord(rewritten.objectId);
+    return before && before->id == rewritten.id && before->createdAt == rewritten.createdAt
+        && before->sourceWord == rewritten.sourceWord && before->sourceCode == rewritten.sourceCode
+        && before->targetWord == rewritten.targetWord && before->targetCode == rewritten.targetCode;
+}
+
+bool LibraryEntryMemo::keepsItsPlace(const Word &word, const LibraryListedEntry &before)
 {
     const Mac_LibraryEntry &entry = before.entry;
     const LibraryListedEntry::SavedWordTrace &trace = before.savedWord;
@@ -93,15 +115,22 @@ bool LibraryEntryMemo::makesTheSameEntry(const Word &word, const LibraryListedEn
     const bool sameKey = word.pkey ? trace.hadPkey && *word.pkey == entry.pkey : !trace.hadPkey;
     const bool sameDate
         = word.createdAt ? trace.hadCreatedAt && *word.createdAt == entry.createdAt : !trace.hadCreatedAt;
+    return sameKey && sameDate && word.sourceWord == entry.sourceWord && word.sourceCode == entry.sourceCode
+        && word.targetWord == entry.targetWord && word.targetCode == entry.targetCode;
+}
+
+bool LibraryEntryMemo::makesTheSameEntry(const Word &word, const LibraryListedEntry &before) const
+{
+    const LibraryListedEntry::SavedWordTrace &trace = before.savedWord;
+    if (!keepsItsPlace(word, before))
+        return false;
     const bool sameTags = word.userTagsJSON ? trace.hadUserTagsJSON && *word.userTagsJSON == trace.userTagsJSON
                                             : !trace.hadUserTagsJSON;
     static const std::optional<QString> none;
     const bool sameDetails = m_details == Details::leftStored
         || (word.wordAnalysisJSON == (trace.details ? trace.details->wordAnalysisJSON : none)
             && word.alternativesJSON == (trace.details ? trace.details->alternativesJSON : none));
-    return sameKey && sameDate && sameTags && sameDetails && word.sourceWord == entry.sourceWord
-        && word.sourceCode == entry.sourceCode && word.targetWord == entry.targetWord
-        && word.targetCode == entry.targetCode;
+    return sameTags && sameDetails;
 }
 
 LibraryEntryMemo::Made LibraryEntryMemo::fromSaved(const Word &word, const Made &before)

@@ -36,6 +36,15 @@ public:
     // The entry of the saved word, given the entry this memo made of it at the last rebuild, if
     // any: that same entry when the word reads as it did then.
     Made fromSaved(const Word &word, const Made &before);
+    // The recent word as its entry was last made, and the saved word that entry joined; null when
+    // this memo made none.
+    const RecentWord *madeRecentWord(ObjectId objectId) const;
+    const Word *joinedSavedWord(ObjectId recentWordId) const;
+    // Whether the rewritten record keeps where and how the library lists it: the same texts,
+    // codes, key, id and date as when its entry was made. False for a record this memo made no
+    // entry of, which only a full update places.
+    bool keepsItsPlace(const RecentWord &rewritten) const;
+    static bool keepsItsPlace(const Word &rewritten, const LibraryListedEntry &before);
     // Forgets every recent word not asked for since the last call.
     void forgetUnused();
     // Ends an update that asked for the entries of a few records only: forgets nothing.

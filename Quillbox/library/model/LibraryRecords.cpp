@@ -111,6 +111,26 @@ bool applyTo(QList<T> &records, const std::vector<PersistentStore::Change> &chan
     return changed == updated.size();
 }
 
+template<typename T>
+bool holdRewritesOf(QList<T> &records, const std::vector<PersistentStore::Change> &changes)
+{
+    for (const PersistentStore::Change &change : changes) {
+        if (change.entity != &T::table().description())
+            continue;
+        if (change.kind != PersistentStore::Change::Kind::Update)
+            return false;
+        T stored = T::table().read(change.record);
+        holdDatesInPlace(stored);
+        const auto held = std::find_if(records.begin(), records.end(),
+                                       [&](const T &record) { return record.objectId == stored.objectId; });
+        if (held == records.end())
+            records.append(std::move(stored));
+        else
+            *held = std::move(stored);
+    }
+    return true;
+}
+
 // The rows of the entity, each given the one copy of the language codes and the tag texts a
 // large library repeats over and over, and its dates held in place, as it is read: the heap block
 // of a date read goes before the next row is read, so that the rows fill it and the entries made
@@ -141,7 +161,39 @@ QList<StoredRecord> fetchCompact(const StoreContext &context, const FetchRequest
     return records;
 }
 
+// Bound values per statement, well within what SQLite takes.
+constexpr qsizetype objectIdsPerStatement = 500;
+
+template<typename StoredRecord>
+QList<StoredRecord> fetchObjectsCompact(const StoreContext &context, const QList<ObjectId> &objectIds,
+                                        LibrarySharedValues<QString> &kept)
+{
+    QList<StoredRecord> records;
+    for (qsizetype first = 0; first < objectIds.size(); first += objectIdsPerStatement)
+        records.append(fetchCompact<StoredRecord>(context,
+                                                  FetchRequest()
+                                                      .whereObjectIdAmong(objectIds.mid(first, objectIdsPerStatement))
+                                                      .sortedBy(QStringLiteral("createdAt"), false),
+                                                  kept));
+    // Each statement reads its rows newest first; across them, the order of the whole list.
+    if (objectIds.size() > objectIdsPerStatement)
+        std::stable_sort(records.begin(), records.end(), [](const StoredRecord &left, const StoredRecord &right) {
+            return left.createdAt > right.createdAt;
+        });
+    return records;
+}
+
 } // namespace
+
+LibraryRecords LibraryRecords::fetchObjects(const StoreContext &context, const QList<ObjectId> &recentWordIds,
+                                            const QList<ObjectId> &savedWordIds)
+{
+    LibrarySharedValues<QString> kept;
+    LibraryRecords records;
+    records.recentWords = fetchObjectsCompact<RecentWord>(context, recentWordIds, kept);
+    records.savedWords = fetchObjectsCompact<Word>(context, savedWordIds, kept);
+    return records;
+}
 
 LibraryRecords LibraryRecords::fetch(const StoreContext &context, std::optional<int> limit)
 {
@@ -163,6 +215,21 @@ bool LibraryRecords::holdsEveryRowWithin(int limit) const
 bool LibraryRecords::apply(const std::vector<PersistentStore::Change> &changes, Rewrites *rewrites)
 {
     return applyTo(recentWords, changes, rewrites) && applyTo(savedWords, changes, rewrites);
+}
+
+bool LibraryRecords::holdRewrites(const std::vector<PersistentStore::Change> &changes)
+{
+    return holdRewritesOf(recentWords, changes) && holdRewritesOf(savedWords, changes);
+}
+
+QSet<ObjectId> LibraryRecords::objectIds() const
+{
+    QSet<ObjectId> objectIds;
+    for (const RecentWord &recentWord : recentWords)
+        objectIds.insert(recentWord.objectId);
+    for (const Word &word : savedWords)
+        objectIds.insert(word.objectId);
+    return objectIds;
 }
 
 std::optional<RecentWord> LibraryRecords::recentWord(ObjectId objectId) const

@@ -23,6 +23,10 @@ struct LibraryRecords {
     // A failed fetch is logged and reported and reads as an empty list. With a limit, only the
     // newest rows of each, up to that many.
     static LibraryRecords fetch(const StoreContext &context, std::optional<int> limit = std::nullopt);
+    // The rows of the object ids alone, as the store holds them now, each list newest first; a row
+    // gone meanwhile is not among them. A failed fetch is logged and reported and reads as no rows.
+    static LibraryRecords fetchObjects(const StoreContext &context, const QList<ObjectId> &recentWordIds,
+                                       const QList<ObjectId> &savedWordIds);
     // Whether lists fetched with the limit hold every row: neither reached it.
     bool holdsEveryRowWithin(int limit) const;
     // The rows a write rewrote, and whether every one of them kept its texts, codes, key, id and
@@ -36,6 +40,12 @@ struct LibraryRecords {
     // false when only a fetch can, since a row was inserted, moved in the order or is not listed.
     // Adds to the rewrites what the write rewrote.
     bool apply(const std::vector<PersistentStore::Change> &changes, Rewrites *rewrites = nullptr);
+
+    // Holds each row the write rewrote as it is now, in place of any version of it held before;
+    // false when the write inserted or deleted a row of either entity, which only a fetch follows.
+    bool holdRewrites(const std::vector<PersistentStore::Change> &changes);
+    // The object ids of both lists.
+    QSet<ObjectId> objectIds() const;
 
     std::optional<RecentWord> recentWord(ObjectId objectId) const;
     std::optional<Word> savedWord(ObjectId objectId) const;

@@ -35,6 +35,12 @@ QString Mac_LibraryEntry::lookupKey(const RecentWord &recentWord)
                                           recentWord.targetCode, recentWord.targetWord.value_or(QString()));
 }
 
+QString Mac_LibraryEntry::savedWordKey(const Word &word)
+{
+    return canonicalForm(word.pkey.value_or(TranslatedText::translationKey(
+        word.sourceCode, word.sourceWord.value_or(QString()), word.targetCode, word.targetWord.value_or(QString()))));
+}
+
 QString Mac_LibraryEntry::languageName(const QString &code)
 {
     return Language(code).localizedName().value_or(code.toUpper());

@@ -52,6 +52,8 @@ struct Mac_LibraryEntry {
 
     // The recent word's key, a missing text or code counting as empty.
     static QString lookupKey(const RecentWord &recentWord);
+    // The composed key a saved word is listed under: its pkey, or the key of its texts when it has none.
+    static QString savedWordKey(const Word &word);
     // None when the recent word lacks a text, a code or its id.
     static std::optional<Mac_LibraryEntry> makeFromRecent(const RecentWord &recentWord,
                                                           const std::optional<Word> &savedWord,

@@ -50,7 +50,7 @@ Mac_LibraryView::Mac_LibraryView(Services services, QWidget *parent)
     , m_viewModel(std::make_unique<Mac_LibraryViewModel>(std::move(services.speechSynthesizer)))
     , m_actions(std::make_unique<LibraryActions>(
           m_context, services.wordController ? *services.wordController : WordController::shared(), *m_viewModel,
-          LibraryActions::Sources{[this] { return everyRecord(); }, [this] { return liveData(); }}))
+          LibraryActions::Sources{[this] { return liveData(); }, [this] { return everyRowData(); }}))
     , m_sidebar(new Mac_LibrarySidebar(*m_viewModel))
     , m_listColumn(new Mac_LibraryListColumn(*m_viewModel))
     , m_detailPane(new Mac_LibraryDetailPane(
@@ -98,19 +98,14 @@ Mac_LibraryView::Mac_LibraryView(Services services, QWidget *parent)
                     m_recordsAreStale = true;
                     return;
                 }
-                LibraryRecords::Rewrites rewrites;
-                if (!m_records.apply(changes, &rewrites))
+                // Rows rewritten in place have their entries made again; any other write has
+                // the rows read again.
+                if (!m_rewrittenSinceData.holdRewrites(changes))
                     m_recordsAreStale = true;
-                if (m_recordsAreStale || !rewrites.keptEveryPlace)
-                    m_rewrittenSinceData.reset();
-                else if (m_rewrittenSinceData)
-                    m_rewrittenSinceData->unite(rewrites.objectIds);
             });
     connect(&m_context.store(), &PersistentStore::changed, this, [this](const QString &entity) {
-        if (entity == QLatin1String(Word::entityName) || entity == QLatin1String(RecentWord::entityName)) {
-            m_dataIsStale = true;
+        if (entity == QLatin1String(Word::entityName) || entity == QLatin1String(RecentWord::entityName))
             scheduleRender();
-        }
     });
 
     // The change handlers, each for a real change only.
@@ -182,43 +177,79 @@ void Mac_LibraryView::scheduleRender()
         Qt::QueuedConnection);
 }
 
-const LibraryRecords &Mac_LibraryView::liveRecords()
+void Mac_LibraryView::readIfStale()
 {
-    if (m_recordsAreStale) {
-        m_records = LibraryRecords::fetch(m_context, firstPageSize);
-        m_recordsAreStale = false;
-        m_recordsAreComplete = m_records.holdsEveryRowWithin(firstPageSize);
-        m_dataIsStale = true;
-        m_rewrittenSinceData.reset();
-        // Counts read before a write stay shown until the read it starts counts again.
-        if (m_recordsAreComplete) {
-            m_loader->cancel();
-            m_counts.reset();
-        } else
-            m_loader->start(m_context.store());
-    }
-    return m_records;
+    if (!m_recordsAreStale)
+        return;
+    const LibraryRecords firstPage = LibraryRecords::fetch(m_context, firstPageSize);
+    m_recordsAreStale = false;
+    m_recordsAreComplete = firstPage.holdsEveryRowWithin(firstPageSize);
+    adoptRecords(firstPage);
+    // Counts read before a write stay shown until the read it starts counts again.
+    if (m_recordsAreComplete) {
+        m_loader->cancel();
+        m_counts.reset();
+    } else
+        m_loader->start(m_context.store());
 }
 
-const LibraryRecords &Mac_LibraryView::everyRecord()
+void Mac_LibraryView::adoptRecords(const LibraryRecords &records)
 {
+    // The list lets go of the entries first, so that they are updated where they are instead of
+    // copied; the render that a change of them schedules lists them again, before any layout.
+    m_listColumn->list()->entries().setEntries({}, std::nullopt);
+    LibraryDataAssembly::updateLibraryData(m_data, records, m_memo);
+    m_data.isPartial = !m_recordsAreComplete;
+    m_recentCount = records.recentWords.size();
+    m_savedCount = records.savedWords.size();
+    m_rewrittenSinceData = {};
+    m_dataRevision = m_viewModel->libraryRevision();
+    ++m_dataGeneration;
+}
+
+void Mac_LibraryView::applyRewrites()
+{
+    const int revision = m_viewModel->libraryRevision();
+    if (m_recordsAreStale
+        || (m_dataRevision == revision && m_rewrittenSinceData.recentWords.isEmpty()
+            && m_rewrittenSinceData.savedWords.isEmpty()))
+        return;
+    const LibraryRecords rewritten = std::exchange(m_rewrittenSinceData, {});
+    m_dataRevision = revision;
+    if (rewritten.recentWords.isEmpty() && rewritten.savedWords.isEmpty())
+        return;
+    m_listColumn->list()->entries().setEntries({}, std::nullopt);
+    ++m_dataGeneration;
+    if (!LibraryDataAssembly::updateEntriesOf(m_data, rewritten, m_memo, rewritten.objectIds()))
+        m_recordsAreStale = true;
+}
+
+const LibraryData &Mac_LibraryView::liveData()
+{
+    applyRewrites();
+    readIfStale();
+    return m_data;
+}
+
+const LibraryData &Mac_LibraryView::everyRowData()
+{
+    applyRewrites();
     if (!m_recordsAreStale && m_recordsAreComplete)
-        return m_records;
+        return m_data;
     // An action works on every row it names; it cannot wait for the worker. Records made stale by
     // a write are read whole here too, instead of a first page and a read on the worker that this
     // would abandon at once.
     const bool wasShowingFirstPage = !m_recordsAreStale;
     m_loader->cancel();
-    m_records = LibraryRecords::fetch(m_context);
+    const LibraryRecords records = LibraryRecords::fetch(m_context);
     m_recordsAreStale = false;
     m_recordsAreComplete = true;
     m_counts.reset();
-    m_dataIsStale = true;
-    m_rewrittenSinceData.reset();
+    adoptRecords(records);
     scheduleRender();
-    if (wasShowingFirstPage || !m_records.holdsEveryRowWithin(firstPageSize))
+    if (wasShowingFirstPage || !records.holdsEveryRowWithin(firstPageSize))
         Q_EMIT loaded();
-    return m_records;
+    return m_data;
 }
 
 void Mac_LibraryView::adoptLoaded()
@@ -228,19 +259,20 @@ void Mac_LibraryView::adoptLoaded()
         return;
     if (!result) {
         // The worker could not read the store: the window reads it here instead.
-        everyRecord();
+        everyRowData();
         return;
     }
-    // The list lets go of the first page's entries before they go.
+    // The list lets go of the first page's entries before they go; the records read go with the result.
     m_listColumn->list()->entries().setEntries({}, std::nullopt);
-    m_records = std::move(result->records);
     m_data = std::move(result->data);
     m_memo = std::move(result->memo);
+    m_recentCount = result->records.recentWords.size();
+    m_savedCount = result->records.savedWords.size();
     m_recordsAreComplete = true;
     m_counts.reset();
-    m_dataIsStale = false;
     m_dataRevision = m_viewModel->libraryRevision();
-    m_rewrittenSinceData.emplace();
+    m_rewrittenSinceData = {};
+    ++m_dataGeneration;
     renderNow();
     Q_EMIT loaded();
 }
@@ -260,38 +292,33 @@ bool Mac_LibraryView::isLoading() const
     return !m_recordsAreComplete;
 }
 
-const LibraryData &Mac_LibraryView::liveData()
+const LibraryRecords &Mac_LibraryView::shownRecords(const Mac_LibraryEntry &entry)
 {
-    const LibraryRecords &records = liveRecords();
-    const int revision = m_viewModel->libraryRevision();
-    if (m_dataIsStale || m_dataRevision != revision) {
-        // The list lets go of the entries first, so that they are updated where they are instead
-        // of copied; the render that a change of them schedules lists them again, before any layout.
-        m_listColumn->list()->entries().setEntries({}, std::nullopt);
-        if (!m_rewrittenSinceData
-            || !LibraryDataAssembly::updateEntriesOf(m_data, records, m_memo, *m_rewrittenSinceData))
-            LibraryDataAssembly::updateLibraryData(m_data, records, m_memo);
-        m_data.isPartial = !m_recordsAreComplete;
-        m_rewrittenSinceData.emplace();
-        m_dataIsStale = false;
-        m_dataRevision = revision;
+    if (!entry.savedWordId) {
+        m_shownRecordsOf.reset();
+        m_shownRecords = {};
+        return m_shownRecords;
     }
-    return m_data;
+    const std::pair<ObjectId, quint64> of{*entry.savedWordId, m_dataGeneration};
+    if (m_shownRecordsOf != of) {
+        m_shownRecords = LibraryRecords::fetchObjects(m_context, {}, {*entry.savedWordId});
+        m_shownRecordsOf = of;
+    }
+    return m_shownRecords;
 }
 
 void Mac_LibraryView::renderNow()
 {
     m_renderIsScheduled = false;
     m_isRendering = true;
-    // The counts the window last drew: a change of either reconciles the selection.
-    liveRecords();
-    if (m_records.recentWords.size() != m_drawnRecentCount || m_records.savedWords.size() != m_drawnSavedCount) {
-        m_reconcileIsPending = true;
-        m_drawnRecentCount = m_records.recentWords.size();
-        m_drawnSavedCount = m_records.savedWords.size();
-    }
     // Copies share the data: the handlers below may change it while it is drawn.
     LibraryData data = liveData();
+    // The counts the window last drew: a change of either reconciles the selection.
+    if (m_recentCount != m_drawnRecentCount || m_savedCount != m_drawnSavedCount) {
+        m_reconcileIsPending = true;
+        m_drawnRecentCount = m_recentCount;
+        m_drawnSavedCount = m_savedCount;
+    }
     if (data.isPartial && m_counts) {
         data.wholeCounts = m_counts;
         data.tagCounts = m_counts->tagCounts();
@@ -307,7 +334,7 @@ void Mac_LibraryView::renderNow()
     std::optional<Mac_LibraryEntry> selected
         = LibraryDataAssembly::selectedEntry(visible, m_viewModel->selectedEntryId());
     if (selected)
-        selected = LibraryDataAssembly::withDetails(std::move(*selected), m_records);
+        selected = LibraryDataAssembly::withDetails(std::move(*selected), shownRecords(*selected));
     m_sidebar->render(data);
     m_listColumn->render(data, visible);
     m_detailPane->render(selected, data);

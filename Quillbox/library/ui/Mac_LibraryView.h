@@ -75,15 +75,23 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // The two live fetches, brought up to date with what the store wrote since: the newest rows
+    // Reads the newest rows of both lists again when a write made the data stale, and the rest on
+    // the worker.
+    void readIfStale();
+    // The library data of what the store holds and of the current revision: of the newest rows
     // alone while the rest is being read.
-    const LibraryRecords &liveRecords();
+    const LibraryData &liveData();
     // The same with every row, read at once when the worker has not yet delivered them.
-    const LibraryRecords &everyRecord();
+    const LibraryData &everyRowData();
+    // Makes the data of the records read, which the window then lets go of.
+    void adoptRecords(const LibraryRecords &records);
+    // Makes the entries of the rows rewritten since again; a write they do not follow in place
+    // has the rows read again.
+    void applyRewrites();
     void adoptLoaded();
     void adoptCounts();
-    // The library data of the current records and revision.
-    const LibraryData &liveData();
+    // The stored records of the entry the detail pane shows, read by object id when it changes.
+    const LibraryRecords &shownRecords(const Mac_LibraryEntry &entry);
     void scheduleRender();
     void reconcileAtNextRender();
     void presentEntryDialog();
@@ -98,18 +106,24 @@ private:
     Mac_LibraryDetailPane *m_detailPane;
     QPointer<QMessageBox> m_entryDialog;
     QPointer<QMessageBox> m_sidebarDialog;
-    // The two live fetches: each write of the store is applied to them, or they are read again.
-    LibraryRecords m_records;
+    // The window holds no record of its own beyond the data: a write that inserts or deletes a
+    // row has the rows read again.
     bool m_recordsAreStale = true;
-    // Whether the records hold every row, and not only the first page of each list.
+    // Whether the data was made of every row, and not only the first page of each list.
     bool m_recordsAreComplete = false;
-    // The data of the records as they are now, and of which revision.
+    // How many rows of each list the data was made of; a write that only rewrites rows keeps them.
+    qsizetype m_recentCount = 0;
+    qsizetype m_savedCount = 0;
+    // The data of the store as it is now, and of which revision.
     LibraryData m_data;
-    bool m_dataIsStale = true;
-    // What the store rewrote since the data was made, while every row kept where and how it is
-    // listed: only their entries are made again. None when a full update is due.
-    std::optional<QSet<ObjectId>> m_rewrittenSinceData;
+    // The rows the store rewrote since the data was made, as they are now: only their entries are
+    // made again.
+    LibraryRecords m_rewrittenSinceData;
     int m_dataRevision = 0;
+    // Raised whenever the data changes, so that the records shown are read again.
+    quint64 m_dataGeneration = 0;
+    LibraryRecords m_shownRecords;
+    std::optional<std::pair<ObjectId, quint64>> m_shownRecordsOf;
     // The listed entries leave the analysis and alternatives stored; the selected one decodes them.
     LibraryEntryMemo m_memo{LibraryEntryMemo::Details::leftStored};
     LibraryLoader *m_loader;

@@ -20,6 +20,12 @@ FetchRequest &FetchRequest::whereAmong(QString column, QVariantList values)
     return *this;
 }
 
+FetchRequest &FetchRequest::whereObjectIdAmong(QList<ObjectId> objectIds)
+{
+    m_objectIds = std::move(objectIds);
+    return *this;
+}
+
 FetchRequest &FetchRequest::sortedBy(QString column, bool ascending)
 {
     m_sort.append({std::move(column), ascending});
@@ -35,6 +41,11 @@ FetchRequest &FetchRequest::limitedTo(int limit)
 const QList<FetchRequest::Condition> &FetchRequest::conditions() const
 {
     return m_conditions;
+}
+
+const std::optional<QList<ObjectId>> &FetchRequest::objectIds() const
+{
+    return m_objectIds;
 }
 
 const QList<FetchRequest::SortDescriptor> &FetchRequest::sortDescriptors() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quillbox/platform/persistence/Record.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -32,15 +34,19 @@ public:
     FetchRequest &wherePresent(QString column);
     // Rows whose value of the column equals one of the values; none when there are none.
     FetchRequest &whereAmong(QString column, QVariantList values);
+    // Rows whose object id is one of the ids; none when there are none.
+    FetchRequest &whereObjectIdAmong(QList<ObjectId> objectIds);
     FetchRequest &sortedBy(QString column, bool ascending = true);
     FetchRequest &limitedTo(int limit);
 
     const QList<Condition> &conditions() const;
+    const std::optional<QList<ObjectId>> &objectIds() const;
     const QList<SortDescriptor> &sortDescriptors() const;
     std::optional<int> limit() const;
 
 private:
     QList<Condition> m_conditions;
+    std::optional<QList<ObjectId>> m_objectIds;
     QList<SortDescriptor> m_sort;
     std::optional<int> m_limit;
 };

@@ -273,6 +273,16 @@ std::optional<StoreError> PersistentStore::selectStatement(const EntityDescripti
         }
         }
     }
+    if (const std::optional<QList<ObjectId>> &objectIds = request.objectIds()) {
+        QStringList placeholders;
+        for (const ObjectId objectId : *objectIds) {
+            placeholders << QStringLiteral("?");
+            values << qint64(objectId);
+        }
+        conditions << (placeholders.isEmpty()
+                           ? QStringLiteral("0")
+                           : QStringLiteral("pk IN (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     if (!grouped.isEmpty()) {

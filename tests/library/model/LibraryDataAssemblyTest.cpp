@@ -7,8 +7,38 @@ using namespace quillbox;
 
 namespace {
 
+// A write to a test's rows, and whether it keeps every row where and how the library lists it
+// (false: the entries may join, list or sort differently).
+struct RewriteStep {
+    const char *name;
+    std::function<void()> write;
+    bool keepsEveryPlace;
+};
+
 class LibraryDataAssemblyTest : public test::LibraryStoreFixture
 {
+protected:
+    // Tags rewritten, which keeps every place: the joined saved word's, then the recent word's and a
+    // library-only word's.
+    static std::vector<RewriteStep> tagRewrites(RecentWord &house, Word &savedHouse, Word &tree)
+    {
+        return {
+            {"the joined saved word's tags",
+             [&savedHouse] {
+                 savedHouse.userTagsJSON = QStringLiteral(R"(["Kunst","Haus"])");
+                 context().update(savedHouse);
+             },
+             true},
+            {"the recent word's tags and a library-only word's tags",
+             [&house, &tree] {
+                 house.userTagsJSON = std::nullopt;
+                 tree.userTagsJSON = QStringLiteral(R"(["Reise"])");
+                 context().update(house);
+                 context().update(tree);
+             },
+             true},
+        };
+    }
 };
 
 const QString analysis
@@ -217,41 +247,20 @@ TEST_F(LibraryDataAssemblyTest, ARewriteInPlaceMakesAgainOnlyTheEntriesOfItsReco
         return found == entries.end() ? nullptr : &*found;
     };
 
-    struct Step {
-        const char *name;
-        std::function<void()> write;
-        // False: a text changed, so the entries may join or list differently.
-        bool keptEveryPlace;
-    };
-    const Step steps[] = {
-        {"the joined saved word's tags",
-         [&] {
-             savedHouse.userTagsJSON = QStringLiteral(R"(["Kunst","Haus"])");
-             context().update(savedHouse);
-         },
-         true},
-        {"the recent word's tags and a library-only word's tags",
-         [&] {
-             house.userTagsJSON = std::nullopt;
-             tree.userTagsJSON = QStringLiteral(R"(["Reise"])");
-             context().update(house);
-             context().update(tree);
-         },
-         true},
-        {"a text",
-         [&] {
-             tree.targetWord = QStringLiteral("Baumstamm");
-             context().update(tree);
-         },
-         false},
-    };
-    for (const Step &step : steps) {
+    std::vector<RewriteStep> steps = tagRewrites(house, savedHouse, tree);
+    steps.push_back({"a text",
+                     [&] {
+                         tree.targetWord = QStringLiteral("Baumstamm");
+                         context().update(tree);
+                     },
+                     false});
+    for (const RewriteStep &step : steps) {
         SCOPED_TRACE(step.name);
         step.write();
         ASSERT_FALSE(context().save());
         ASSERT_TRUE(rewrites);
-        ASSERT_EQ(rewrites->keptEveryPlace, step.keptEveryPlace);
-        if (!step.keptEveryPlace)
+        ASSERT_EQ(rewrites->keptEveryPlace, step.keepsEveryPlace);
+        if (!step.keepsEveryPlace)
             continue;
         const Mac_LibraryEntry *untouched = entryOf(updated.allEntries, recentId(sun));
         ASSERT_TRUE(LibraryDataAssembly::updateEntriesOf(updated, kept, memo, rewrites->objectIds));
@@ -262,6 +271,64 @@ TEST_F(LibraryDataAssemblyTest, ARewriteInPlaceMakesAgainOnlyTheEntriesOfItsReco
         const Mac_LibraryEntry *listedTree = entryOf(updated.allEntries, savedId(tree));
         ASSERT_TRUE(listedTree);
         EXPECT_EQ(listedTree, entryOf(updated.savedEntries, savedId(tree)));
+    }
+}
+
+TEST_F(LibraryDataAssemblyTest, TheRewrittenRowsAloneRemakeTheirEntriesOnlyWhileEachKeepsItsPlace)
+{
+    RecentWord house = addRecent({"house", "Haus"}, 5, QStringLiteral(R"(["Reise"])"));
+    Word savedHouse = addSaved({"house", "Haus"}, 2, QStringLiteral(R"(["Kunst"])"));
+    Word tree = addSaved({"tree", "Baum"}, 3);
+    addRecent({"sun", "Sonne"}, 4);
+    LibraryEntryMemo memo(LibraryEntryMemo::Details::leftStored);
+    LibraryData updated;
+    LibraryDataAssembly::updateLibraryData(updated, LibraryRecords::fetch(context()), memo);
+    // What a window that holds no records gets of each write: the rewritten rows alone.
+    LibraryRecords rewritten;
+    QObject receiver;
+    QObject::connect(&context().store(), &PersistentStore::committed, &receiver,
+                     [&](const std::vector<PersistentStore::Change> &changes) {
+                         rewritten = {};
+                         EXPECT_TRUE(rewritten.holdRewrites(changes));
+                     });
+
+    std::vector<RewriteStep> steps = tagRewrites(house, savedHouse, tree);
+    steps.insert(steps.end(),
+                 {
+                     {"a library-only word's text", [&] { tree.targetWord = QStringLiteral("Baumstamm"); }, false},
+                     {"a library-only word's date", [&] { tree.createdAt = at(9); }, false},
+                     {"the joined saved word's text, which is its key",
+                      [&] { savedHouse.targetWord = QStringLiteral("Haus am See"); }, false},
+                     {"the recent word's text", [&] { house.sourceWord = QStringLiteral("home"); }, false},
+                     {"the recent word's date", [&] { house.createdAt = at(1); }, false},
+                 });
+    for (const RewriteStep &step : steps) {
+        SCOPED_TRACE(step.name);
+        const Word treeBefore = tree;
+        const Word savedHouseBefore = savedHouse;
+        const RecentWord houseBefore = house;
+        step.write();
+        context().update(tree);
+        context().update(savedHouse);
+        context().update(house);
+        ASSERT_FALSE(context().save());
+        const QStringList before = summary(updated);
+        EXPECT_EQ(LibraryDataAssembly::updateEntriesOf(updated, rewritten, memo, rewritten.objectIds()),
+                  step.keepsEveryPlace);
+        if (step.keepsEveryPlace) {
+            EXPECT_EQ(summary(updated),
+                      summary(LibraryDataAssembly::makeLibraryData(LibraryRecords::fetch(context()))));
+            continue;
+        }
+        EXPECT_EQ(summary(updated), before) << "a refused update changes nothing";
+        // Written back, so that each step starts from the same rows.
+        tree = treeBefore;
+        savedHouse = savedHouseBefore;
+        house = houseBefore;
+        context().update(tree);
+        context().update(savedHouse);
+        context().update(house);
+        ASSERT_FALSE(context().save());
     }
 }
 

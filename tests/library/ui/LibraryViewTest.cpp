@@ -333,6 +333,67 @@ TEST_F(LibraryWindowTest, ATagAddedChangesOnlyItsEntryAndReachesTheCountsAndTheF
     EXPECT_EQ(rows.entry(0).id, tagged->id);
 }
 
+TEST_F(LibraryWindowTest, TheDetailPaneAndEveryActionReadTheRecordsOfAKeyWrittenInAnotherForm)
+{
+    // One translation: the newest recent word written composed, an older one and the saved word
+    // (with its analysis) written decomposed, so their keys are equal only once composed.
+    const QString composed = QStringLiteral("caf\u00e9");
+    const QString decomposed = QStringLiteral("cafe\u0301");
+    const RecentWord newest = addRecent({composed, QStringLiteral("Kaffee")}, 3);
+    const RecentWord older = addRecent({decomposed, QStringLiteral("Kaffee")}, 1);
+    const Word saved = addSaved({decomposed, QStringLiteral("Kaffee")}, 2, QStringLiteral(R"(["Drinks"])"),
+                                QStringLiteral(R"({"translationExamples":[],"wordAnalysis":"A drink.",)"
+                                               R"("possibleMeanings":[]})"));
+    addSaved({QStringLiteral("tea"), QStringLiteral("Tee")}, 0);
+    ASSERT_NE(Mac_LibraryEntry::lookupKey(newest), *saved.pkey);
+    const std::unique_ptr<Mac_LibraryView> view = makeView();
+    Mac_LibraryViewModel &vm = view->viewModel();
+    vm.setSelectedScope(Mac_LibraryScope::all);
+    settle(*view);
+    ASSERT_EQ(vm.selectedEntryId(), recentId(newest));
+    const auto entry = [&] { return *view->actions().selectedEntry(); };
+    const auto stored = [&] { return LibraryRecords::fetch(context()); };
+
+    // The detail pane shows the saved word's analysis, read from the store.
+    ASSERT_TRUE(view->detailPane()->analysisCard());
+    EXPECT_EQ(view->detailPane()->analysisCard()->analysisText(), QStringLiteral("A drink."));
+
+    view->actions().addTag(QStringLiteral("Menu"), entry());
+    settle(*view);
+    EXPECT_EQ(stored().recentWord(newest.objectId)->userTagsJSON, std::optional<QString>(R"(["Menu"])"));
+    EXPECT_EQ(stored().savedWord(saved.objectId)->userTagsJSON, std::optional<QString>(R"(["Drinks","Menu"])"));
+    EXPECT_EQ(entry().userTags, (QList<QString>{"Menu", "Drinks"}));
+    ASSERT_TRUE(view->detailPane()->analysisCard()) << "the rewritten saved word is read again";
+    EXPECT_EQ(view->detailPane()->analysisCard()->analysisText(), QStringLiteral("A drink."));
+
+    view->actions().removeTag(QStringLiteral("drinks"), entry());
+    settle(*view);
+    EXPECT_EQ(stored().savedWord(saved.objectId)->userTagsJSON, std::optional<QString>(R"(["Menu"])"));
+
+    // The library holds the key already, in its other form: saving adds nothing.
+    view->actions().saveEntry(entry());
+    settle(*view);
+    EXPECT_EQ(stored().savedWords.size(), 2);
+
+    view->actions().unsaveEntry(entry());
+    settle(*view);
+    EXPECT_FALSE(stored().savedWord(saved.objectId));
+    EXPECT_EQ(vm.selectedEntryId(), recentId(newest));
+    EXPECT_FALSE(view->detailPane()->analysisCard());
+
+    // Deleting the translation takes every record of the key, in either form: two saved words of
+    // the key again, the newer one listed in Saved alone.
+    addSaved({decomposed, QStringLiteral("Kaffee")}, 2);
+    addSaved({decomposed, QStringLiteral("Kaffee")}, 4);
+    settle(*view);
+    view->actions().deleteEntry(entry());
+    settle(*view);
+    const LibraryRecords left = stored();
+    EXPECT_TRUE(left.recentWords.isEmpty()) << "older: " << left.recentWord(older.objectId).has_value();
+    ASSERT_EQ(left.savedWords.size(), 1);
+    EXPECT_EQ(left.savedWords.first().sourceWord, QStringLiteral("tea"));
+}
+
 TEST_F(LibraryWindowTest, APickedAlternativeFadesInAndNeverLandsOnTheNextSelection)
 {
     const QString analysis = QStringLiteral(

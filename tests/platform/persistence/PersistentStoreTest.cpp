@@ -317,6 +317,30 @@ TEST_F(PersistentStoreTest, FetchesByConditionOrderAndLimit)
     EXPECT_EQ(m_context->fetchObjectIds(Note::entity()).objects.size(), 5);
 }
 
+TEST_F(PersistentStoreTest, FetchesTheRowsOfTheObjectIdsAlone)
+{
+    openStore();
+    QList<ObjectId> objectIds;
+    for (int i = 0; i < 4; ++i) {
+        Note note;
+        note.count = i;
+        m_context->insert(note);
+        objectIds.append(note.objectId);
+    }
+    ASSERT_EQ(m_context->save(), std::nullopt);
+    const auto counts = [&](FetchRequest request) {
+        QList<qint64> found;
+        for (const Note &note : notes(request.sortedBy(QStringLiteral("count"))))
+            found.append(note.count);
+        return found;
+    };
+    EXPECT_EQ(counts(FetchRequest().whereObjectIdAmong({objectIds[3], objectIds[1]})), (QList<qint64>{1, 3}));
+    EXPECT_EQ(counts(FetchRequest().whereObjectIdAmong({objectIds[2], objectIds[1]}).where(QStringLiteral("count"), 2)),
+              (QList<qint64>{2}));
+    EXPECT_EQ(counts(FetchRequest().whereObjectIdAmong({})), QList<qint64>());
+    EXPECT_EQ(counts(FetchRequest().whereObjectIdAmong({objectIds[3] + 100})), QList<qint64>());
+}
+
 TEST_F(PersistentStoreTest, CountsTheRowsOfEachGroupAmongThoseMatched)
 {
     openStore();
