@@ -312,14 +312,12 @@ void Mac_InputCardView::translate()
     // The shortcut follows the button: nothing to translate while the text is blank.
     if (!m_translateButton->isEnabled())
         return;
-    if (m_actions.onTranslate)
-        m_actions.onTranslate();
+    Q_EMIT translateRequested();
 }
 
 void Mac_InputCardView::clearInput()
 {
-    if (m_actions.onClearAdditionalHelp)
-        m_actions.onClearAdditionalHelp();
+    Q_EMIT clearAdditionalHelpRequested();
     TranslatedText pair = m_viewModel.translatedText();
     pair.source.setText(QString());
     pair.target.setText(QString());

@@ -34,9 +34,6 @@ public:
     static constexpr int panelFadeMilliseconds = 180;
 
     struct Actions {
-        // Drops the alternatives and the analysis (the view model's resetResults).
-        std::function<void()> onClearAdditionalHelp;
-        std::function<void()> onTranslate;
         // Opens a regular window by its identity and fronts it (the camera's image window).
         std::function<void(Mac_RegularWindowID)> openWindow;
     };
@@ -70,6 +67,11 @@ public:
 Q_SIGNALS:
     // The tone dropdown's open flag changed; the popup's overlay follows.
     void tonePopoverChanged(bool open);
+    // Clearing the input asks for the alternatives and the analysis to go, before the text goes
+    // (onClearAdditionalHelp: the view model's resetResults).
+    void clearAdditionalHelpRequested();
+    // The translate button or its shortcut, while there is text (onTranslate).
+    void translateRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -89,10 +89,9 @@ constexpr int overlayOrder(int zIndex)
 
 } // namespace
 
-Mac_LanguageSelectorRow::Mac_LanguageSelectorRow(Mac_MainViewModel &viewModel, Actions actions, QWidget *parent)
+Mac_LanguageSelectorRow::Mac_LanguageSelectorRow(Mac_MainViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
-    , m_actions(std::move(actions))
 {
     m_sourcePill = new StyledButton(Mac_LanguagePillButtonStyle(false), pillLabel(std::nullopt), this);
     m_sourcePill->setFixedHeight(32);
@@ -240,18 +239,15 @@ void Mac_LanguageSelectorRow::makeAppMenu()
             &Mac_LanguageSelectorRow::enterRecentSubmenu);
     connect(m_appMenu, &Mac_AppMenuPopover::libraryRequested, this, [this] {
         closeAppMenu();
-        if (m_actions.onLibrary)
-            m_actions.onLibrary();
+        Q_EMIT libraryRequested();
     });
     connect(m_appMenu, &Mac_AppMenuPopover::settingsRequested, this, [this] {
         closeAppMenu();
-        if (m_actions.onSettings)
-            m_actions.onSettings();
+        Q_EMIT settingsRequested();
     });
     connect(m_appMenu, &Mac_AppMenuPopover::quitRequested, this, [this] {
         closeAppMenu();
-        if (m_actions.onQuit)
-            m_actions.onQuit();
+        Q_EMIT quitRequested();
     });
     connect(m_appMenu, &Mac_AppMenuPopover::closeRequested, this, &Mac_LanguageSelectorRow::closeAppMenu);
     // Its right edge 14 from the row's, its centre 117 below the row's top.
@@ -274,8 +270,7 @@ void Mac_LanguageSelectorRow::makeRecentSubmenu()
     connect(submenu, &Mac_RecentTranslationsSubmenu::selected, this,
             [this](const Mac_MainViewModel::RecentTranslation &entry) {
                 closeAppMenu();
-                if (m_actions.onSelectRecentTranslation)
-                    m_actions.onSelectRecentTranslation(entry);
+                Q_EMIT recentTranslationSelected(entry);
             });
     connect(submenu, &Mac_RecentTranslationsSubmenu::hoverChanged, this, [this](bool inside) {
         if (inside)
@@ -409,15 +404,15 @@ void Mac_LanguageSelectorRow::setTargetLanguage(const std::optional<QString> &co
 void Mac_LanguageSelectorRow::sourceDropdownClosed()
 {
     dismissSourceDropdown();
-    if (m_viewModel.translatedText().source.isLanguageCodeChanged() && m_actions.onLanguageChanged)
-        m_actions.onLanguageChanged();
+    if (m_viewModel.translatedText().source.isLanguageCodeChanged())
+        Q_EMIT languageChanged();
 }
 
 void Mac_LanguageSelectorRow::targetDropdownClosed()
 {
     dismissTargetDropdown();
-    if (m_viewModel.translatedText().target.isLanguageCodeChanged() && m_actions.onLanguageChanged)
-        m_actions.onLanguageChanged();
+    if (m_viewModel.translatedText().target.isLanguageCodeChanged())
+        Q_EMIT languageChanged();
 }
 
 void Mac_LanguageSelectorRow::dismissSourceDropdown()

@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
 namespace quillbox {
@@ -23,7 +22,7 @@ class StyledButton;
 // pill and the trigger of the popup's own menu. It owns the open state of everything that drops
 // down from it (the two language dropdowns, the app menu and its recent-translations submenu):
 // at most one of the three is open, and the submenu only with the menu. Swapping never
-// translates; a dropdown that closes after changing its language calls onLanguageChanged. An
+// translates; a dropdown that closes after changing its language emits languageChanged. An
 // overlay that closes gives the keyboard back to where it was before it opened; hiding the row
 // closes them all.
 class Mac_LanguageSelectorRow : public QWidget
@@ -34,18 +33,10 @@ class Mac_LanguageSelectorRow : public QWidget
 public:
     static constexpr std::chrono::milliseconds recentSubmenuCloseDelay{120};
 
-    struct Actions {
-        std::function<void()> onSettings;
-        std::function<void()> onLibrary;
-        std::function<void()> onQuit;
-        std::function<void(const Mac_MainViewModel::RecentTranslation &)> onSelectRecentTranslation;
-        std::function<void()> onLanguageChanged;
-    };
-
     // Where the app menu's click catcher reaches, from the row's top left.
     static constexpr QSize clickCatcherSize{560, 700};
 
-    Mac_LanguageSelectorRow(Mac_MainViewModel &viewModel, Actions actions, QWidget *parent = nullptr);
+    explicit Mac_LanguageSelectorRow(Mac_MainViewModel &viewModel, QWidget *parent = nullptr);
     ~Mac_LanguageSelectorRow() override;
 
     // The layer the dropdowns, the menu and its submenu are drawn in while their flags are on.
@@ -63,7 +54,6 @@ public:
     // The pills' frames in the popup's coordinates.
     QRectF sourcePillFrame() const;
     QRectF targetPillFrame() const;
-    const Actions &actions() const { return m_actions; }
 
     void toggleSourceDropdown();
     void toggleTargetDropdown();
@@ -94,6 +84,14 @@ protected:
 Q_SIGNALS:
     // Any of the four open flags changed; the popup's overlays follow.
     void popupsChanged();
+    // The app menu's entries, once the menu is closed (onSettings, onLibrary, onQuit).
+    void settingsRequested();
+    void libraryRequested();
+    void quitRequested();
+    // A recent translation was chosen in the submenu, once the menu is closed (onSelectRecentTranslation).
+    void recentTranslationSelected(const Mac_MainViewModel::RecentTranslation &entry);
+    // A dropdown closed after changing its language (onLanguageChanged).
+    void languageChanged();
 
 private:
     void refresh();
@@ -105,7 +103,6 @@ private:
     QRectF frameInWindow(const QWidget *widget) const;
 
     Mac_MainViewModel &m_viewModel;
-    Actions m_actions;
     bool m_showSourceDropdown = false;
     bool m_showTargetDropdown = false;
     bool m_showAppMenu = false;

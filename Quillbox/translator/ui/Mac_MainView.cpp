@@ -43,23 +43,18 @@ Mac_MainView::Mac_MainView(Environment environment, QWidget *parent)
     setAccessibleName(tr("Translator"));
     setAttribute(Qt::WA_TranslucentBackground);
 
-    m_languageRow = new Mac_LanguageSelectorRow(*m_viewModel,
-                                                {
-                                                    .onSettings = [this] { openSettings(); },
-                                                    .onLibrary = [this] { openLibrary(); },
-                                                    .onQuit = [this] { quitApp(); },
-                                                    .onSelectRecentTranslation =
-                                                        [this](const Mac_MainViewModel::RecentTranslation &entry) {
-                                                            m_viewModel->selectRecentTranslation(entry);
-                                                        },
-                                                    .onLanguageChanged = [this] { translateWithStyle(); },
-                                                });
-    m_inputCard = new Mac_InputCardView(*m_viewModel, *m_environment.appState,
-                                        {
-                                            .onClearAdditionalHelp = [this] { m_viewModel->resetResults(); },
-                                            .onTranslate = [this] { translateWithStyle(); },
-                                            .openWindow = m_environment.openWindow,
-                                        });
+    m_languageRow = new Mac_LanguageSelectorRow(*m_viewModel);
+    connect(m_languageRow, &Mac_LanguageSelectorRow::settingsRequested, this, &Mac_MainView::openSettings);
+    connect(m_languageRow, &Mac_LanguageSelectorRow::libraryRequested, this, &Mac_MainView::openLibrary);
+    connect(m_languageRow, &Mac_LanguageSelectorRow::quitRequested, this, &Mac_MainView::quitApp);
+    connect(m_languageRow, &Mac_LanguageSelectorRow::recentTranslationSelected, this,
+            [this](const Mac_MainViewModel::RecentTranslation &entry) { m_viewModel->selectRecentTranslation(entry); });
+    connect(m_languageRow, &Mac_LanguageSelectorRow::languageChanged, this, &Mac_MainView::translateWithStyle);
+    m_inputCard
+        = new Mac_InputCardView(*m_viewModel, *m_environment.appState, {.openWindow = m_environment.openWindow});
+    connect(m_inputCard, &Mac_InputCardView::clearAdditionalHelpRequested, this,
+            [this] { m_viewModel->resetResults(); });
+    connect(m_inputCard, &Mac_InputCardView::translateRequested, this, &Mac_MainView::translateWithStyle);
     m_results = new Mac_ResultsSection(*m_viewModel, *m_speechSynthesizer,
                                        [] { return CloudAuth::shared().currentUser().has_value(); });
     // Whether Bookmark shows follows every sign-in and sign-out while the popup is open.
