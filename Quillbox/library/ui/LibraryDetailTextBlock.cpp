@@ -67,14 +67,8 @@ LibraryDetailTextBlock::LibraryDetailTextBlock(Mac_LibraryViewModel &viewModel, 
     layout->setAlignment(actions, Qt::AlignTop);
     for (StyledButton *button : {m_speak, m_copy})
         button->installEventFilter(this);
-    connect(m_speak, &QAbstractButton::clicked, this, [this] {
-        if (m_block.onSpeak)
-            m_block.onSpeak();
-    });
-    connect(m_copy, &QAbstractButton::clicked, this, [this] {
-        if (m_block.onCopy)
-            m_block.onCopy();
-    });
+    connect(m_speak, &QAbstractButton::clicked, this, &LibraryDetailTextBlock::speakRequested);
+    connect(m_copy, &QAbstractButton::clicked, this, &LibraryDetailTextBlock::copyRequested);
     connect(&m_viewModel, &Mac_LibraryViewModel::hoveredDetailTextBlockChanged, this,
             &LibraryDetailTextBlock::refreshHover);
     applyColors();

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
 class QLabel;
 
 namespace quillbox {
@@ -27,8 +25,6 @@ public:
         QString label;
         QString text;
         bool isPrimary = false;
-        std::function<void()> onSpeak;
-        std::function<void()> onCopy;
     };
 
     LibraryDetailTextBlock(Mac_LibraryViewModel &viewModel, Block block, QWidget *parent = nullptr);
@@ -37,6 +33,11 @@ public:
     StyledButton *speakButton() const { return m_speak; }
     StyledButton *copyButton() const { return m_copy; }
     bool areActionsShown() const;
+
+Q_SIGNALS:
+    // Speak or Copy was pressed (onSpeak, onCopy).
+    void speakRequested();
+    void copyRequested();
 
 protected:
     void enterEvent(QEnterEvent *event) override;

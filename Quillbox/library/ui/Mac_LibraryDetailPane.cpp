@@ -227,9 +227,11 @@ void Mac_LibraryDetailPane::rebuildBody(const Mac_LibraryEntry &entry, const Bod
     const QString sourceCode = entry.sourceCode;
     m_sourceBlock = new LibraryDetailTextBlock(m_viewModel,
                                                {QStringLiteral("source-") + entry.id.toString(),
-                                                Mac_LibraryEntry::languageName(sourceCode), sourceWord, false,
-                                                [this, sourceWord, sourceCode] { speak(sourceWord, sourceCode); },
-                                                [this, sourceWord] { copyToPasteboard(sourceWord); }});
+                                                Mac_LibraryEntry::languageName(sourceCode), sourceWord, false});
+    connect(m_sourceBlock, &LibraryDetailTextBlock::speakRequested, this,
+            [this, sourceWord, sourceCode] { speak(sourceWord, sourceCode); });
+    connect(m_sourceBlock, &LibraryDetailTextBlock::copyRequested, this,
+            [this, sourceWord] { copyToPasteboard(sourceWord); });
     m_bodyLayout->addWidget(m_sourceBlock);
 
     auto *target = new QWidget;
@@ -238,11 +240,13 @@ void Mac_LibraryDetailPane::rebuildBody(const Mac_LibraryEntry &entry, const Bod
     targetLayout->setSpacing(0);
     const QString displayed = body.displayedTarget;
     const QString targetCode = entry.targetCode;
-    m_targetBlock = new LibraryDetailTextBlock(m_viewModel,
-                                               {QStringLiteral("target-") + entry.id.toString(),
-                                                Mac_LibraryEntry::languageName(targetCode), displayed, true,
-                                                [this, displayed, targetCode] { speak(displayed, targetCode); },
-                                                [this, displayed] { copyToPasteboard(displayed); }});
+    m_targetBlock = new LibraryDetailTextBlock(
+        m_viewModel,
+        {QStringLiteral("target-") + entry.id.toString(), Mac_LibraryEntry::languageName(targetCode), displayed, true});
+    connect(m_targetBlock, &LibraryDetailTextBlock::speakRequested, this,
+            [this, displayed, targetCode] { speak(displayed, targetCode); });
+    connect(m_targetBlock, &LibraryDetailTextBlock::copyRequested, this,
+            [this, displayed] { copyToPasteboard(displayed); });
     m_targetOpacity = new QGraphicsOpacityEffect(m_targetBlock);
     m_targetOpacity->setOpacity(m_viewModel.isDetailTargetTextVisible() && !swapped ? 1.0 : 0.0);
     m_targetBlock->setGraphicsEffect(m_targetOpacity);
@@ -271,9 +275,11 @@ void Mac_LibraryDetailPane::rebuildBody(const Mac_LibraryEntry &entry, const Bod
     }
 
     const Mac_LibraryEntry tagged = entry;
-    m_tagsEditor = new Mac_LibraryDetailTagsEditor(
-        {Mac_LibraryEntry::languageName(entry.targetCode), entry.userTags,
-         [this, tagged](const QString &tag) { m_actions.removeTag(tag, tagged); }, [this] { toggleAddTagDropdown(); }});
+    m_tagsEditor = new Mac_LibraryDetailTagsEditor({Mac_LibraryEntry::languageName(entry.targetCode), entry.userTags});
+    connect(m_tagsEditor, &Mac_LibraryDetailTagsEditor::removeTagRequested, this,
+            [this, tagged](const QString &tag) { m_actions.removeTag(tag, tagged); });
+    connect(m_tagsEditor, &Mac_LibraryDetailTagsEditor::toggleAddTagDropdownRequested, this,
+            &Mac_LibraryDetailPane::toggleAddTagDropdown);
     m_bodyLayout->addWidget(m_tagsEditor);
     m_bodyLayout->addStretch(1);
     // The old body may be delivering the click that changed it.

@@ -68,26 +68,18 @@ Mac_LibraryDetailTagsEditor::Mac_LibraryDetailTagsEditor(Tags tags, QWidget *par
     auto *chips = new QWidget;
     auto *flow = new BXFlowLayout(6, 6, chips);
     flow->addWidget(new ChipLabel(detailChip(std::nullopt, tags.languageLabel, Mac_LibraryChipVariant::solid), chips));
-    const auto onRemove = tags.onRemoveTag;
     for (const QString &tag : std::as_const(tags.tags)) {
         const Mac_LibraryChip chip = detailChip(QStringLiteral("xmark"), tag, Mac_LibraryChipVariant::solid);
         auto *button = new StyledButton(chip.style(), chip.label(), chips);
         button->setToolTip(tr("Remove tag"));
         button->setAccessibleDescription(tr("Remove tag"));
-        connect(button, &QAbstractButton::clicked, this, [onRemove, tag] {
-            if (onRemove)
-                onRemove(tag);
-        });
+        connect(button, &QAbstractButton::clicked, this, [this, tag] { Q_EMIT removeTagRequested(tag); });
         flow->addWidget(button);
         m_tagButtons.append(button);
     }
     const Mac_LibraryChip add = detailChip(QStringLiteral("plus"), tr("Add tag"), Mac_LibraryChipVariant::glass, 0.6);
     m_addTag = new StyledButton(add.style(), add.label(), chips);
-    const auto onToggle = tags.onToggleAddTagDropdown;
-    connect(m_addTag, &QAbstractButton::clicked, this, [onToggle] {
-        if (onToggle)
-            onToggle();
-    });
+    connect(m_addTag, &QAbstractButton::clicked, this, &Mac_LibraryDetailTagsEditor::toggleAddTagDropdownRequested);
     flow->addWidget(m_addTag);
     layout->addWidget(chips);
 }

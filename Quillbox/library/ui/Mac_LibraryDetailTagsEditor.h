@@ -4,8 +4,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
 namespace quillbox {
 
 class StyledButton;
@@ -21,14 +19,18 @@ public:
     struct Tags {
         QString languageLabel;
         QList<QString> tags;
-        std::function<void(const QString &tag)> onRemoveTag;
-        std::function<void()> onToggleAddTagDropdown;
     };
 
     explicit Mac_LibraryDetailTagsEditor(Tags tags, QWidget *parent = nullptr);
 
     StyledButton *addTagButton() const { return m_addTag; }
     QList<StyledButton *> tagButtons() const { return m_tagButtons; }
+
+Q_SIGNALS:
+    // A tag's chip was pressed (onRemoveTag).
+    void removeTagRequested(const QString &tag);
+    // "Add tag" was pressed (onToggleAddTagDropdown).
+    void toggleAddTagDropdownRequested();
 
 private:
     StyledButton *m_addTag;
