@@ -189,9 +189,10 @@ QWidget *Mac_CheckerSettingsSection::makeGeneralPage()
     auto *chevron = new SettingsSymbol(QStringLiteral("chevron.right"), 11, Palette::danger());
     m_accessibilityRow = new Mac_SettingsRow({.title = tr("Accessibility access needed"),
                                               .subtitle = tr("Grant access so the checker can read text in other apps"),
-                                              .action = [this] { openOnboarding(); },
+                                              .hasAction = true,
                                               .trailing = chevron},
                                              page);
+    connect(m_accessibilityRow, &Mac_SettingsRow::triggered, this, [this] { openOnboarding(); });
     layout->addWidget(m_accessibilityRow);
 
     m_appsBlock = new QWidget(page);

@@ -198,8 +198,9 @@ void Mac_SettingsAccountPanel::rebuild()
         m_deleteRow = new Mac_SettingsRow({.title = tr("Delete account"),
                                            .subtitle = subtitle,
                                            .tone = Mac_SettingsRow::Tone::destructive,
-                                           .action = [this]() { showDeleteAccountAlert(); }},
+                                           .hasAction = true},
                                           m_content);
+        connect(m_deleteRow, &Mac_SettingsRow::triggered, this, &Mac_SettingsAccountPanel::showDeleteAccountAlert);
         layout->addWidget(m_deleteRow);
     }
     m_layout->addWidget(m_content);

@@ -33,11 +33,13 @@ Mac_SettingsGeneralPanel::Mac_SettingsGeneralPanel(Options options, QWidget *par
                                            .subtitle = tr("no more than %1 words in sentence").arg(saveWordLimit),
                                            .trailing = m_saveAfterTranslation},
                                           this));
-    layout->addWidget(
-        new Mac_SettingsRow({.title = tr("Check for Updates…"),
-                             .action = [this]() { checkForUpdates(); },
-                             .trailing = new SettingsSymbol(QStringLiteral("arrow.triangle.2.circlepath"), 12)},
-                            this));
+    auto *updates
+        = new Mac_SettingsRow({.title = tr("Check for Updates…"),
+                               .hasAction = true,
+                               .trailing = new SettingsSymbol(QStringLiteral("arrow.triangle.2.circlepath"), 12)},
+                              this);
+    connect(updates, &Mac_SettingsRow::triggered, this, &Mac_SettingsGeneralPanel::checkForUpdates);
+    layout->addWidget(updates);
     m_hotkeys = new Mac_SettingsHotkeysPanel(options.hotkeys, this);
     layout->addWidget(m_hotkeys);
 

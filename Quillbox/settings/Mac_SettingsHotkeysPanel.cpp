@@ -62,9 +62,9 @@ Mac_SettingsHotkeysPanel::Mac_SettingsHotkeysPanel(Mac_GlobalHotkeyService *hotk
     layout->addWidget(new Mac_SettingsSectionLabel(tr("Hotkeys"), nullptr, this));
     // Where the desktop keeps every key to itself, there is nothing to record: the row says what to do.
     if (m_hotkeys.letsUserChooseKey()) {
-        m_row = new Mac_SettingsRow(
-            {.title = tr("Open Quillbox"), .action = [this]() { toggleRecording(); }, .trailing = shortcutControls()},
-            this);
+        m_row = new Mac_SettingsRow({.title = tr("Open Quillbox"), .hasAction = true, .trailing = shortcutControls()},
+                                    this);
+        connect(m_row, &Mac_SettingsRow::triggered, this, &Mac_SettingsHotkeysPanel::toggleRecording);
     } else {
         m_row = new Mac_SettingsRow({.title = tr("Open Quillbox")}, this);
     }

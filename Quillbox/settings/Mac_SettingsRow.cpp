@@ -34,7 +34,7 @@ Mac_SettingsRow::Mac_SettingsRow(Options options, QWidget *parent)
     setMinimumHeight(minimumRowHeight);
     m_text->setTexts(m_options.title, m_options.subtitle);
     setAccessibleName(m_options.title);
-    if (m_options.action)
+    if (m_options.hasAction)
         setFocusPolicy(Qt::TabFocus);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
@@ -87,13 +87,13 @@ void Mac_SettingsRow::setSubtitle(const QString &subtitle)
 
 bool Mac_SettingsRow::hasAction() const
 {
-    return static_cast<bool>(m_options.action);
+    return m_options.hasAction;
 }
 
 void Mac_SettingsRow::trigger()
 {
-    if (m_options.action)
-        m_options.action();
+    if (m_options.hasAction)
+        Q_EMIT triggered();
 }
 
 bool Mac_SettingsRow::isHovered() const
@@ -119,7 +119,7 @@ void Mac_SettingsRow::resizeEvent(QResizeEvent *event)
 
 void Mac_SettingsRow::paintEvent(QPaintEvent *)
 {
-    if (!m_options.action || !m_isHovered)
+    if (!m_options.hasAction || !m_isHovered)
         return;
     QPainter painter(this);
     painter.fillRect(rect(), Palette::hoverHighlight().resolve(Appearance::of(this)));
@@ -128,7 +128,7 @@ void Mac_SettingsRow::paintEvent(QPaintEvent *)
 void Mac_SettingsRow::setHovered(bool hovered)
 {
     // Only a row that acts shows the pointer over it.
-    if (!m_options.action || m_isHovered == hovered)
+    if (!m_options.hasAction || m_isHovered == hovered)
         return;
     m_isHovered = hovered;
     update();
@@ -148,7 +148,7 @@ void Mac_SettingsRow::leaveEvent(QEvent *event)
 
 void Mac_SettingsRow::mousePressEvent(QMouseEvent *event)
 {
-    if (m_options.action && event->button() == Qt::LeftButton) {
+    if (m_options.hasAction && event->button() == Qt::LeftButton) {
         event->accept();
         return;
     }
@@ -157,8 +157,8 @@ void Mac_SettingsRow::mousePressEvent(QMouseEvent *event)
 
 void Mac_SettingsRow::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_options.action && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        m_options.action();
+    if (m_options.hasAction && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Q_EMIT triggered();
         return;
     }
     QWidget::mouseReleaseEvent(event);
@@ -167,8 +167,8 @@ void Mac_SettingsRow::mouseReleaseEvent(QMouseEvent *event)
 void Mac_SettingsRow::keyPressEvent(QKeyEvent *event)
 {
     const bool press = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (m_options.action && press && event->modifiers() == Qt::NoModifier) {
-        m_options.action();
+    if (m_options.hasAction && press && event->modifiers() == Qt::NoModifier) {
+        Q_EMIT triggered();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -4,15 +4,13 @@
 
 #include <QWidget>
 
-#include <functional>
-
 namespace quillbox {
 
 class SettingsRowText;
 
 // One settings row: a title with an optional subtitle beneath it, and a control or accessory at
 // its right end. A row with an action is a button across its whole width: it shows the hover fill
-// and runs the action when clicked anywhere outside its own controls, or with Space or Return; a
+// and emits triggered, its action, when clicked anywhere outside its own controls, or with Space or Return; a
 // screen reader finds it as a push button (Mac_SettingsRowAccessible).
 class Mac_SettingsRow : public QWidget
 {
@@ -27,7 +25,8 @@ public:
         QString title;
         QString subtitle;
         Tone tone = Tone::normal;
-        std::function<void()> action;
+        // A button across the row's width, whose action runs on triggered.
+        bool hasAction = false;
         // Taken over by the row.
         QWidget *trailing = nullptr;
     };
@@ -41,12 +40,16 @@ public:
     QString subtitle() const;
     void setSubtitle(const QString &subtitle);
     bool hasAction() const;
-    // Runs the action, as a click does.
+    // Emits triggered, as a click does, on a row with an action.
     void trigger();
     bool isHovered() const;
 
     // As tall as the wrapped texts need at the width the row has now.
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // The row's action: a click, Space or Return, or a screen reader's press.
+    void triggered();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -11,6 +11,19 @@
 
 namespace quillbox {
 
+namespace {
+
+// A row that opens the address, as it reads when the row is triggered.
+Mac_SettingsRow *linkRow(Mac_SettingsRow::Options options, QString (*address)(), QWidget *parent)
+{
+    auto *row = new Mac_SettingsRow(std::move(options), parent);
+    QObject::connect(row, &Mac_SettingsRow::triggered, row,
+                     [address] { Mac_SettingsSupportPanel::openLink(address()); });
+    return row;
+}
+
+} // namespace
+
 Mac_SettingsSupportPanel::Mac_SettingsSupportPanel(QWidget *parent)
     : QWidget(parent)
 {
@@ -26,15 +39,16 @@ QWidget *Mac_SettingsSupportPanel::supportSection(QWidget *parent)
 {
     auto *section = new SettingsBlock(tr("Support"), parent);
     QVBoxLayout *layout = section->stack();
-    layout->addWidget(new Mac_SettingsRow({.title = tr("Mobile Application"),
-                                           .action = []() { openLink(webSiteRoot()); },
-                                           .trailing = new SettingsSymbol(QStringLiteral("chevron.right"), 11)},
-                                          section));
-    layout->addWidget(new Mac_SettingsRow(
-        {.title = tr("Contact developer"),
-         .action = []() { openLink(QStringLiteral("mailto:") + InfoDictionary::main().supportAddress()); },
+    layout->addWidget(linkRow(
+        {.title = tr("Mobile Application"),
+         .hasAction = true,
          .trailing = new SettingsSymbol(QStringLiteral("chevron.right"), 11)},
-        section));
+        [] { return webSiteRoot(); }, section));
+    layout->addWidget(linkRow(
+        {.title = tr("Contact developer"),
+         .hasAction = true,
+         .trailing = new SettingsSymbol(QStringLiteral("chevron.right"), 11)},
+        [] { return QStringLiteral("mailto:") + InfoDictionary::main().supportAddress(); }, section));
     return section;
 }
 
@@ -43,14 +57,12 @@ QWidget *Mac_SettingsSupportPanel::legalSection(QWidget *parent)
 {
     auto *section = new SettingsBlock(tr("Legal"), parent);
     QVBoxLayout *layout = section->stack();
-    layout->addWidget(new Mac_SettingsRow({.title = tr("Privacy Policy"),
-                                           .tone = Mac_SettingsRow::Tone::link,
-                                           .action = []() { openLink(webSiteRoot() + QStringLiteral("/privacy")); }},
-                                          section));
-    layout->addWidget(new Mac_SettingsRow({.title = tr("Terms of Use"),
-                                           .tone = Mac_SettingsRow::Tone::link,
-                                           .action = []() { openLink(webSiteRoot() + QStringLiteral("/terms")); }},
-                                          section));
+    layout->addWidget(linkRow(
+        {.title = tr("Privacy Policy"), .tone = Mac_SettingsRow::Tone::link, .hasAction = true},
+        [] { return webSiteRoot() + QStringLiteral("/privacy"); }, section));
+    layout->addWidget(linkRow(
+        {.title = tr("Terms of Use"), .tone = Mac_SettingsRow::Tone::link, .hasAction = true},
+        [] { return webSiteRoot() + QStringLiteral("/terms"); }, section));
     return section;
 }
 
