@@ -617,6 +617,23 @@ TEST_F(PopupDesktopTest, AtScaleTwoTheLibraryAndSettingsOpenWithinTheScreen)
         EXPECT_TRUE(screen.contains(frame))
             << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     }
+    // The settings sidebar paints its rows itself: a row lies where a screen reader is told it is, in the window,
+    // and a click there shows the row's page.
+    const AccessibleControl support(QStringLiteral("page tab"), QStringLiteral("Support"));
+    const auto supportPageShows = [&] {
+        return findElement(pid,
+                           [](const Mac_AXElement &element) {
+                               return element.name() == QLatin1String("Privacy Policy") && element.states().showing;
+                           })
+            .has_value();
+    };
+    const std::optional<QRect> row = settledFrame(pid, support);
+    const QStringList settings = shownWindows(pid, QString::fromLatin1(settingsTitle));
+    ASSERT_TRUE(row && !settings.isEmpty());
+    EXPECT_TRUE(windowFrame(settings.first()).contains(*row));
+    ASSERT_FALSE(supportPageShows());
+    ASSERT_TRUE(clickAt(row->center()));
+    EXPECT_TRUE(spinUntil(supportPageShows, 10s));
 }
 
 // What a magnifier, a focus tracker or a mouse review reads of the popup: places and sizes in the screen's own

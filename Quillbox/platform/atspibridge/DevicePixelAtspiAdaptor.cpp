@@ -111,10 +111,7 @@ DevicePixelAtspiAdaptor::~DevicePixelAtspiAdaptor()
 void DevicePixelAtspiAdaptor::install()
 {
     static QPointer<DevicePixelAtspiAdaptor> installed;
-    if (installed || !QHighDpiScaling::isActive())
-        return;
-    QSpiAccessibleBridge *bridge = qtBridge();
-    if (!bridge)
+    if (installed || !QHighDpiScaling::isActive() || !qtBridge())
         return;
     installed = new DevicePixelAtspiAdaptor(QCoreApplication::instance());
     QAccessible::installActivationObserver(installed);
