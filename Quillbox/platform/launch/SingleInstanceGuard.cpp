@@ -4,16 +4,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -44,6 +46,36 @@ bool peerIsSameUser(qintptr descriptor)
         return false;
     return credentials.uid == ::geteuid();
 }
+
+// The socket's address; none when the path does not fit one.
+std::optional<sockaddr_un> addressOf(const QByteArray &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<size_t>(path.size()) >= sizeof(address.sun_path))
+        return std::nullopt;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    return address;
+}
+
+// Whether the descriptor became ready for the events (or failed, which the next call tells) before
+// the deadline.
+bool waitFor(int descriptor, short events, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        pollfd entry{descriptor, events, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(deadline.remainingTime()));
+        if (ready >= 0)
+            return ready > 0;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+QString lastError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 } // namespace
 
 SingleInstanceGuard::SingleInstanceGuard(QString socketPath, QObject *parent)
@@ -54,8 +86,10 @@ SingleInstanceGuard::SingleInstanceGuard(QString socketPath, QObject *parent)
 
 SingleInstanceGuard::~SingleInstanceGuard()
 {
-    for (const Handover &handover : std::as_const(m_handovers))
-        Scheduler::shared().cancel(handover.deadline);
+    for (auto it = m_handovers.cbegin(); it != m_handovers.cend(); ++it) {
+        Scheduler::shared().cancel(it->deadline);
+        ::close(it.key());
+    }
     if (m_listener >= 0) {
         stopListening();
         ::unlink(QFile::encodeName(m_socketPath).constData());
@@ -92,13 +126,28 @@ SingleInstanceGuard::Outcome SingleInstanceGuard::start(const QList<QUrl> &urls)
     if (!lock.tryLock(lockTimeoutMs))
         qCWarning(lcLaunch) << "The launch lock is held by a process that does not let go; going on without it";
 
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (socket.waitForConnected(connectTimeoutMs))
+    const std::optional<sockaddr_un> address = addressOf(QFile::encodeName(m_socketPath));
+    if (!address) {
+        qCWarning(lcLaunch) << "Cannot reach the running instance: the socket path is too long";
+        return Outcome::Failed;
+    }
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0) {
+        qCWarning(lcLaunch) << "Cannot reach the running instance:" << lastError();
+        return Outcome::Failed;
+    }
+    const auto closeSocket = qScopeGuard([socket] { ::close(socket); });
+    // A busy instance whose backlog is full is tried again until the time-out.
+    const QDeadlineTimer connectDeadline(connectTimeoutMs);
+    int connected;
+    while ((connected = ::connect(socket, reinterpret_cast<const sockaddr *>(&*address), sizeof(*address))) != 0
+           && (errno == EINTR || errno == EAGAIN) && !connectDeadline.hasExpired())
+        ::poll(nullptr, 0, 10);
+    if (connected == 0)
         return handOver(socket, urls);
     // Nothing listens (no socket, or one left by a killed instance): this launch is the running one.
-    if (socket.error() != QLocalSocket::ServerNotFoundError && socket.error() != QLocalSocket::ConnectionRefusedError) {
-        qCWarning(lcLaunch) << "Cannot reach the running instance:" << socket.errorString();
+    if (errno != ENOENT && errno != ECONNREFUSED) {
+        qCWarning(lcLaunch) << "Cannot reach the running instance:" << lastError();
         return Outcome::Failed;
     }
     listen();
@@ -110,9 +159,9 @@ bool SingleInstanceGuard::isListening() const
     return m_listener >= 0;
 }
 
-SingleInstanceGuard::Outcome SingleInstanceGuard::handOver(QLocalSocket &socket, const QList<QUrl> &urls)
+SingleInstanceGuard::Outcome SingleInstanceGuard::handOver(int socket, const QList<QUrl> &urls)
 {
-    if (!peerIsSameUser(socket.socketDescriptor())) {
+    if (!peerIsSameUser(socket)) {
         qCWarning(lcLaunch) << "The instance socket belongs to another user; not handing anything over";
         return Outcome::Failed;
     }
@@ -120,38 +169,50 @@ SingleInstanceGuard::Outcome SingleInstanceGuard::handOver(QLocalSocket &socket,
     for (const QUrl &url : urls)
         message += url.toEncoded() + '\n';
     message += '\n';
-    socket.write(message);
     const QDeadlineTimer deadline(answerTimeoutMs);
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-            qCWarning(lcLaunch) << "Cannot hand the launch to the running instance:" << socket.errorString();
-            return Outcome::Failed;
+    for (qsizetype written = 0; written < message.size();) {
+        const ssize_t sent
+            = ::send(socket, message.constData() + written, size_t(message.size() - written), MSG_NOSIGNAL);
+        if (sent >= 0) {
+            written += sent;
+            continue;
         }
+        if (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(socket, POLLOUT, deadline)))
+            continue;
+        qCWarning(lcLaunch) << "Cannot hand the launch to the running instance:"
+                            << (errno == EAGAIN || errno == EWOULDBLOCK ? QStringLiteral("timed out") : lastError());
+        return Outcome::Failed;
     }
 
     QByteArray answer;
     while (!answer.contains('\n')) {
-        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            qCWarning(lcLaunch) << "The running instance did not take the launch:" << socket.errorString();
-            return Outcome::Failed;
+        char chunk[64];
+        const ssize_t received = ::recv(socket, chunk, sizeof(chunk), 0);
+        if (received > 0) {
+            answer.append(chunk, received);
+            continue;
         }
-        answer += socket.readAll();
+        if (received < 0
+            && (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(socket, POLLIN, deadline))))
+            continue;
+        qCWarning(lcLaunch) << "The running instance did not take the launch:"
+                            << (received == 0 ? QStringLiteral("it closed the connection")
+                                    : errno == EAGAIN || errno == EWOULDBLOCK ? QStringLiteral("timed out")
+                                                                              : lastError());
+        return Outcome::Failed;
     }
-    socket.disconnectFromServer();
     return answer == acknowledgement ? Outcome::HandedOver : Outcome::Failed;
 }
 
 void SingleInstanceGuard::listen()
 {
     stopListening();
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
     const QByteArray encoded = QFile::encodeName(m_socketPath);
-    if (static_cast<size_t>(encoded.size()) >= sizeof(address.sun_path)) {
+    const std::optional<sockaddr_un> address = addressOf(encoded);
+    if (!address) {
         qCWarning(lcLaunch) << "Later launches cannot hand over their links: the socket path is too long";
         return;
     }
-    std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
 
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener < 0) {
@@ -161,7 +222,7 @@ void SingleInstanceGuard::listen()
     // Only the lock holder gets here, after nothing answered: what is left at the path is stale.
     ::unlink(encoded.constData());
     // The folder is its user's only, so the socket is never reachable by others in between.
-    if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
+    if (::bind(listener, reinterpret_cast<const sockaddr *>(&*address), sizeof(*address)) != 0
         || ::chmod(encoded.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(listener, SOMAXCONN) != 0) {
         qCWarning(lcLaunch) << "Later launches cannot hand over their links:" << std::strerror(errno);
         ::close(listener);
@@ -248,38 +309,44 @@ void SingleInstanceGuard::hold(int descriptor)
 {
     if (m_handovers.size() >= maximumConnections)
         dropOldest();
-    auto *socket = new QLocalSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-        ::close(descriptor);
-        delete socket;
-        return;
-    }
     Handover handover;
     handover.order = ++m_nextOrder;
-    handover.deadline = Scheduler::shared().schedule(handoverTimeout, [this, socket]() {
+    handover.notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    connect(handover.notifier, &QSocketNotifier::activated, this, [this, descriptor]() { readFrom(descriptor); });
+    handover.deadline = Scheduler::shared().schedule(handoverTimeout, [this, descriptor]() {
         qCWarning(lcLaunch) << "A launch handover did not finish in time; dropped";
-        drop(socket);
+        drop(descriptor);
     });
-    m_handovers.insert(socket, handover);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket]() { readFrom(socket); });
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket]() { drop(socket); });
-    readFrom(socket);
+    m_handovers.insert(descriptor, handover);
+    readFrom(descriptor);
 }
 
 // One URL per line, then an empty line; the answer tells the launch it may end.
-void SingleInstanceGuard::readFrom(QLocalSocket *socket)
+void SingleInstanceGuard::readFrom(int descriptor)
 {
-    const auto found = m_handovers.find(socket);
+    const auto found = m_handovers.find(descriptor);
     if (found == m_handovers.end())
         return;
     Handover &handover = found.value();
-    const QByteArray received = socket->readAll();
-    handover.received += received.size();
-    handover.buffer += received;
-    if (handover.received > maximumHandoverSize) {
-        qCWarning(lcLaunch) << "Dropped an oversized launch handover";
-        drop(socket);
-        return;
+    // Everything that has arrived; the connection's end, or its failure, once read.
+    bool ended = false;
+    for (;;) {
+        char chunk[4096];
+        const ssize_t received = ::recv(descriptor, chunk, sizeof(chunk), 0);
+        if (received > 0) {
+            handover.received += received;
+            handover.buffer.append(chunk, received);
+            if (handover.received > maximumHandoverSize) {
+                qCWarning(lcLaunch) << "Dropped an oversized launch handover";
+                drop(descriptor);
+                return;
+            }
+            continue;
+        }
+        if (received < 0 && errno == EINTR)
+            continue;
+        ended = received == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        break;
     }
     qsizetype end;
     while ((end = handover.buffer.indexOf('\n')) >= 0) {
@@ -291,33 +358,34 @@ void SingleInstanceGuard::readFrom(QLocalSocket *socket)
                 handover.urls.append(url);
             if (handover.urls.size() > maximumHandoverURLs) {
                 qCWarning(lcLaunch) << "Dropped a launch handover with more than" << maximumHandoverURLs << "links";
-                drop(socket);
+                drop(descriptor);
                 return;
             }
             continue;
         }
         const QList<QUrl> urls = std::move(handover.urls);
-        Scheduler::shared().cancel(handover.deadline);
-        m_handovers.erase(found);
-        socket->write(acknowledgement);
-        socket->flush();
-        socket->disconnectFromServer();
+        // A fresh connection's buffer always has room for the answer.
+        ::send(descriptor, acknowledgement.constData(), size_t(acknowledgement.size()), MSG_NOSIGNAL);
+        drop(descriptor);
         Q_EMIT urlsOpened(urls);
         return;
     }
+    if (ended)
+        drop(descriptor);
 }
 
-void SingleInstanceGuard::drop(QLocalSocket *socket)
+void SingleInstanceGuard::drop(int descriptor)
 {
-    const auto found = m_handovers.find(socket);
-    if (found != m_handovers.end()) {
-        Scheduler::shared().cancel(found->deadline);
-        m_handovers.erase(found);
-    }
-    // A socket that closes while its answer is written is deleted once, here or by disconnected.
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
+    const auto found = m_handovers.find(descriptor);
+    if (found == m_handovers.end())
+        return;
+    Scheduler::shared().cancel(found->deadline);
+    // Possibly from within its own activation.
+    QSocketNotifier *notifier = found->notifier;
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    m_handovers.erase(found);
+    ::close(descriptor);
 }
 
 void SingleInstanceGuard::dropOldest()

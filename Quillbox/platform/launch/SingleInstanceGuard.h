@@ -9,7 +9,6 @@
 #include <QString>
 #include <QUrl>
 
-class QLocalSocket;
 class QSocketNotifier;
 
 namespace quillbox {
@@ -55,8 +54,9 @@ Q_SIGNALS:
     void urlsOpened(const QList<QUrl> &urls);
 
 private:
-    // What one later launch has sent so far.
+    // What one later launch has sent so far, on its connection.
     struct Handover {
+        QSocketNotifier *notifier = nullptr;
         QByteArray buffer;
         QList<QUrl> urls;
         qsizetype received = 0;
@@ -65,15 +65,15 @@ private:
         Scheduler::TimerId deadline = 0;
     };
 
-    Outcome handOver(QLocalSocket &socket, const QList<QUrl> &urls);
+    Outcome handOver(int socket, const QList<QUrl> &urls);
     void listen();
     void stopListening();
     void acceptConnections();
     // Accepts one pending connection: its descriptor, -1 when none is pending.
     int acceptOne();
     void hold(int descriptor);
-    void readFrom(QLocalSocket *socket);
-    void drop(QLocalSocket *socket);
+    void readFrom(int descriptor);
+    void drop(int descriptor);
     void dropOldest();
 
     QString m_socketPath;
@@ -81,7 +81,8 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     // Kept open so a connection can still be taken and closed when the process has no descriptor left.
     int m_spareDescriptor = -1;
-    QHash<QLocalSocket *, Handover> m_handovers;
+    // By the connection's descriptor.
+    QHash<int, Handover> m_handovers;
     quint64 m_nextOrder = 0;
 };
 
