@@ -1,8 +1,8 @@
 #include "Quillbox/core/DeploymentAddress.h"
 
 #include "Quillbox/platform/bundle/InfoDictionary.h"
+#include "Quillbox/platform/network/HostName.h"
 
-#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QUrl>
 
@@ -18,7 +18,7 @@ QString DeploymentAddress::baseAddress(const InfoDictionary &info, const QString
     QString fullAddress = info.deploymentSetting(fullAddressSetting);
     if (!fullAddress.isEmpty()) {
         const QUrl url(fullAddress, QUrl::StrictMode);
-        if (url.isValid() && isLoopbackHost(url.host())) {
+        if (url.isValid() && HostName::isLoopback(url.host())) {
             while (fullAddress.endsWith(QLatin1Char('/')))
                 fullAddress.chop(1);
             return fullAddress;
@@ -27,14 +27,6 @@ QString DeploymentAddress::baseAddress(const InfoDictionary &info, const QString
                                 << ": only loopback addresses are accepted";
     }
     return QStringLiteral("https://") + info.deploymentSetting(hostSetting);
-}
-
-bool DeploymentAddress::isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 } // namespace quillbox

@@ -14,7 +14,6 @@ class DeploymentAddress
 public:
     static QString baseAddress(const InfoDictionary &info, const QString &hostSetting,
                                const QString &fullAddressSetting);
-    static bool isLoopbackHost(const QString &host);
 };
 
 } // namespace quillbox

@@ -1,9 +1,9 @@
 #include "Quillbox/shell/Mac_MetaAppEventsService.h"
 
-#include "Quillbox/core/DeploymentAddress.h"
 #include "Quillbox/platform/bundle/InfoDictionary.h"
 #include "Quillbox/platform/concurrency/Scheduler.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
+#include "Quillbox/platform/network/HostName.h"
 #include "Quillbox/platform/network/ServerText.h"
 #include "Quillbox/platform/network/URLError.h"
 #include "Quillbox/platform/network/URLSession.h"
@@ -35,7 +35,7 @@ bool isAcceptedBase(const QUrl &base)
     if (!base.isValid() || base.host().isEmpty())
         return false;
     return base.scheme() == QLatin1String("https")
-        || (base.scheme() == QLatin1String("http") && DeploymentAddress::isLoopbackHost(base.host()));
+        || (base.scheme() == QLatin1String("http") && HostName::isLoopback(base.host()));
 }
 
 } // namespace

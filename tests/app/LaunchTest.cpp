@@ -102,10 +102,12 @@ TEST(Launch, ThePopupOpensWithoutTheLibrariesOfLaterWork)
     EXPECT_EQ(second.exitCode(), std::optional(0));
     ASSERT_TRUE(quillbox::test::spinUntil([&] { return quillbox::test::popupIsMapped(running.processId()); }));
 
-    // The keychain is first asked for at a sign-in, or at a start with a kept session.
+    // The keychain is first asked for at a sign-in, or at a start with a kept session; the network
+    // at the first request.
     const QStringList mapped = quillbox::test::mappedLibraries(running.processId());
-    for (const QString &deferred :
-         {QStringLiteral("libsecret-1.so"), QStringLiteral("libquillbox-secret-service.so")}) {
+    for (const QString &deferred : {QStringLiteral("libsecret-1.so"), QStringLiteral("libquillbox-secret-service.so"),
+                                    QStringLiteral("libQt6Network.so"), QStringLiteral("libquillbox-network.so"),
+                                    QStringLiteral("libgssapi_krb5.so"), QStringLiteral("libproxy.so")}) {
         EXPECT_FALSE(std::any_of(mapped.begin(), mapped.end(), [&](const QString &name) {
             return name.startsWith(deferred);
         })) << deferred.toStdString();

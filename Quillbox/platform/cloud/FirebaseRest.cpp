@@ -1,11 +1,11 @@
 #include "Quillbox/platform/cloud/FirebaseRest.h"
 
 #include "Quillbox/platform/concurrency/SleepAwaiter.h"
+#include "Quillbox/platform/network/HostName.h"
 #include "Quillbox/platform/network/ServerText.h"
 #include "Quillbox/platform/network/URLError.h"
 #include "Quillbox/platform/network/URLSession.h"
 
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QUrl>
@@ -75,11 +75,10 @@ std::optional<QString> FirebaseRest::emulatorHost(const char *variable)
         return std::nullopt;
     const QUrl url(QStringLiteral("http://") + value);
     const QString host = url.host();
-    const QHostAddress address(host);
     // Nothing but host and port: a path or user part would change where requests go.
     const bool bare = url.isValid() && url.port() > 0 && url.path().isEmpty() && url.userInfo().isEmpty()
         && !url.hasQuery() && !url.hasFragment();
-    const bool loopback = bare && (host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback()));
+    const bool loopback = bare && HostName::isLoopback(host);
     if (!loopback) {
         qCWarning(lcFirebase) << variable << "is ignored: an emulator is used only on a loopback host and port";
         return std::nullopt;

@@ -3,7 +3,6 @@
 #include "Quillbox/platform/concurrency/CancellationAware.h"
 
 #include <QByteArray>
-#include <QNetworkReply>
 #include <QString>
 #include <QUrl>
 
@@ -47,12 +46,6 @@ public:
     QString description() const;
     const char *what() const noexcept override;
     bool isCancellation() const noexcept override;
-
-    // The code of a transport failure that Qt reports; a Qt error that only classifies an HTTP
-    // status (404, 500 ...) is no transport failure and maps to Unknown.
-    static Code codeFor(QNetworkReply::NetworkError error);
-    // True when Qt's error is a transport failure rather than the classification of an HTTP status.
-    static bool isTransportFailure(QNetworkReply::NetworkError error);
 
 private:
     Code m_code;

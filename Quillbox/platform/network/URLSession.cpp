@@ -2,31 +2,31 @@
 
 #include "Quillbox/platform/concurrency/MainQueue.h"
 #include "Quillbox/platform/concurrency/Scheduler.h"
+#include "Quillbox/platform/loader/ModuleEntryPoint.h"
+#include "Quillbox/platform/network/NetworkTransfer.h"
 #include "Quillbox/platform/network/URLError.h"
-
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 
 #include <coroutine>
 
 namespace quillbox {
 
-// One running request: its reply, the idle timer, the deadline, the body's count and the
-// cancellation hook. Waiting resumes the awaiting coroutine on the reply's next signal; a time-out,
-// the deadline or a cancellation ends the reply and resumes it from a clean stack at the next
-// event-loop turn.
-//
-// Qt reports an error status (400 and above) as the reply's error when the answer has been read, just
-// before the reply finishes; an abort() in between would set a second error, which Qt refuses with
-// "Internal problem, this method must only be called once". Such a reply is only deleted, which ends
-// it quietly; any other unfinished reply is aborted, which closes its connection at once.
+namespace {
+
+// Qt's network library and all it loads (Kerberos, the proxy resolver ...) come with the first request.
+constinit ModuleEntryPoint<decltype(quillbox_start_network_transfer)>
+    startNetworkTransfer("libquillbox-network.so", "The network", "quillbox_start_network_transfer");
+
+} // namespace
+
+// One running request: the module's transfer, the idle timer, the deadline, the body's count and
+// the cancellation hook. Waiting resumes the awaiting coroutine on the transfer's next signal; a
+// time-out, the deadline or a cancellation ends the transfer and resumes it from a clean stack at
+// the next event-loop turn.
 class URLSession::Transfer
 {
 public:
-    Transfer(QNetworkReply *reply, const URLRequest &request, CancellationToken token)
-        : m_reply(reply)
+    Transfer(std::unique_ptr<NetworkTransfer> reply, const URLRequest &request, CancellationToken token)
+        : m_reply(std::move(reply))
         , m_url(request.url)
         , m_timeout(request.timeout)
         , m_deadline(request.deadline)
@@ -71,16 +71,13 @@ public:
     Transfer(const Transfer &) = delete;
     Transfer &operator=(const Transfer &) = delete;
 
-    QNetworkReply *reply() const { return m_reply; }
+    NetworkTransfer *reply() const { return m_reply.get(); }
 
     std::optional<int> statusCode() const
     {
         if (!m_reply)
             return std::nullopt;
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            return std::nullopt;
-        return status.toInt();
+        return m_reply->statusCode();
     }
 
     bool hasHeaders() const { return statusCode().has_value(); }
@@ -102,15 +99,11 @@ public:
     void throwIfFailed() const
     {
         throwIfStopped();
-        const QNetworkReply::NetworkError error = m_reply->error();
-        // Qt files a 400 answer under an invalid operation, which also names protocol failures:
-        // with a status, it is the answer.
-        const bool classifiesStatus = error == QNetworkReply::ProtocolInvalidOperationError && hasHeaders();
-        if (m_reply->isFinished() && !classifiesStatus && URLError::isTransportFailure(error))
-            throw URLError(URLError::codeFor(error), m_url);
+        if (const std::optional<int> failure = m_reply->transportFailure())
+            throw URLError(URLError::Code(*failure), m_url);
         // Qt's reader can take a connection closed in the middle of a body as the body's end; a body
         // shorter than the length its answer stated was cut off.
-        if (m_reply->isFinished() && error == QNetworkReply::NoError && m_received < statedLength())
+        if (m_reply->finishedWithoutError() && m_received < statedLength())
             throw URLError(URLError::NetworkConnectionLost, m_url);
     }
 
@@ -132,18 +125,16 @@ private:
     qint64 statedLength() const
     {
         const int status = statusCode().value_or(0);
-        if (status < 200 || status == 204 || status == 304 || !m_reply->hasRawHeader("Content-Length"))
+        const std::optional<QByteArray> length = m_reply->rawHeader("Content-Length");
+        if (status < 200 || status == 204 || status == 304 || !length)
             return 0;
-        return m_reply->rawHeader("Content-Length").trimmed().toLongLong();
+        return length->trimmed().toLongLong();
     }
 
     void suspend(std::coroutine_handle<> handle)
     {
         m_waiter = handle;
-        const auto wake = [this]() { resume(); };
-        m_connections[0] = QObject::connect(m_reply, &QNetworkReply::readyRead, wake);
-        m_connections[1] = QObject::connect(m_reply, &QNetworkReply::metaDataChanged, wake);
-        m_connections[2] = QObject::connect(m_reply, &QNetworkReply::finished, wake);
+        m_reply->setActivityHandler([this]() { resume(); });
         if (m_timeout.count() > 0)
             m_timer = Scheduler::shared().schedule(m_timeout, [this]() {
                 m_timer = 0;
@@ -153,25 +144,16 @@ private:
 
     void disarm()
     {
-        for (QMetaObject::Connection &connection : m_connections)
-            QObject::disconnect(connection);
+        if (m_reply)
+            m_reply->setActivityHandler({});
         if (m_timer) {
             Scheduler::shared().cancel(m_timer);
             m_timer = 0;
         }
     }
 
-    // Gives the reply up (disarmed first, so nothing it still signals is heard).
-    void release()
-    {
-        if (!m_reply)
-            return;
-        const std::optional<int> status = statusCode();
-        if (!m_reply->isFinished() && !(status && *status >= 400))
-            m_reply->abort();
-        m_reply->deleteLater();
-        m_reply = nullptr;
-    }
+    // Gives the transfer up (disarmed first, so nothing it still signals is heard), ending it.
+    void release() { m_reply.reset(); }
 
     void resume()
     {
@@ -191,7 +173,7 @@ private:
             MainQueue::post([handle]() { handle.resume(); });
     }
 
-    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<NetworkTransfer> m_reply;
     QUrl m_url;
     std::chrono::milliseconds m_timeout;
     std::chrono::milliseconds m_deadline;
@@ -200,7 +182,6 @@ private:
     CancellationToken m_token;
     CancellationToken::CallbackId m_cancelCallback = 0;
     std::coroutine_handle<> m_waiter;
-    QMetaObject::Connection m_connections[3];
     Scheduler::TimerId m_timer = 0;
     Scheduler::TimerId m_deadlineTimer = 0;
     bool m_cancelled = false;
@@ -227,7 +208,7 @@ QCoro::Task<std::optional<QByteArray>> URLSession::Bytes::next()
     Transfer &transfer = *m_transfer;
     while (true) {
         transfer.throwIfStopped();
-        QNetworkReply *reply = transfer.reply();
+        NetworkTransfer *reply = transfer.reply();
         if (reply->bytesAvailable() > 0)
             co_return transfer.take();
         if (reply->isFinished()) {
@@ -249,27 +230,15 @@ URLSession &URLSession::shared()
     return session;
 }
 
-QNetworkAccessManager *URLSession::manager()
-{
-    // Lives for the process, like the session itself: tearing it down at exit while its network
-    // thread still winds down a finished transfer would lose that transfer's objects.
-    static QNetworkAccessManager *const manager = new QNetworkAccessManager();
-    return manager;
-}
-
 std::unique_ptr<URLSession::Transfer> URLSession::start(const URLRequest &request, const CancellationToken &token)
 {
     if (token.isCancelled())
         throw URLError(URLError::Cancelled, request.url);
-    QNetworkRequest networkRequest(request.url);
-    for (const URLRequest::Header &header : request.headers)
-        networkRequest.setRawHeader(header.first, header.second);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                request.redirects == URLRequest::Redirects::SameOrigin
-                                    ? QNetworkRequest::SameOriginRedirectPolicy
-                                    : QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = manager()->sendCustomRequest(networkRequest, request.method, request.body);
-    return std::make_unique<Transfer>(reply, request, token);
+    const auto start = startNetworkTransfer.get();
+    // Logged once by the loader, with what it leaves unavailable.
+    if (!start)
+        throw URLError(URLError::Unknown, request.url);
+    return std::make_unique<Transfer>(std::unique_ptr<NetworkTransfer>(start(request)), request, token);
 }
 
 QCoro::Task<URLSession::Response> URLSession::data(URLRequest request, CancellationToken token)
@@ -278,7 +247,7 @@ QCoro::Task<URLSession::Response> URLSession::data(URLRequest request, Cancellat
     QByteArray body;
     while (true) {
         transfer->throwIfStopped();
-        QNetworkReply *reply = transfer->reply();
+        NetworkTransfer *reply = transfer->reply();
         if (reply->bytesAvailable() > 0)
             body += transfer->take();
         else if (reply->isFinished())
@@ -294,15 +263,8 @@ QCoro::Task<URLSession::Bytes> URLSession::bytes(URLRequest request, Cancellatio
 {
     std::unique_ptr<Transfer> transfer = start(request, token);
     // Qt would take all the server sends while the reader is busy; with a bound, the rest waits in
-    // the network. Its network thread hears of the bound only once the reply has started, which Qt
-    // does at the next turn of the event loop: the bound follows it there, before any data.
-    QMetaObject::invokeMethod(
-        transfer->reply(),
-        [reply = QPointer<QNetworkReply>(transfer->reply())] {
-            if (reply)
-                reply->setReadBufferSize(streamBufferSize);
-        },
-        Qt::QueuedConnection);
+    // the network.
+    transfer->reply()->limitReadBuffer(streamBufferSize);
     while (true) {
         transfer->throwIfStopped();
         if (transfer->hasHeaders() || transfer->isFinished())

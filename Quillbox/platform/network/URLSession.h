@@ -8,8 +8,6 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace quillbox {
 
 // The shared HTTP client on the GUI thread. Transport failures throw URLError: a cancelled token
@@ -61,7 +59,6 @@ public:
 
 private:
     URLSession() = default;
-    static QNetworkAccessManager *manager();
     static std::unique_ptr<Transfer> start(const URLRequest &request, const CancellationToken &token);
 };
 

@@ -1,10 +1,10 @@
 #include "Quillbox/platform/update/SoftwareUpdater.h"
 
+#include "Quillbox/platform/network/HostName.h"
 #include "Quillbox/platform/network/URLError.h"
 #include "Quillbox/platform/network/URLSession.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QLoggingCategory>
 
 namespace quillbox {
@@ -42,9 +42,7 @@ bool SoftwareUpdater::isAcceptableFeed(const QUrl &feed)
     if (feed.scheme() == QLatin1String("https"))
         return true;
     // Plain http could hand anyone on the way the page the user is sent to; only for test fixtures.
-    const QHostAddress host(feed.host());
-    return feed.scheme() == QLatin1String("http")
-        && (feed.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback()));
+    return feed.scheme() == QLatin1String("http") && HostName::isLoopback(feed.host());
 }
 
 QCoro::Task<SoftwareUpdater::Result> SoftwareUpdater::checkForUpdates(CancellationToken token) const

@@ -1,6 +1,7 @@
 #include "Quillbox/platform/network/URLError.h"
 #include "Quillbox/platform/concurrency/Cancellation.h"
 #include "Quillbox/platform/concurrency/CancelledError.h"
+#include "Quillbox/platform/network/QtNetworkErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +23,19 @@ TEST(URLError, MapsQtTransportFailuresToTheURLLoadingCodes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.error));
-        EXPECT_TRUE(URLError::isTransportFailure(c.error));
-        EXPECT_EQ(URLError::codeFor(c.error), c.code);
+        EXPECT_TRUE(QtNetworkErrors::isTransportFailure(c.error));
+        EXPECT_EQ(QtNetworkErrors::codeFor(c.error), c.code);
     }
 }
 
 TEST(URLError, TheClassificationOfAnHttpStatusIsNoTransportFailure)
 {
-    for (const auto error : {QNetworkReply::NoError, QNetworkReply::ContentNotFoundError,
-                             QNetworkReply::AuthenticationRequiredError, QNetworkReply::InternalServerError,
-                             QNetworkReply::ServiceUnavailableError, QNetworkReply::UnknownContentError,
-                             QNetworkReply::ProtocolInvalidOperationError}) {
+    for (const auto error :
+         {QNetworkReply::NoError, QNetworkReply::ContentNotFoundError, QNetworkReply::AuthenticationRequiredError,
+          QNetworkReply::InternalServerError, QNetworkReply::ServiceUnavailableError,
+          QNetworkReply::UnknownContentError, QNetworkReply::ProtocolInvalidOperationError}) {
         SCOPED_TRACE(int(error));
-        EXPECT_FALSE(URLError::isTransportFailure(error));
+        EXPECT_FALSE(QtNetworkErrors::isTransportFailure(error));
     }
 }
 
