@@ -172,10 +172,8 @@ void Mac_LibraryAddTagDropdown::rebuildRows()
                                    withOpacity(Palette::textPrimary().resolve(scheme), 0.86));
             });
         connect(create, &QAbstractButton::clicked, this, [this, trimmed] {
-            const auto onCreate = m_options.onCreate;
             setQuery(QString());
-            if (onCreate)
-                onCreate(trimmed);
+            Q_EMIT tagCreated(trimmed);
         });
         m_hover->watch(create);
         m_createSection->layout()->addWidget(create);
@@ -189,10 +187,8 @@ void Mac_LibraryAddTagDropdown::rebuildRows()
                                    FontWeight::medium, tag, withOpacity(Palette::textPrimary().resolve(scheme), 0.86));
             });
         connect(row, &QAbstractButton::clicked, this, [this, tag] {
-            const auto onSelect = m_options.onSelect;
             setQuery(QString());
-            if (onSelect)
-                onSelect(tag);
+            Q_EMIT tagSelected(tag);
         });
         m_hover->watch(row);
         m_listLayout->addWidget(row);
@@ -218,10 +214,8 @@ void Mac_LibraryAddTagDropdown::submit()
     const QString trimmed = trimmedWhiteSpaceAndLineBreaks(m_options.query);
     if (trimmed.isEmpty() || LibraryAddTagMenu::hasExactMatch(m_options.tags, trimmed))
         return;
-    const auto onCreate = m_options.onCreate;
     setQuery(QString());
-    if (onCreate)
-        onCreate(trimmed);
+    Q_EMIT tagCreated(trimmed);
 }
 
 void Mac_LibraryAddTagDropdown::showEvent(QShowEvent *event)

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,8 +32,6 @@ public:
         // The entry's own tags: never offered.
         QList<QString> selectedTags;
         QString query;
-        std::function<void(const QString &tag)> onSelect;
-        std::function<void(const QString &text)> onCreate;
     };
 
     Mac_LibraryAddTagDropdown(Options options, QWidget *parent);
@@ -51,6 +48,10 @@ public:
 
 Q_SIGNALS:
     void queryChanged(const QString &query);
+    // An offered tag was picked (onSelect), or a new one asked for from the trimmed query (onCreate);
+    // the search is emptied first.
+    void tagSelected(const QString &tag);
+    void tagCreated(const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -309,17 +309,17 @@ void Mac_LibraryDetailPane::renderAddTagOverlay(const Mac_LibraryEntry &entry, c
             m_viewModel.setAddTagDropdownOpen(false);
         });
         const Mac_LibraryEntry shown = entry;
-        m_addTagDropdown = new Mac_LibraryAddTagDropdown({m_offeredTags, entry.userTags, m_viewModel.addTagQuery(),
-                                                          [this, shown](const QString &tag) {
-                                                              m_actions.addTag(tag, shown);
-                                                              m_viewModel.setAddTagDropdownOpen(false);
-                                                          },
-                                                          [this](const QString &text) {
-                                                              m_viewModel.setAddTagQuery(text);
-                                                              m_actions.addTagFromQuery();
-                                                              m_viewModel.setAddTagDropdownOpen(false);
-                                                          }},
+        m_addTagDropdown = new Mac_LibraryAddTagDropdown({m_offeredTags, entry.userTags, m_viewModel.addTagQuery()},
                                                          m_addTagDropdownOverlay);
+        connect(m_addTagDropdown, &Mac_LibraryAddTagDropdown::tagSelected, this, [this, shown](const QString &tag) {
+            m_actions.addTag(tag, shown);
+            m_viewModel.setAddTagDropdownOpen(false);
+        });
+        connect(m_addTagDropdown, &Mac_LibraryAddTagDropdown::tagCreated, this, [this](const QString &text) {
+            m_viewModel.setAddTagQuery(text);
+            m_actions.addTagFromQuery();
+            m_viewModel.setAddTagDropdownOpen(false);
+        });
         connect(m_addTagDropdown, &Mac_LibraryAddTagDropdown::queryChanged, this,
                 [this](const QString &query) { m_viewModel.setAddTagQuery(query); });
         m_addTagDropdownOverlay->setContent(m_addTagDropdown);

@@ -241,10 +241,10 @@ void Mac_LibraryListColumn::renderTagFilter(const LibraryData &data)
     closeTagFilterLayers();
     m_dropdownTags = tags;
     m_catcher = new ClickCatcher([this] { closeTagFilter(); }, this);
-    m_dropdown = new Mac_LibraryTagFilterDropdown({tags, m_viewModel.selectedTags(),
-                                                   [this] { m_viewModel.setSelectedTags({}); },
-                                                   [this](const QString &tag) { m_viewModel.toggleTag(tag); }},
-                                                  this);
+    m_dropdown = new Mac_LibraryTagFilterDropdown({tags, m_viewModel.selectedTags()}, this);
+    connect(m_dropdown, &Mac_LibraryTagFilterDropdown::allSelected, this, [this] { m_viewModel.setSelectedTags({}); });
+    connect(m_dropdown, &Mac_LibraryTagFilterDropdown::tagToggled, this,
+            [this](const QString &tag) { m_viewModel.toggleTag(tag); });
     placeTagFilterLayers();
     m_catcher->show();
     m_dropdown->show();

@@ -41,10 +41,7 @@ Mac_LibraryTagFilterDropdown::Mac_LibraryTagFilterDropdown(Options options, QWid
                                      LibraryTextPainter::font(12.5, none ? FontWeight::medium : FontWeight::regular),
                                      none ? accent : withOpacity(Palette::textPrimary().resolve(scheme), 0.86));
         });
-    connect(all, &QAbstractButton::clicked, this, [this] {
-        if (m_options.onSelectAll)
-            m_options.onSelectAll();
-    });
+    connect(all, &QAbstractButton::clicked, this, &Mac_LibraryTagFilterDropdown::allSelected);
     m_hover->watch(all);
     contentLayout()->addWidget(all);
     if (!m_options.tags.isEmpty())
@@ -69,10 +66,7 @@ Mac_LibraryTagFilterDropdown::Mac_LibraryTagFilterDropdown(Options options, QWid
             });
         row->setCheckable(true);
         row->setChecked(m_options.selectedTags.contains(tag));
-        connect(row, &QAbstractButton::clicked, this, [this, tag] {
-            if (m_options.onToggleTag)
-                m_options.onToggleTag(tag);
-        });
+        connect(row, &QAbstractButton::clicked, this, [this, tag] { Q_EMIT tagToggled(tag); });
         m_hover->watch(row);
         contentLayout()->addWidget(row);
     }

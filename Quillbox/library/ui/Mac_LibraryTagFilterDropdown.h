@@ -6,7 +6,6 @@
 #include <QSet>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace quillbox {
@@ -24,8 +23,6 @@ public:
     struct Options {
         QList<QString> tags;
         QSet<QString> selectedTags;
-        std::function<void()> onSelectAll;
-        std::function<void(const QString &tag)> onToggleTag;
     };
 
     Mac_LibraryTagFilterDropdown(Options options, QWidget *parent);
@@ -33,6 +30,11 @@ public:
     // The owner's filter after a toggle; the rows redraw from it.
     void setSelectedTags(const QSet<QString> &selectedTags);
     const std::optional<QString> &hoveredRow() const;
+
+Q_SIGNALS:
+    // "All tags" was picked (onSelectAll), or a tag's row (onToggleTag).
+    void allSelected();
+    void tagToggled(const QString &tag);
 
 private:
     Options m_options;

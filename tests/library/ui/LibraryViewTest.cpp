@@ -498,8 +498,7 @@ TEST_F(LibraryWindowTest, TheAddTagDropdownIsAsTallAsItsPlacementExpects)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LibraryAddTagMenu::estimatedHeight(c.tags, {}, c.query), c.height);
-        Mac_LibraryAddTagDropdown dropdown(
-            {.tags = c.tags, .selectedTags = {}, .query = c.query, .onSelect = {}, .onCreate = {}}, &host);
+        Mac_LibraryAddTagDropdown dropdown({.tags = c.tags, .selectedTags = {}, .query = c.query}, &host);
         dropdown.show();
         QApplication::processEvents();
         EXPECT_EQ(dropdown.height(), c.height);
