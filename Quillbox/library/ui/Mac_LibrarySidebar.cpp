@@ -73,8 +73,9 @@ Mac_LibrarySidebar::Mac_LibrarySidebar(Mac_LibraryViewModel &viewModel, QWidget 
 
 Mac_LibrarySidebarButton *Mac_LibrarySidebar::makeRow(QWidget *parent)
 {
-    return new Mac_LibrarySidebarButton(
-        m_viewModel, [this](const Mac_LibrarySidebarTarget &target) { requestSidebarDelete(target); }, parent);
+    auto *row = new Mac_LibrarySidebarButton(m_viewModel, parent);
+    connect(row, &Mac_LibrarySidebarButton::deleteRequested, this, &Mac_LibrarySidebar::requestSidebarDelete);
+    return row;
 }
 
 QList<Mac_LibrarySidebarButton *> Mac_LibrarySidebar::rows() const

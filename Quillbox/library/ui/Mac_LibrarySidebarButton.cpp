@@ -14,7 +14,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 
 namespace quillbox {
 
@@ -30,12 +29,9 @@ ButtonLabel moreLabel(bool shown)
 
 } // namespace
 
-Mac_LibrarySidebarButton::Mac_LibrarySidebarButton(
-    Mac_LibraryViewModel &viewModel, std::function<void(const Mac_LibrarySidebarTarget &)> onRequestDelete,
-    QWidget *parent)
+Mac_LibrarySidebarButton::Mac_LibrarySidebarButton(Mac_LibraryViewModel &viewModel, QWidget *parent)
     : QAbstractButton(parent)
     , m_viewModel(viewModel)
-    , m_onRequestDelete(std::move(onRequestDelete))
     , m_moreButton(new StyledButton(Mac_IconButtonStyle({.size = moreButtonSide, .cornerRadius = 4, .iconSize = 14}),
                                     moreLabel(false), this))
 {
@@ -138,11 +134,7 @@ void Mac_LibrarySidebarButton::openMoreMenu()
                                           FontWeight::regular, devicePixelRatioF()))),
                                       tr("Delete"));
     const Mac_LibrarySidebarTarget target = *m_row.deleteTarget;
-    QPointer<Mac_LibrarySidebarButton> self = this;
-    connect(remove, &QAction::triggered, this, [self, target] {
-        if (self && self->m_onRequestDelete)
-            self->m_onRequestDelete(target);
-    });
+    connect(remove, &QAction::triggered, this, [this, target] { Q_EMIT deleteRequested(target); });
     menu->popup(m_moreButton->mapToGlobal(QPoint(0, m_moreButton->height())));
 }
 

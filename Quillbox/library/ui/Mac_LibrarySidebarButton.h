@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace quillbox {
@@ -37,9 +36,7 @@ public:
         bool operator==(const Row &) const = default;
     };
 
-    Mac_LibrarySidebarButton(Mac_LibraryViewModel &viewModel,
-                             std::function<void(const Mac_LibrarySidebarTarget &)> onRequestDelete,
-                             QWidget *parent = nullptr);
+    explicit Mac_LibrarySidebarButton(Mac_LibraryViewModel &viewModel, QWidget *parent = nullptr);
 
     void setRow(const Row &row);
     const Row &row() const { return m_row; }
@@ -52,6 +49,10 @@ public:
     void refreshHover();
 
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // Delete was chosen in the more-button's menu (onRequestDelete).
+    void deleteRequested(const Mac_LibrarySidebarTarget &target);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -70,7 +71,6 @@ private:
     void setHoveredItem(const std::optional<QString> &item);
 
     Mac_LibraryViewModel &m_viewModel;
-    std::function<void(const Mac_LibrarySidebarTarget &)> m_onRequestDelete;
     Row m_row;
     StyledButton *m_moreButton;
     bool m_moreShown = false;
