@@ -143,6 +143,24 @@ std::optional<int> AtspiTreeReader::offsetAtPoint(const AtspiObject &text, const
     return reply.arguments().first().toInt();
 }
 
+std::optional<AtspiObject> AtspiTreeReader::parent(const QString &service, const QString &path)
+{
+    const QDBusMessage reply
+        = call(m_bus, service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+               {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Parent")});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    const QDBusArgument reference = reply.arguments().first().value<QDBusVariant>().variant().value<QDBusArgument>();
+    QString parentService;
+    QDBusObjectPath parentPath;
+    reference.beginStructure();
+    reference >> parentService >> parentPath;
+    reference.endStructure();
+    if (parentService.isEmpty())
+        return std::nullopt;
+    return describe({parentService, parentPath.path()}, QString());
+}
+
 QList<AtspiTreeReader::Reference> AtspiTreeReader::children(const Reference &object)
 {
     const QDBusMessage reply = call(m_bus, object.service, object.path, QStringLiteral("org.a11y.atspi.Accessible"),

@@ -32,6 +32,7 @@ public:
     // AT-SPI's role and state numbers, as its D-Bus interface defines them.
     static constexpr uint pushButtonRole = 43;
     static constexpr uint textRole = 61;
+    static constexpr uint documentTextRole = 94;
     static constexpr uint focusableState = 11;
 
     explicit AtspiTreeReader(const QString &busAddress);
@@ -61,6 +62,8 @@ public:
     std::optional<AtspiObject> accessibleAtPoint(const AtspiObject &within, const QPoint &point, uint coordinates);
     // The offset, in code points, of the character of a text object at a point.
     std::optional<int> offsetAtPoint(const AtspiObject &text, const QPoint &point, uint coordinates);
+    // The object's parent, as the application tells it; none once the object has gone.
+    std::optional<AtspiObject> parent(const QString &service, const QString &path);
 
 private:
     struct Reference {

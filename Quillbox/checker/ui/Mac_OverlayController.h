@@ -94,6 +94,7 @@ public:
     bool isSuspended() const { return m_isSuspended; }
     bool isProvisional() const { return m_isProvisional; }
     bool isFollowingPointer() const { return m_monitorsInstalled; }
+    bool isSafetyTimerRunning() const { return m_safetyTimer != 0; }
 
     static QColor underlineColor(const QString &type, bool provisional, ColorScheme scheme);
 

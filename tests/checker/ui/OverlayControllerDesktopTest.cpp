@@ -1,7 +1,7 @@
 // The whole road on a real desktop: the engine checks what is typed into a fixture's field, the squiggle
 // shows under the word, the pointer resting on it opens the card, and a real click on Apply fixes the word
 // in the field while the user's clipboard stays as it was; To Library takes the squiggle away.
-#include "../model/CheckerEngineFixture.h"
+#include "checker/ui/FollowingCheckerFixture.h"
 #include "platform/accessibility/FixtureApplication.h"
 
 #include "Quillbox/checker/model/CheckerDesktop.h"
@@ -84,7 +84,7 @@ void saveShot(const QImage &image, const QString &name, const char *fixture)
                                .arg(folder, name, QString::fromLatin1(fixture).toLower(), compositor, scheme)));
 }
 
-class OverlayControllerDesktopTest : public test::CheckerEngineFixture, public testing::WithParamInterface<Fixture>
+class OverlayControllerDesktopTest : public test::FollowingCheckerFixture, public testing::WithParamInterface<Fixture>
 {
 protected:
     OverlayControllerDesktopTest()
@@ -108,13 +108,7 @@ protected:
         ASSERT_TRUE(m_clipboardOwner.send(QStringLiteral("clipboard-dump")));
         m_usersClipboard = m_clipboardOwner.clipboard();
         ASSERT_EQ(m_usersClipboard.count(u'='), 3) << m_usersClipboard.toStdString();
-        ASSERT_TRUE(awaitSettledStores());
-        engine = std::make_unique<Mac_CheckerEngine>(services(CheckerDesktop::standard(), CheckerGateway::standard()));
-        controller = std::make_unique<Mac_OverlayController>(OverlayDesktop::standard(),
-                                                             Mac_OverlayController::Stores{*words, dismissals});
-        controller->follow(*engine);
-        engine->wire();
-        ASSERT_TRUE(engine->isRunning());
+        ASSERT_NO_FATAL_FAILURE(startChecker());
     }
 
     bool focusSingle()
@@ -177,8 +171,6 @@ protected:
     test::RecordingErrorReporter reporter;
     test::MemoryKeychain keychain;
     test::LoopbackGateway gateway;
-    std::unique_ptr<Mac_CheckerEngine> engine;
-    std::unique_ptr<Mac_OverlayController> controller;
     test::FixtureApplication m_fixture{QString::fromUtf8(GetParam().program)};
     test::FixtureApplication m_clipboardOwner{QStringLiteral(QUILLBOX_QT_FIXTURE),
                                               {QStringLiteral("--clipboard-only")}};
@@ -288,6 +280,21 @@ TEST_P(OverlayControllerDesktopTest, ToLibraryAddsTheWordAndTakesItsSquiggleAway
     EXPECT_TRUE(test::spinUntil([&] { return words->words().contains(QStringLiteral("wrld")); }, 30s));
     // The engine checks again and leaves the word out.
     EXPECT_TRUE(test::spinUntil([&] { return !drawnSquiggle({6, 4}) && openCard() == nullptr; }, 30s));
+}
+
+// A field that loses the focus to no other element leaves nothing drawn and nothing watched.
+TEST_P(OverlayControllerDesktopTest, AFieldLeftForNoOtherElementIsNoLongerWatched)
+{
+    if (QLatin1String(GetParam().name) == QLatin1String("Qt"))
+        GTEST_SKIP() << "a Qt field whose focus is cleared tells over AT-SPI that it took the focus again";
+    gateway.on("/v3/grammar").respond(200, answerWith({{"Grammar", "wrld", "world"}}));
+    ASSERT_TRUE(typeAndAwaitSquiggle(QStringLiteral("Hello wrld again"), {6, 4})) << "no squiggle under the word";
+    ASSERT_TRUE(controller->isSafetyTimerRunning());
+    ASSERT_TRUE(m_fixture.send(QStringLiteral("unfocus single")));
+    EXPECT_TRUE(test::spinUntil([&] { return !controller->isSafetyTimerRunning(); }, 20s))
+        << "the overlay still watches the field that lost the focus";
+    EXPECT_FALSE(drawnSquiggle({6, 4}));
+    EXPECT_FALSE(controller->statusLine().frameIfVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, OverlayControllerDesktopTest,

@@ -4,6 +4,7 @@
 // extents and the field's frame, read over AT-SPI on a connection of the test's own; a finding out of
 // view has no wave and no card. Apply writes the fix without selecting.
 #include "../model/CheckerEngineFixture.h"
+#include "checker/ui/CheckerScreenshots.h"
 #include "platform/accessibility/FixtureApplication.h"
 
 #include "Quillbox/checker/ui/Mac_OverlayController.h"
@@ -12,19 +13,19 @@
 #include "Quillbox/platform/accessibility/AtspiBus.h"
 #include "Quillbox/platform/accessibility/Mac_AXGeometry.h"
 #include "Quillbox/platform/accessibility/Mac_FocusedFieldSnapshot.h"
-#include "Quillbox/platform/display/DesktopCompositor.h"
 #include "support/AtspiTreeReader.h"
 #include "support/ChromiumPage.h"
 #include "support/RunTool.h"
 
 #include <QCursor>
-#include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 
 using namespace quillbox;
 using namespace std::chrono_literals;
+using test::saveCheckerShot;
+using test::screenArea;
 
 namespace {
 
@@ -38,11 +39,6 @@ void PrintTo(const Fixture &fixture, std::ostream *out)
     *out << fixture.name;
 }
 
-QImage screenArea(const QRect &area)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-}
-
 bool hasSquiggleRed(const QImage &image)
 {
     for (int y = 0; y < image.height(); ++y) {
@@ -53,15 +49,6 @@ bool hasSquiggleRed(const QImage &image)
         }
     }
     return false;
-}
-
-void saveShot(const QImage &image, const QString &name)
-{
-    const QString folder = QStringLiteral(QUILLBOX_SCREENSHOT_DIR "/checker");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString compositor
-        = DesktopCompositor::isCompositing() ? QStringLiteral("compositor") : QStringLiteral("no-compositor");
-    EXPECT_TRUE(image.save(QStringLiteral("%1/%2-%3.png").arg(folder, name, compositor)));
 }
 
 ResolvedGrammarSpan spelling(const QString &text, const QString &word, const QString &suggestion)
@@ -292,7 +279,8 @@ protected:
         const QRect area = Mac_AXGeometry::toScreen(*frame, Mac_AXGeometry::devicePixelRatio())
                                .toAlignedRect()
                                .adjusted(-40, -40, 40, 40);
-        saveShot(screenArea(area), QStringLiteral("%1-%2").arg(name, QString::fromLatin1(GetParam().name).toLower()));
+        saveCheckerShot(screenArea(area),
+                        QStringLiteral("%1-%2").arg(name, QString::fromLatin1(GetParam().name).toLower()));
     }
 
     test::FixtureApplication m_fixture{QString::fromUtf8(GetParam().program)};
@@ -344,9 +332,9 @@ TEST_P(OverlayScrolledFieldDesktopTest, OnlyTheFindingsInViewAreDrawnAndEachUnde
                                .toAlignedRect()
                                .adjusted(-40, -40, 40, 40);
         expectWavesOnScreen(spans);
-        saveShot(screenArea(area),
-                 QStringLiteral("scrolled-field-%1-%2")
-                     .arg(QLatin1String(c.view), QString::fromLatin1(GetParam().name).toLower()));
+        saveCheckerShot(screenArea(area),
+                        QStringLiteral("scrolled-field-%1-%2")
+                            .arg(QLatin1String(c.view), QString::fromLatin1(GetParam().name).toLower()));
     }
 }
 
@@ -452,9 +440,9 @@ TEST_P(OverlayScrolledFieldDesktopTest, AFindingOverTwoLinesHasAWaveUnderEachLin
             EXPECT_NEAR(waves.at(i).bottom(), lines.at(i).bottom(), 2);
         }
         expectWavesOnScreen({c.span});
-        saveShot(screenArea(view.toAlignedRect().adjusted(-40, -40, 40, 40)),
-                 QStringLiteral("two-line-finding-%1-%2")
-                     .arg(QLatin1String(c.what), QString::fromLatin1(GetParam().name).toLower()));
+        saveCheckerShot(screenArea(view.toAlignedRect().adjusted(-40, -40, 40, 40)),
+                        QStringLiteral("two-line-finding-%1-%2")
+                            .arg(QLatin1String(c.what), QString::fromLatin1(GetParam().name).toLower()));
 
         // The pointer over either line opens the finding's card and highlights that line.
         const QList<Mac_OverlayController::HitTarget> targets = controller->hitTargets();
@@ -618,7 +606,7 @@ TEST_F(OverlayScrolledPageDesktopTest, OnlyTheFindingInViewIsDrawnUnderItsCharac
     EXPECT_GT(anchor->centerY, wave->top() - 60) << "the glyph is above the part of the field in view";
     const QRect area = wave->toAlignedRect().adjusted(-80, -80, 200, 60);
     expectWavesOnScreen(spans);
-    saveShot(screenArea(area), QStringLiteral("scrolled-page-chromium"));
+    saveCheckerShot(screenArea(area), QStringLiteral("scrolled-page-chromium"));
 }
 
 // The wheel scrolls the page on until the whole textarea is above the view: the glyph goes with it, and
@@ -643,7 +631,8 @@ TEST_F(OverlayScrolledPageDesktopTest, TheGlyphGoesWhileNoneOfTheFieldIsInView)
     // Nor is the wave left where the word was.
     EXPECT_TRUE(test::spinUntil(
         [&] { return !hasSquiggleRed(screenArea(wave->toAlignedRect().adjusted(-2, -2, 2, 2))); }, 30s));
-    saveShot(screenArea(inView.toAlignedRect().adjusted(-80, -320, 200, 60)), QStringLiteral("scrolled-away-chromium"));
+    saveCheckerShot(screenArea(inView.toAlignedRect().adjusted(-80, -320, 200, 60)),
+                    QStringLiteral("scrolled-away-chromium"));
 
     ASSERT_TRUE(test::xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"),
                                QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("4")}));

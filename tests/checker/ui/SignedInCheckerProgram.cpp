@@ -16,9 +16,8 @@
 
 namespace quillbox::test {
 
-void prepareSignedInCheckerProgram(LoopbackGateway &gateway)
+void answerWrldAsGrammarMistake(LoopbackGateway &gateway)
 {
-    using namespace std::chrono_literals;
     gateway.installAsGateway();
     const QJsonObject error{{"type", "Grammar"},
                             {"message", "Check the word."},
@@ -30,7 +29,12 @@ void prepareSignedInCheckerProgram(LoopbackGateway &gateway)
             200,
             QJsonDocument(QJsonObject{{"text", ""}, {"errors", QJsonArray{error}}}).toJson(QJsonDocument::Compact));
     gateway.on("/v3/grammar/deep").respond(200, R"({"text":"","errors":[]})");
+}
 
+void prepareSignedInCheckerProgram(LoopbackGateway &gateway)
+{
+    using namespace std::chrono_literals;
+    answerWrldAsGrammarMistake(gateway);
     EmbeddedCloudAuth auth;
     const QString token = auth.issueCustomToken(QStringLiteral("writer"), 1h);
     ASSERT_NO_THROW(QCoro::waitFor(auth.signInWithCustomToken(token)));

@@ -10,5 +10,7 @@ class LoopbackGateway;
 // dictionary, whose suggestions vary with its version) and finds nothing in the deep pass.
 // Call it under ASSERT_NO_FATAL_FAILURE.
 void prepareSignedInCheckerProgram(LoopbackGateway &gateway);
+// The gateway of that program, answering the grammar and deep passes so, for a checker of the test's own.
+void answerWrldAsGrammarMistake(LoopbackGateway &gateway);
 
 } // namespace quillbox::test
