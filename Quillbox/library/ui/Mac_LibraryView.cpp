@@ -326,10 +326,14 @@ void Mac_LibraryView::renderNow()
     }
     const LibraryVisibleEntries visible = LibraryDataAssembly::visibleEntries(data, m_viewModel->filter());
     if (m_reconcileIsPending) {
-        m_reconcileIsPending = false;
-        // Its own handler (the detail state's reset) runs before anything is drawn.
-        m_viewModel->setSelectedEntryId(
-            LibraryDataAssembly::reconciledSelection(visible, m_viewModel->selectedEntryId()));
+        const std::optional<QString> reconciled
+            = LibraryDataAssembly::reconciledSelection(visible, m_viewModel->selectedEntryId());
+        // While the rest is read, a selection beyond the newest rows waits for the whole library.
+        if (!data.isPartial || !m_viewModel->selectedEntryId() || reconciled == m_viewModel->selectedEntryId()) {
+            m_reconcileIsPending = false;
+            // Its own handler (the detail state's reset) runs before anything is drawn.
+            m_viewModel->setSelectedEntryId(reconciled);
+        }
     }
     std::optional<Mac_LibraryEntry> selected
         = LibraryDataAssembly::selectedEntry(visible, m_viewModel->selectedEntryId());

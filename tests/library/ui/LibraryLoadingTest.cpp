@@ -2,8 +2,10 @@
 #include "Quillbox/library/model/LibraryLoader.h"
 #include "Quillbox/library/model/LibraryTags.h"
 #include "Quillbox/library/model/Mac_LibraryViewModel.h"
+#include "Quillbox/library/ui/LibraryDetailTextBlock.h"
 #include "Quillbox/library/ui/LibraryEntryListModel.h"
 #include "Quillbox/library/ui/LibraryEntryListView.h"
+#include "Quillbox/library/ui/Mac_LibraryDetailPane.h"
 #include "Quillbox/library/ui/Mac_LibraryListColumn.h"
 #include "Quillbox/library/ui/Mac_LibrarySidebar.h"
 #include "Quillbox/library/ui/Mac_LibrarySidebarButton.h"
@@ -224,6 +226,29 @@ TEST_F(LibraryLoadingTest, AnActionRightAfterAWriteReadsEveryRowAtOnceAndStartsN
     settle(*view);
     EXPECT_EQ(view->actions().libraryData().tagCounts.value(QStringLiteral("late")), 1);
     EXPECT_EQ(savedRowCount(*view), QStringLiteral("%1 entries").arg(savedCount));
+}
+
+TEST_F(LibraryLoadingTest, ASelectionBeyondTheNewestRowsStaysWhileTheLibraryIsReadAgain)
+{
+    addSavedWords(savedCount);
+    const std::unique_ptr<Mac_LibraryView> view = openUnsettled();
+    awaitLoaded(*view);
+    const auto word = [](int i) {
+        return context()
+            .fetch<Word>(FetchRequest().where(QStringLiteral("sourceWord"), QStringLiteral("word %1").arg(i)))
+            .objects.value(0);
+    };
+    const Word oldest = word(0);
+    view->viewModel().setSelectedEntryId(savedId(oldest));
+    settle(*view);
+    ASSERT_EQ(view->viewModel().selectedEntryId(), savedId(oldest));
+
+    // A deletion has the rows read again, the newest first.
+    WordController::remove(context(), word(savedCount - 1));
+    settle(*view);
+    awaitLoaded(*view);
+    EXPECT_EQ(view->viewModel().selectedEntryId(), savedId(oldest));
+    EXPECT_EQ(view->detailPane()->sourceBlock()->textLabel()->text(), QStringLiteral("word 0"));
 }
 
 TEST_F(LibraryLoadingTest, AWindowClosedWhileItsLibraryIsReadLeavesTheReadBehindHarmlessly)
