@@ -21,7 +21,6 @@ constexpr std::array kEvents = {
     "object:text-selection-changed", "object:state-changed:focused",
     "object:state-changed:editable", "object:property-change:accessible-role",
     "object:bounds-changed",         "window:activate",
-    "object:state-changed:defunct",
 };
 
 // Late-built trees (browsers' web content) get a second look at the focus this long after attach.
@@ -82,40 +81,24 @@ void Mac_AXObserverController::axObserverCallback(_AtspiEvent *event, void *self
     auto *controller = static_cast<Mac_AXObserverController *>(self);
     const QByteArray type(event->type);
     Mac_AXElement source(event->source);
-    const bool set = event->detail1 == 1;
+    const bool gainedFocus = !type.startsWith("object:state-changed:focused") || event->detail1 == 1;
     g_boxed_free(ATSPI_TYPE_EVENT, event);
-    const bool defunct = type.startsWith("object:state-changed:defunct");
-    if (defunct && !set)
-        return;
-    // Of the elements that lose the focus or go, only the focused one counts.
-    const bool left = defunct || (type.startsWith("object:state-changed:focused") && !set);
-    if (left && !(source == controller->m_focused))
+    if (!gainedFocus)
         return;
     // Handled on a later turn, after libatspi's dispatch has returned.
     QPointer<Mac_AXObserverController> guard(controller);
     QMetaObject::invokeMethod(
         controller,
-        [guard, type, source, left] {
+        [guard, type, source] {
             if (guard)
-                guard->handleNotification(type, source, left);
+                guard->handleNotification(type, source);
         },
         Qt::QueuedConnection);
 }
 
-void Mac_AXObserverController::handleNotification(const QByteArray &type, const Mac_AXElement &source, bool left)
+void Mac_AXObserverController::handleNotification(const QByteArray &type, const Mac_AXElement &source)
 {
-    if (!m_observing)
-        return;
-    if (left) {
-        // The field lost the focus, or went with a view that scrolled it away, and no other element took
-        // it: nothing is focused until an element tells it took the focus.
-        if (source == m_focused) {
-            m_focused = {};
-            refresh(ChangeKind::Focus);
-        }
-        return;
-    }
-    if (source.processId() != m_pid)
+    if (!m_observing || source.processId() != m_pid)
         return;
     if (type.startsWith("object:state-changed:focused")) {
         m_focused = source;

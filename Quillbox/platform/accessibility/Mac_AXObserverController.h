@@ -15,8 +15,7 @@ struct _AtspiEventListener;
 namespace quillbox {
 
 // Hears, without polling, when the focused field of one application changes its text, caret,
-// selection or focus (a field that loses the focus, or goes, leaving no element focused counts as a
-// focus change to none), and when that application's windows move or change size. Events come from
+// selection or focus, and when that application's windows move or change size. Events come from
 // the accessibility bus and are filtered by the attached process; value and selection only from
 // the focused element. It keeps the field as last heard: the guard's decisions when the focus
 // arrives and again when the field's role or editable state changes (a text field turned password
@@ -50,8 +49,7 @@ Q_SIGNALS:
 
 private:
     static void axObserverCallback(_AtspiEvent *event, void *self);
-    // left: the event tells that its source no longer holds the focus, or has gone.
-    void handleNotification(const QByteArray &type, const Mac_AXElement &source, bool left);
+    void handleNotification(const QByteArray &type, const Mac_AXElement &source);
     void attachToFocusedElement();
     void scheduleReattach();
     // Reads the field again for the change; changes heard while a read is out share the next one.

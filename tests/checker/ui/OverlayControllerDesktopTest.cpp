@@ -282,21 +282,6 @@ TEST_P(OverlayControllerDesktopTest, ToLibraryAddsTheWordAndTakesItsSquiggleAway
     EXPECT_TRUE(test::spinUntil([&] { return !drawnSquiggle({6, 4}) && openCard() == nullptr; }, 30s));
 }
 
-// A field that loses the focus to no other element leaves nothing drawn and nothing watched.
-TEST_P(OverlayControllerDesktopTest, AFieldLeftForNoOtherElementIsNoLongerWatched)
-{
-    if (QLatin1String(GetParam().name) == QLatin1String("Qt"))
-        GTEST_SKIP() << "a Qt field whose focus is cleared tells over AT-SPI that it took the focus again";
-    gateway.on("/v3/grammar").respond(200, answerWith({{"Grammar", "wrld", "world"}}));
-    ASSERT_TRUE(typeAndAwaitSquiggle(QStringLiteral("Hello wrld again"), {6, 4})) << "no squiggle under the word";
-    ASSERT_TRUE(controller->isSafetyTimerRunning());
-    ASSERT_TRUE(m_fixture.send(QStringLiteral("unfocus single")));
-    EXPECT_TRUE(test::spinUntil([&] { return !controller->isSafetyTimerRunning(); }, 20s))
-        << "the overlay still watches the field that lost the focus";
-    EXPECT_FALSE(drawnSquiggle({6, 4}));
-    EXPECT_FALSE(controller->statusLine().frameIfVisible());
-}
-
 INSTANTIATE_TEST_SUITE_P(Fixtures, OverlayControllerDesktopTest,
                          testing::Values(Fixture{"Qt", QUILLBOX_QT_FIXTURE}, Fixture{"Gtk", QUILLBOX_GTK_FIXTURE}),
                          [](const auto &info) { return std::string(info.param.name); });

@@ -147,28 +147,6 @@ TEST_P(AccessibilityDesktopTest, TheObserverHearsTheAttachedFieldAndFollowsTheFo
     EXPECT_TRUE(kinds.isEmpty());
 }
 
-// A field that loses the focus while no other element takes it is a focus change to no field.
-TEST_P(AccessibilityDesktopTest, TheObserverHearsTheFieldLoseTheFocusToNothing)
-{
-    if (QLatin1String(GetParam().name) == QLatin1String("Qt"))
-        GTEST_SKIP() << "a Qt field whose focus is cleared tells over AT-SPI that it took the focus again";
-    ASSERT_TRUE(awaitField("multi", [](const auto &field) { return field.element.states().multiLine; }));
-    Mac_AXObserverController observer;
-    QList<ChangeKind> kinds;
-    QObject::connect(&observer, &Mac_AXObserverController::changed, [&](ChangeKind kind) { kinds.append(kind); });
-    observer.attach(m_fixture.pid());
-    // After the late second look at the focus, which would find the field unfocused on its own.
-    ASSERT_TRUE(test::spinUntil([&] { return kinds.count(ChangeKind::Focus) >= 2 && observer.field(); }, 20s));
-    const Mac_AXElement multi = observer.focusedElement();
-    ASSERT_TRUE(multi.states().multiLine);
-
-    kinds.clear();
-    ASSERT_TRUE(m_fixture.send(QStringLiteral("unfocus multi")));
-    EXPECT_TRUE(test::spinUntil([&] { return kinds.contains(ChangeKind::Focus); }, 20s));
-    EXPECT_FALSE(observer.focusedElement() == multi);
-    EXPECT_FALSE(observer.field() && observer.field()->element == multi);
-}
-
 // The guard's decision is not kept for the whole focus: a field that turns into a password field
 // while it holds the focus is refused from then on, its text no longer read.
 TEST_P(AccessibilityDesktopTest, AFocusedFieldTurnedPasswordFieldIsJudgedAgain)

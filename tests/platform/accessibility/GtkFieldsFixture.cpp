@@ -1,6 +1,6 @@
 // A GTK 3 window with a single-line entry, a multi-line view and a password field, and a window with
 // a field that shows less than its text, read by the desktop tests over AT-SPI. Same protocol as the
-// Qt fixture: commands on stdin ("focus <field>", "unfocus <field>", "set <field> <text>", "caret multi <offset>",
+// Qt fixture: commands on stdin ("focus <field>", "set <field> <text>", "caret multi <offset>",
 // "hide <field>", "scroll scrolled top|bottom|left|right", and "misspell multi <name>:<value> <word>",
 // with which the multi-line view's own spell checker marks the word), each answered "ok"; "ready" once shown;
 // "selected" whenever a focused field is given a selection; "password-read" on every read of the
@@ -145,9 +145,6 @@ gboolean onInput(GIOChannel *channel, GIOCondition, gpointer)
         gtk_widget_show_all(window);
         gtk_window_present(GTK_WINDOW(window));
         gtk_widget_grab_focus(target);
-    } else if (command == "unfocus") {
-        // The field stops being focused while no other element takes the focus.
-        gtk_window_set_focus(GTK_WINDOW(gtk_widget_get_toplevel(field(name))), nullptr);
     } else if (command == "set") {
         GtkWidget *target = field(name);
         if (target == multi || target == scrolled) {
