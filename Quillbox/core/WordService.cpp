@@ -3,26 +3,9 @@
 #include "Quillbox/core/MsftDictionaryLookup.h"
 #include "Quillbox/core/TranslatedText.h"
 #include "Quillbox/core/UnicodeText.h"
-#include "Quillbox/platform/concurrency/MainQueue.h"
+#include "Quillbox/platform/concurrency/NextEventLoopTurn.h"
 
 namespace quillbox {
-
-namespace {
-
-void complete(WordService::Completion completion, WordService::Lookup lookup)
-{
-    MainQueue::post([completion = std::move(completion), lookup = std::move(lookup)] { completion(lookup); });
-}
-
-QCoro::Task<> lookUpAndComplete(MsftDictionaryLookup &lookup, QString text, QString targetCode,
-                                std::optional<QString> sourceCode, WordService::Completion completion)
-{
-    auto running = lookup.lookup(std::move(text), std::move(targetCode), std::move(sourceCode));
-    MsftDictionaryLookup::Result result = co_await running;
-    complete(std::move(completion), {std::move(result.alternatives), !result.answered});
-}
-
-} // namespace
 
 WordService::WordService(MsftDictionaryLookup &lookup)
     : m_lookup(lookup)
@@ -41,16 +24,19 @@ bool WordService::qualifies(const QString &trimmedSource, const std::optional<QS
         && !trimmedSource.contains(QLatin1Char('\n'));
 }
 
-void WordService::lookupAlternatives(const TranslatedText &text, Completion completion)
+QCoro::Task<WordService::Lookup> WordService::lookupAlternatives(TranslatedText text)
 {
     const QString source = trimmedWhiteSpaceAndLineBreaks(text.source.text());
-    const std::optional<QString> &targetCode = text.target.languageCode();
-    if (!qualifies(source, targetCode)) {
-        complete(std::move(completion), {});
-        return;
+    const std::optional<QString> targetCode = text.target.languageCode();
+    Lookup outcome;
+    if (qualifies(source, targetCode)) {
+        auto running = m_lookup.lookup(source, *targetCode, text.source.languageCode());
+        MsftDictionaryLookup::Result result = co_await running;
+        outcome = {std::move(result.alternatives), !result.answered};
     }
-    // Runs on by itself; the completion is its only outcome.
-    lookUpAndComplete(m_lookup, source, *targetCode, text.source.languageCode(), std::move(completion));
+    // A lookup without a request, or one that ends at once, still reaches the caller on a fresh stack.
+    co_await NextEventLoopTurn();
+    co_return outcome;
 }
 
 } // namespace quillbox

@@ -2,10 +2,10 @@
 
 #include "Quillbox/core/MsftAlternative.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace quillbox {
@@ -13,8 +13,8 @@ namespace quillbox {
 class MsftDictionaryLookup;
 struct TranslatedText;
 
-// Decides whether a finished translation is short enough for a dictionary lookup and hands the
-// alternatives to its caller on the GUI thread.
+// Decides whether a finished translation is short enough for a dictionary lookup and gives its caller
+// the alternatives on the GUI thread.
 class WordService
 {
 public:
@@ -24,7 +24,6 @@ public:
         // failure, a status outside 2xx): the empty list says nothing about the text.
         bool failed = false;
     };
-    using Completion = std::function<void(Lookup)>;
 
     static constexpr int maximumLookupLength = 50;
 
@@ -35,10 +34,10 @@ public:
     // Over MsftDictionaryLookup::shared().
     static WordService &shared();
 
-    // The completion runs exactly once, always at a later turn of the GUI thread's event loop:
-    // with the lookup's outcome, or with an empty list and no request when the translation does
-    // not qualify (which is no failure).
-    void lookupAlternatives(const TranslatedText &text, Completion completion);
+    // Ends always at a later turn of the GUI thread's event loop, never inline: with the lookup's
+    // outcome, or with an empty list and no request when the translation does not qualify (which is
+    // no failure).
+    QCoro::Task<Lookup> lookupAlternatives(TranslatedText text);
 
     // A target code is present and not empty, and the trimmed source has at most 50 user-perceived
     // characters and no line feed.

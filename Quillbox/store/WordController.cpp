@@ -2,6 +2,7 @@
 
 #include "Quillbox/platform/cloud/CloudDocumentsError.h"
 #include "Quillbox/platform/concurrency/MainQueue.h"
+#include "Quillbox/platform/concurrency/NextEventLoopTurn.h"
 #include "Quillbox/platform/network/JsonEncoding.h"
 #include "Quillbox/platform/widgets/WidgetTimelines.h"
 #include "Quillbox/store/CoreDataController.h"
@@ -14,8 +15,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 
-#include <coroutine>
-
 namespace quillbox {
 
 namespace {
@@ -24,16 +23,6 @@ void reloadTimelinesSoon()
 {
     MainQueue::post([] { WidgetTimelines::shared().reloadAllTimelines(); });
 }
-
-// Resumes at the next turn of the event loop, so a long pull leaves the window responsive.
-struct NextEventLoopTurn {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) const
-    {
-        MainQueue::post([handle] { handle.resume(); });
-    }
-    void await_resume() const noexcept { }
-};
 
 // Words copied between two turns of the event loop during a pull.
 constexpr int wordsPerTurn = 250;

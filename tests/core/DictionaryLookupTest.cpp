@@ -312,11 +312,12 @@ TEST_F(DictionaryLookupTest, WordServiceLooksUpOnlyShortSingleLineTranslationsWi
                                   TranslatedText::TargetWord(QStringLiteral("x"), c.target));
         int calls = 0;
         WordService::Lookup received;
-        service.lookupAlternatives(text, [&](WordService::Lookup lookup) {
+        auto looking = service.lookupAlternatives(text);
+        auto heard = looking.then([&](WordService::Lookup lookup) {
             ++calls;
             received = std::move(lookup);
         });
-        EXPECT_EQ(calls, 0) << "the completion never runs inline";
+        EXPECT_EQ(calls, 0) << "the lookup never ends inline";
         ASSERT_TRUE(test::spinUntil([&] { return calls > 0; }));
         test::spinOnce();
         EXPECT_EQ(calls, 1);

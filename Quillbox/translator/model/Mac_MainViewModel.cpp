@@ -448,16 +448,16 @@ void Mac_MainViewModel::loadRecentTranslations()
     setRecentTranslations(entries);
 }
 
-void Mac_MainViewModel::fetchAlternatives()
+QCoro::Task<> Mac_MainViewModel::fetchAlternatives()
 {
     setAlternatives({});
+    const QPointer<Mac_MainViewModel> self(this);
     const quint64 generation = ++m_alternativesGeneration;
     const TranslatedText pair = m_translatedText;
-    WordService::shared().lookupAlternatives(
-        pair, [self = QPointer<Mac_MainViewModel>(this), generation, pair](const WordService::Lookup &lookup) {
-            if (self && self->m_alternativesGeneration == generation)
-                self->applyAlternatives(pair, lookup);
-        });
+    auto looking = WordService::shared().lookupAlternatives(pair);
+    const WordService::Lookup lookup = co_await looking;
+    if (self && m_alternativesGeneration == generation)
+        applyAlternatives(pair, lookup);
 }
 
 void Mac_MainViewModel::applyAlternatives(const TranslatedText &pair, const WordService::Lookup &lookup)

@@ -183,7 +183,7 @@ private:
     void recordRecentLanguages();
     QCoro::Task<> saveRecentTranslation();
     void loadRecentTranslations();
-    void fetchAlternatives();
+    QCoro::Task<> fetchAlternatives();
     void applyAlternatives(const TranslatedText &pair, const WordService::Lookup &lookup);
     void refreshSavedState();
     void startWordAnalysis();

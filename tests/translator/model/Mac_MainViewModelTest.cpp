@@ -514,10 +514,8 @@ TEST_F(Mac_MainViewModelTest, ALateDictionaryAnswerForAnEarlierPairIsDropped)
 
     // A lookup asked once the late answer is on its way marks the moment the late one has come back.
     script(lookupPath("fr")).respond(200, "[]");
-    bool markerBack = false;
-    WordService::shared().lookupAlternatives(pair("bird", "oiseau", "fr"),
-                                             [&](const WordService::Lookup &) { markerBack = true; });
-    ASSERT_TRUE(spinUntil([&] { return markerBack; }, 10s));
+    const auto marker = WordService::shared().lookupAlternatives(pair("bird", "oiseau", "fr"));
+    ASSERT_TRUE(spinUntil([&] { return marker.isReady(); }, 10s));
 
     EXPECT_EQ(displayTargets(viewModel->alternatives()), QStringList{"Rüde"});
     EXPECT_EQ(storedAlternatives(dogKey), QStringList{"Rüde"});
