@@ -1,14 +1,18 @@
 #include "Quillbox/checker/model/CheckerDesktop.h"
 
 #include "Quillbox/checker/model/CheckerLog.h"
+#include "Quillbox/platform/accessibility/Mac_AXFocusTracker.h"
 #include "Quillbox/platform/accessibility/Mac_AXGeometry.h"
 #include "Quillbox/platform/accessibility/Mac_AccessibilityPermissionMonitor.h"
 #include "Quillbox/platform/accessibility/WaylandFocusMonitor.h"
+#include "Quillbox/platform/display/DesktopSession.h"
 #include "Quillbox/platform/workspace/ApplicationIdResolver.h"
 #include "Quillbox/platform/workspace/FrontmostApplicationMonitor.h"
 
 #include <QCoreApplication>
 #include <QSet>
+
+#include <memory>
 
 namespace quillbox {
 
@@ -87,8 +91,14 @@ public:
         // The fields of a native Wayland application are never followed: Xwayland names no window active
         // while it has the focus, so the activation above has already left the application followed before.
         // The log tells why, once per application.
+        if (!DesktopSession::isWayland())
+            return;
+        if (!m_waylandFocusMonitor) {
+            m_waylandFocusMonitor = std::make_unique<WaylandFocusMonitor>(Mac_AXFocusTracker::shared(),
+                                                                          FrontmostApplicationMonitor::shared());
+        }
         m_waylandFocus
-            = QObject::connect(&WaylandFocusMonitor::shared(), &WaylandFocusMonitor::nativeApplicationFocused,
+            = QObject::connect(m_waylandFocusMonitor.get(), &WaylandFocusMonitor::nativeApplicationFocused,
                                &m_observerController, [this](qint64 pid) {
                                    const QString name
                                        = ApplicationIdResolver::shared().applicationId({pid, {}}).value_or(
@@ -166,6 +176,8 @@ private:
     QMetaObject::Connection m_changes;
     QMetaObject::Connection m_activations;
     QMetaObject::Connection m_moves;
+    // Made when activations are first watched in a Wayland session, and kept from then on.
+    std::unique_ptr<WaylandFocusMonitor> m_waylandFocusMonitor;
     QMetaObject::Connection m_waylandFocus;
     QMetaObject::Connection m_permissionChanges;
     // The applications the log told are not checked.
