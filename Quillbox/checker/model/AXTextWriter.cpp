@@ -208,35 +208,33 @@ void pasteThenRestore(const std::shared_ptr<PassContext> &pass, QList<Pasteboard
     wait->limit = Scheduler::shared().schedule(kPasteReadLimit, [pass, restore] { restore(Outcome::NotRead); });
 }
 
-void wholeFieldPaste(const std::shared_ptr<PassContext> &pass)
+QCoro::Task<> wholeFieldPaste(std::shared_ptr<PassContext> pass)
 {
     const Request &request = pass->request();
     if (request.fieldText.contains(u'\n') || graphemeCount(request.fieldText) > kWholeFieldLimit)
-        return;
+        co_return;
     const std::optional<QString> value = request.element->value();
     if (!value || *value != request.fieldText)
-        return;
+        co_return;
     const std::optional<QString> corrected
         = AXTextWriter::replacingRange(request.fieldText, request.location, request.length, request.replacement);
     if (!corrected)
-        return;
-    AXTextWriter::snapshotPasteboard(
-        Pasteboard::general(), [pass, corrected = *corrected](QList<PasteboardItem> saved) {
-            // The field may have changed while another program's item was read.
-            const std::optional<QString> now = pass->request().element->value();
-            if (!now || *now != pass->request().fieldText)
-                return;
-            Pasteboard &pasteboard = Pasteboard::general();
-            putTemporaryText(pasteboard, corrected);
-            const quint64 ourCount = pasteboard.changeCount();
-            if (!postCommandKey(*pass, 'a')) {
-                restoreIfOurs(saved, ourCount);
-                return;
-            }
-            Scheduler::shared().schedule(kSelectAllDelay, [pass, saved = std::move(saved), ourCount] {
-                pasteThenRestore(pass, saved, ourCount);
-            });
-        });
+        co_return;
+    QCoro::Task<QList<PasteboardItem>> snapshot = AXTextWriter::snapshotPasteboard(Pasteboard::general());
+    QList<PasteboardItem> saved = co_await std::move(snapshot);
+    // The field may have changed while another program's item was read.
+    const std::optional<QString> now = request.element->value();
+    if (!now || *now != request.fieldText)
+        co_return;
+    Pasteboard &pasteboard = Pasteboard::general();
+    putTemporaryText(pasteboard, *corrected);
+    const quint64 ourCount = pasteboard.changeCount();
+    if (!postCommandKey(*pass, 'a')) {
+        restoreIfOurs(saved, ourCount);
+        co_return;
+    }
+    Scheduler::shared().schedule(
+        kSelectAllDelay, [pass, saved = std::move(saved), ourCount] { pasteThenRestore(pass, saved, ourCount); });
 }
 
 // The spaces and tabs at each end of a text.
@@ -266,7 +264,7 @@ QString pastedOverSelection(const QString &copied, const QString &expected, cons
     return copied.left(leading) + replacement + copied.right(trailing);
 }
 
-void startPass(const std::shared_ptr<Chain> &chain, bool shiftClickAllowed);
+QCoro::Task<> startPass(std::shared_ptr<Chain> chain, bool shiftClickAllowed);
 
 // The second copy-verify pass, over the selection the clicks made.
 void pasteAfterShiftClick(const std::shared_ptr<PassContext> &pass)
@@ -351,24 +349,23 @@ void waitForCopy(const std::shared_ptr<PassContext> &pass)
     wait->limit = Scheduler::shared().schedule(kCopyLimit, compare);
 }
 
-void startPass(const std::shared_ptr<Chain> &chain, bool shiftClickAllowed)
+QCoro::Task<> startPass(std::shared_ptr<Chain> chain, bool shiftClickAllowed)
 {
     auto pass = std::make_shared<PassContext>();
     pass->chain = chain;
     pass->shiftClickAllowed = shiftClickAllowed;
     pass->appId = chain->request.element->applicationId();
-    AXTextWriter::snapshotPasteboard(Pasteboard::general(), [pass](QList<PasteboardItem> saved) {
-        Pasteboard &pasteboard = Pasteboard::general();
-        pass->saved = std::move(saved);
-        pass->countBeforeCopy = pasteboard.changeCount();
-        if (!postCommandKey(*pass, 'c'))
-            return;
-        if (pasteboard.changeCount() != pass->countBeforeCopy) {
-            pasteVerified(pass);
-            return;
-        }
-        waitForCopy(pass);
-    });
+    QCoro::Task<QList<PasteboardItem>> snapshot = AXTextWriter::snapshotPasteboard(Pasteboard::general());
+    pass->saved = co_await std::move(snapshot);
+    Pasteboard &pasteboard = Pasteboard::general();
+    pass->countBeforeCopy = pasteboard.changeCount();
+    if (!postCommandKey(*pass, 'c'))
+        co_return;
+    if (pasteboard.changeCount() != pass->countBeforeCopy) {
+        pasteVerified(pass);
+        co_return;
+    }
+    waitForCopy(pass);
 }
 
 void attempt(const std::shared_ptr<Chain> &chain)
@@ -478,16 +475,18 @@ std::optional<QString> AXTextWriter::replacingRange(const QString &text, qsizety
     return replaced;
 }
 
-void AXTextWriter::snapshotPasteboard(const Pasteboard &pasteboard, std::function<void(QList<PasteboardItem>)> done)
+QCoro::Task<QList<PasteboardItem>> AXTextWriter::snapshotPasteboard(const Pasteboard &pasteboard)
 {
-    pasteboard.readItems([done = std::move(done)](const QList<PasteboardItem> &items) {
-        QList<PasteboardItem> saved;
-        for (const PasteboardItem &item : items) {
-            if (std::optional<PasteboardItem> copy = copyPasteboardItem(item))
-                saved.append(std::move(*copy));
-        }
-        done(std::move(saved));
-    });
+    // The pasteboard is asked before the first suspension; the task is awaited apart, as GCC 12
+    // destroys the temporaries of a co_await expression twice.
+    QCoro::Task<QList<PasteboardItem>> reading = pasteboard.readItems();
+    const QList<PasteboardItem> items = co_await std::move(reading);
+    QList<PasteboardItem> saved;
+    for (const PasteboardItem &item : items) {
+        if (std::optional<PasteboardItem> copy = copyPasteboardItem(item))
+            saved.append(std::move(*copy));
+    }
+    co_return saved;
 }
 
 std::optional<PasteboardItem> AXTextWriter::copyPasteboardItem(const PasteboardItem &item)

@@ -3,10 +3,10 @@
 #include "Quillbox/checker/model/WriteBackField.h"
 #include "Quillbox/platform/pasteboard/PasteboardItem.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QPointF>
 
-#include <functional>
 #include <memory>
 
 namespace quillbox {
@@ -54,10 +54,10 @@ public:
                                 const std::optional<QString> &valueBefore);
     static std::optional<QString> replacingRange(const QString &text, qsizetype location, qsizetype length,
                                                  const QString &replacement);
-    // Every type of every item as it reads now, for done: at once when the item is our own, later
-    // when another program's item is read off the GUI thread. An item a password manager marked
-    // secret is read no further than its mark, and not kept.
-    static void snapshotPasteboard(const Pasteboard &pasteboard, std::function<void(QList<PasteboardItem>)> done);
+    // Every type of every item as it reads now: at once when the item is our own, later when another
+    // program's item is read off the GUI thread. An item a password manager marked secret is read no
+    // further than its mark, and not kept.
+    static QCoro::Task<QList<PasteboardItem>> snapshotPasteboard(const Pasteboard &pasteboard);
     // A new item with every type of the item; none when it has no type.
     static std::optional<PasteboardItem> copyPasteboardItem(const PasteboardItem &item);
     // Clears the pasteboard, then writes the items when there are any.

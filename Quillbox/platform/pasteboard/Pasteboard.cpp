@@ -1,5 +1,6 @@
 #include "Quillbox/platform/pasteboard/Pasteboard.h"
 
+#include "Quillbox/platform/concurrency/FutureFinished.h"
 #include "Quillbox/platform/pasteboard/X11ClipboardReader.h"
 #include "Quillbox/platform/pasteboard/X11SelectionRequests.h"
 
@@ -7,6 +8,7 @@
 #include <QFuture>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QSet>
 #include <QtConcurrent>
 
@@ -148,19 +150,20 @@ QList<PasteboardItem> Pasteboard::items() const
     return {*item};
 }
 
-void Pasteboard::readItems(std::function<void(QList<PasteboardItem>)> done) const
+QCoro::Task<QList<PasteboardItem>> Pasteboard::readItems() const
 {
-    if (!m_requests || QGuiApplication::clipboard()->ownsClipboard()) {
-        done(items());
-        return;
-    }
-    // Pasteboard::general() lives as long as the process.
-    QtConcurrent::run([] { return X11ClipboardReader::read(); })
-        .then(const_cast<Pasteboard *>(this),
-              [this, done = std::move(done)](const std::optional<QList<PasteboardItem>> &read) {
-                  // A display this thread could not reach is read as the toolkit reads it.
-                  done(read ? *read : items());
-              });
+    if (!m_requests || QGuiApplication::clipboard()->ownsClipboard())
+        co_return items();
+    const QPointer<const Pasteboard> self(this);
+    // The future is made and awaited apart: GCC 12 destroys the temporaries of a co_await expression twice.
+    QFuture<std::optional<QList<PasteboardItem>>> future = QtConcurrent::run([] { return X11ClipboardReader::read(); });
+    FutureFinished<std::optional<QList<PasteboardItem>>> finished{future, {}};
+    co_await finished;
+    if (!self)
+        co_return QList<PasteboardItem>();
+    std::optional<QList<PasteboardItem>> read = future.result();
+    // A display this thread could not reach is read as the toolkit reads it.
+    co_return read ? std::move(*read) : self->items();
 }
 
 void Pasteboard::writeItems(const QList<PasteboardItem> &items)

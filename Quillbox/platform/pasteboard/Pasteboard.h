@@ -3,10 +3,10 @@
 #include "Quillbox/platform/pasteboard/PasteboardItem.h"
 #include "Quillbox/platform/pasteboard/PasteboardRead.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,9 +39,9 @@ public:
     // item a password manager marked secret, of which only the mark is read (PasteboardItem).
     QList<PasteboardItem> items() const;
     // The same, without holding the GUI thread: another program's item, a large image say, is read
-    // on a connection and thread of its own, and done gets it on the GUI thread later. Our own
-    // item, or any on a display that is no X11 one, is read in memory and done gets it at once.
-    void readItems(std::function<void(QList<PasteboardItem>)> done) const;
+    // on a connection and thread of its own, and the task ends with it on the GUI thread later. Our
+    // own item, or any on a display that is no X11 one, is read in memory and the task has it at once.
+    QCoro::Task<QList<PasteboardItem>> readItems() const;
     // Replaces the contents with the items. X11 offers one item: a second one is dropped.
     void writeItems(const QList<PasteboardItem> &items);
 

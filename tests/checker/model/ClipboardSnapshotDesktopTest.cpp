@@ -82,10 +82,10 @@ Snapshot takeSnapshot()
         lastTurn = clock.elapsed();
     });
     ticks.start(5);
-    AXTextWriter::snapshotPasteboard(Pasteboard::general(),
-                                     [&](QList<PasteboardItem> items) { snapshot.items = std::move(items); });
+    QCoro::Task<QList<PasteboardItem>> reading = AXTextWriter::snapshotPasteboard(Pasteboard::general());
     const qint64 stallInCall = clock.elapsed();
-    test::spinUntil([&] { return snapshot.items.has_value(); }, 30s);
+    if (test::spinUntil([&] { return reading.isReady(); }, 30s))
+        snapshot.items = QCoro::waitFor(reading);
     snapshot.elapsedMs = clock.elapsed();
     snapshot.longestStallMs = qMax(snapshot.longestStallMs, stallInCall);
     return snapshot;
