@@ -167,17 +167,24 @@ TEST_F(LibraryDataAssemblyTest, AnUpdatedLibraryEqualsAFreshOneAfterEachChange)
     }
 }
 
-TEST_F(LibraryDataAssemblyTest, AppliedWritesReadAsTheFetchAfterThem)
+TEST_F(LibraryDataAssemblyTest, WritesFollowedInPlaceReadAsTheFetchAfterThem)
 {
     Word saved = addSaved({"house", "Haus"}, 2);
     RecentWord recent = addRecent({"house", "Haus"}, 5);
     const RecentWord other = addRecent({"tree", "Baum"}, 4);
-    LibraryRecords kept = LibraryRecords::fetch(context());
-    std::optional<bool> applied;
+    LibraryEntryMemo memo(LibraryEntryMemo::Details::leftStored);
+    LibraryData updated;
+    LibraryDataAssembly::updateLibraryData(updated, LibraryRecords::fetch(context()), memo);
+    // What a window that holds no records gets of each write, and whether it could hold it.
+    LibraryRecords rewritten;
+    std::optional<bool> held;
     // Disconnected when the test ends; the store lives on.
     QObject receiver;
     QObject::connect(&context().store(), &PersistentStore::committed, &receiver,
-                     [&](const std::vector<PersistentStore::Change> &changes) { applied = kept.apply(changes); });
+                     [&](const std::vector<PersistentStore::Change> &changes) {
+                         rewritten = {};
+                         held = rewritten.holdRewrites(changes);
+                     });
 
     struct Step {
         const char *name;
@@ -194,7 +201,7 @@ TEST_F(LibraryDataAssemblyTest, AppliedWritesReadAsTheFetchAfterThem)
              context().update(recent);
          },
          true},
-        {"a deletion", [&] { context().remove(other); }, true},
+        {"a deletion", [&] { context().remove(other); }, false},
         {"another date, which may move the row",
          [&] {
              recent.createdAt = at(1);
@@ -210,16 +217,22 @@ TEST_F(LibraryDataAssemblyTest, AppliedWritesReadAsTheFetchAfterThem)
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
-        applied.reset();
+        held.reset();
         step.write();
         ASSERT_FALSE(context().save());
+        ASSERT_TRUE(held);
+        const bool applied
+            = *held && LibraryDataAssembly::updateEntriesOf(updated, rewritten, memo, rewritten.objectIds());
         ASSERT_EQ(applied, step.canApply);
         const LibraryRecords fetched = LibraryRecords::fetch(context());
         if (step.canApply) {
-            EXPECT_EQ(kept.recentWords, fetched.recentWords);
-            EXPECT_EQ(kept.savedWords, fetched.savedWords);
+            for (const RecentWord &row : rewritten.recentWords)
+                EXPECT_EQ(std::optional(row), fetched.recentWord(row.objectId));
+            for (const Word &row : rewritten.savedWords)
+                EXPECT_EQ(std::optional(row), fetched.savedWord(row.objectId));
+            EXPECT_EQ(summary(updated), summary(LibraryDataAssembly::makeLibraryData(fetched)));
         }
-        kept = fetched;
+        LibraryDataAssembly::updateLibraryData(updated, fetched, memo);
     }
 }
 
@@ -230,16 +243,16 @@ TEST_F(LibraryDataAssemblyTest, ARewriteInPlaceMakesAgainOnlyTheEntriesOfItsReco
     // Its own list names one tag twice: the tag counts once.
     Word tree = addSaved({"tree", "Baum"}, 3, QStringLiteral(R"(["Wald","Wald"])"));
     const RecentWord sun = addRecent({"sun", "Sonne"}, 4);
-    LibraryRecords kept = LibraryRecords::fetch(context());
     LibraryEntryMemo memo;
     LibraryData updated;
-    LibraryDataAssembly::updateLibraryData(updated, kept, memo);
-    std::optional<LibraryRecords::Rewrites> rewrites;
+    LibraryDataAssembly::updateLibraryData(updated, LibraryRecords::fetch(context()), memo);
+    // The rewritten rows alone, as a window holds them.
+    std::optional<LibraryRecords> rewritten;
     QObject receiver;
     QObject::connect(&context().store(), &PersistentStore::committed, &receiver,
                      [&](const std::vector<PersistentStore::Change> &changes) {
-                         rewrites.emplace();
-                         EXPECT_TRUE(kept.apply(changes, &*rewrites));
+                         rewritten.emplace();
+                         EXPECT_TRUE(rewritten->holdRewrites(changes));
                      });
     const auto entryOf = [&](const LibraryEntryList &entries, const QString &id) -> const Mac_LibraryEntry * {
         const auto found = std::find_if(entries.begin(), entries.end(),
@@ -258,12 +271,12 @@ TEST_F(LibraryDataAssemblyTest, ARewriteInPlaceMakesAgainOnlyTheEntriesOfItsReco
         SCOPED_TRACE(step.name);
         step.write();
         ASSERT_FALSE(context().save());
-        ASSERT_TRUE(rewrites);
-        ASSERT_EQ(rewrites->keptEveryPlace, step.keepsEveryPlace);
+        ASSERT_TRUE(rewritten);
+        const Mac_LibraryEntry *untouched = entryOf(updated.allEntries, recentId(sun));
+        ASSERT_EQ(LibraryDataAssembly::updateEntriesOf(updated, *rewritten, memo, rewritten->objectIds()),
+                  step.keepsEveryPlace);
         if (!step.keepsEveryPlace)
             continue;
-        const Mac_LibraryEntry *untouched = entryOf(updated.allEntries, recentId(sun));
-        ASSERT_TRUE(LibraryDataAssembly::updateEntriesOf(updated, kept, memo, rewrites->objectIds));
         EXPECT_EQ(summary(updated), summary(LibraryDataAssembly::makeLibraryData(LibraryRecords::fetch(context()))));
         // The other records' entries are the very ones made before.
         EXPECT_EQ(entryOf(updated.allEntries, recentId(sun)), untouched);

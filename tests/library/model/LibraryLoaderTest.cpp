@@ -152,7 +152,7 @@ TEST_F(LibraryLoaderTest, FetchedDatesAreHeldInPlaceAndWrittenBackToTheMilliseco
     context().update(word);
     ASSERT_FALSE(context().save());
     addRecent({"tree", "Baum"}, 3);
-    LibraryRecords records = LibraryRecords::fetch(context());
+    const LibraryRecords records = LibraryRecords::fetch(context());
     ASSERT_EQ(records.savedWords.size(), 1);
     ASSERT_EQ(records.recentWords.size(), 1);
     // A date held in place needs no heap block of its own.
@@ -163,10 +163,12 @@ TEST_F(LibraryLoaderTest, FetchedDatesAreHeldInPlaceAndWrittenBackToTheMilliseco
     EXPECT_TRUE(heldInPlace(fetched.updatedAt));
     EXPECT_TRUE(heldInPlace(records.recentWords.first().createdAt));
 
-    // Written back whole, as an action writes a record it read, and applied to the fetches.
+    // Written back whole, as an action writes a record it read, and held as rewritten, as a window holds it.
+    LibraryRecords rewritten;
     QObject receiver;
-    QObject::connect(&context().store(), &PersistentStore::committed, &receiver,
-                     [&](const std::vector<PersistentStore::Change> &changes) { EXPECT_TRUE(records.apply(changes)); });
+    QObject::connect(
+        &context().store(), &PersistentStore::committed, &receiver,
+        [&](const std::vector<PersistentStore::Change> &changes) { EXPECT_TRUE(rewritten.holdRewrites(changes)); });
     Word edited = fetched;
     edited.userTagsJSON = QStringLiteral(R"(["Reise"])");
     context().update(edited);
@@ -174,7 +176,8 @@ TEST_F(LibraryLoaderTest, FetchedDatesAreHeldInPlaceAndWrittenBackToTheMilliseco
     const Word stored = context().fetch<Word>(FetchRequest().where(QStringLiteral("id"), *word.id)).objects.value(0);
     EXPECT_EQ(stored.createdAt->toMSecsSinceEpoch(), created.toMSecsSinceEpoch());
     EXPECT_EQ(stored.lastCheckedAt->toMSecsSinceEpoch(), checked.toMSecsSinceEpoch());
-    const Word &applied = records.savedWords.first();
+    ASSERT_EQ(rewritten.savedWords.size(), 1);
+    const Word &applied = rewritten.savedWords.first();
     EXPECT_EQ(applied.userTagsJSON, edited.userTagsJSON);
     EXPECT_EQ(applied.createdAt, created);
     EXPECT_TRUE(heldInPlace(applied.createdAt));
