@@ -5,7 +5,6 @@
 #include "Quillbox/platform/persistence/EntityTable.h"
 #include "Quillbox/platform/persistence/StoreContext.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -46,69 +45,6 @@ void holdDatesInPlace(Word &word)
     holdInPlace(word.createdAt);
     holdInPlace(word.lastCheckedAt);
     holdInPlace(word.updatedAt);
-}
-
-// Whether the library lists the two versions of a row alike: the same texts, codes, key and id.
-bool listsAlike(const RecentWord &left, const RecentWord &right)
-{
-    return left.id == right.id && left.sourceWord == right.sourceWord && left.sourceCode == right.sourceCode
-        && left.targetWord == right.targetWord && left.targetCode == right.targetCode;
-}
-
-bool listsAlike(const Word &left, const Word &right)
-{
-    return left.id == right.id && left.pkey == right.pkey && left.sourceWord == right.sourceWord
-        && left.sourceCode == right.sourceCode && left.targetWord == right.targetWord
-        && left.targetCode == right.targetCode;
-}
-
-// Changes and deletions keep every other row where it is; an insertion or a new date may move a row.
-template<typename T>
-bool applyTo(QList<T> &records, const std::vector<PersistentStore::Change> &changes, LibraryRecords::Rewrites *rewrites)
-{
-    using Kind = PersistentStore::Change::Kind;
-    QHash<ObjectId, const Record *> updated;
-    QSet<ObjectId> deleted;
-    for (const PersistentStore::Change &change : changes) {
-        if (change.entity != &T::table().description())
-            continue;
-        switch (change.kind) {
-        case Kind::Insert:
-            return false;
-        case Kind::Update:
-            updated.insert(change.record.objectId(), &change.record);
-            break;
-        case Kind::Delete:
-            deleted.insert(change.record.objectId());
-            break;
-        }
-    }
-    if (updated.isEmpty() && deleted.isEmpty())
-        return true;
-    const qsizetype removed
-        = deleted.isEmpty() ? 0 : records.removeIf([&](const T &record) { return deleted.contains(record.objectId); });
-    if (removed != deleted.size())
-        return false;
-    if (rewrites && removed > 0)
-        rewrites->keptEveryPlace = false;
-    qsizetype changed = 0;
-    for (T &record : records) {
-        const auto found = updated.constFind(record.objectId);
-        if (found == updated.constEnd())
-            continue;
-        T stored = T::table().read(**found);
-        holdDatesInPlace(stored);
-        if (stored.createdAt != record.createdAt)
-            return false;
-        if (rewrites) {
-            rewrites->objectIds.insert(record.objectId);
-            if (!listsAlike(stored, record))
-                rewrites->keptEveryPlace = false;
-        }
-        record = std::move(stored);
-        ++changed;
-    }
-    return changed == updated.size();
 }
 
 template<typename T>
@@ -210,11 +146,6 @@ LibraryRecords LibraryRecords::fetch(const StoreContext &context, std::optional<
 bool LibraryRecords::holdsEveryRowWithin(int limit) const
 {
     return recentWords.size() < limit && savedWords.size() < limit;
-}
-
-bool LibraryRecords::apply(const std::vector<PersistentStore::Change> &changes, Rewrites *rewrites)
-{
-    return applyTo(recentWords, changes, rewrites) && applyTo(savedWords, changes, rewrites);
 }
 
 bool LibraryRecords::holdRewrites(const std::vector<PersistentStore::Change> &changes)

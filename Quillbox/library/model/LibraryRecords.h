@@ -29,18 +29,6 @@ struct LibraryRecords {
                                        const QList<ObjectId> &savedWordIds);
     // Whether lists fetched with the limit hold every row: neither reached it.
     bool holdsEveryRowWithin(int limit) const;
-    // The rows a write rewrote, and whether every one of them kept its texts, codes, key, id and
-    // date, so that the library lists each translation where and as it did (nothing was deleted).
-    struct Rewrites {
-        QSet<ObjectId> objectIds;
-        bool keptEveryPlace = true;
-    };
-
-    // Brings both lists up to date with one committed write, as a fetch after it would read them;
-    // false when only a fetch can, since a row was inserted, moved in the order or is not listed.
-    // Adds to the rewrites what the write rewrote.
-    bool apply(const std::vector<PersistentStore::Change> &changes, Rewrites *rewrites = nullptr);
-
     // Holds each row the write rewrote as it is now, in place of any version of it held before;
     // false when the write inserted or deleted a row of either entity, which only a fetch follows.
     bool holdRewrites(const std::vector<PersistentStore::Change> &changes);
