@@ -161,7 +161,7 @@ bool Mac_MenuBarPopupWindow::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void Mac_MenuBarPopupWindow::paintEvent(QPaintEvent *)
+void Mac_MenuBarPopupWindow::paintEvent(QPaintEvent *event)
 {
     if (!m_hasShadows)
         return;
@@ -169,10 +169,15 @@ void Mac_MenuBarPopupWindow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor base = Palette::shadowColor().resolve(Appearance::of(this));
     const QRectF shape = contentRect();
-    for (const Shadow &shadow : shadows) {
-        QColor color = base;
-        color.setAlphaF(base.alphaF() * shadow.opacity);
-        DropShadow::paint(painter, shape, cornerRadius, color, shadow.radius, shadow.offset);
+    // Under a clip of several rectangles Qt lays pictures down a row at a time, which costs many
+    // times more than under one: the shadows are drawn rectangle by rectangle of what is repainted.
+    for (const QRect &part : event->region()) {
+        painter.setClipRect(part);
+        for (const Shadow &shadow : shadows) {
+            QColor color = base;
+            color.setAlphaF(base.alphaF() * shadow.opacity);
+            DropShadow::paint(painter, shape, cornerRadius, color, shadow.radius, shadow.offset);
+        }
     }
 }
 

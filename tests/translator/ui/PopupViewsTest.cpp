@@ -30,9 +30,12 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -641,6 +644,43 @@ TEST_F(PopupViewsTest, TheOverlayLayerStacksByZIndexAndOnlyItsOverlaysTakeThePoi
     delete menu;
     delete dropdown;
     EXPECT_FALSE(layer.isVisible());
+}
+
+TEST_F(PopupViewsTest, APartRepaintedShowsWhatTheWholePopupShows)
+{
+    vm().setTranslatedText(pair(QStringLiteral("Hello world"), QStringLiteral("Hallo Welt")));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QImage whole = window->grab().toImage();
+    // Two parts apart, each across the popup's edge and into its shadows: a repaint of several
+    // rectangles, as a change in two controls asks for.
+    const QRect popup = view->geometry();
+    const QRegion parts = QRegion(QRect(popup.bottomLeft() + QPoint(-30, -50), QSize(90, 90)))
+        + QRegion(QRect(popup.topRight() + QPoint(-60, -25), QSize(100, 70)));
+    ASSERT_GT(parts.rectCount(), 1);
+    QImage part(whole.size(), whole.format());
+    part.setDevicePixelRatio(whole.devicePixelRatio());
+    part.fill(Qt::transparent);
+    // Drawn where the parts lie in the whole picture.
+    window->render(&part, parts.boundingRect().topLeft(), parts);
+
+    // The surface's gradient may round a channel apart by one where a repaint starts its rows.
+    const auto apart = [](QRgb a, QRgb b) {
+        return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
+                         std::abs(qAlpha(a) - qAlpha(b))})
+            > 1;
+    };
+    const qreal scale = whole.devicePixelRatio();
+    int differing = 0;
+    for (const QRect &rect : parts) {
+        const QRect pixels(QPoint(qCeil(rect.left() * scale), qCeil(rect.top() * scale)),
+                           QPoint(qFloor((rect.right() + 1) * scale) - 1, qFloor((rect.bottom() + 1) * scale) - 1));
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x)
+                differing += apart(part.pixel(x, y), whole.pixel(x, y));
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels of the repainted parts differ from the whole popup's";
 }
 
 TEST_F(PopupViewsTest, Screenshots)
