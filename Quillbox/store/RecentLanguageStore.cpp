@@ -34,16 +34,24 @@ RecentLanguageStore::RecentLanguageStore(const QString &path, QObject *parent)
     , m_store(path, {&Mac_RecentLanguage::table().description()}, migrations())
     , m_context(m_store)
 {
+    connect(&m_store, &PersistentStore::changed, this, &RecentLanguageStore::changed);
+}
+
+RecentLanguageStore::~RecentLanguageStore() = default;
+
+bool RecentLanguageStore::isUsable() const
+{
+    if (m_usable)
+        return *m_usable;
+    const QString &path = m_store.path();
     QDir().mkpath(QFileInfo(path).path());
     const std::optional<StoreError> error = m_store.open();
     m_usable = !error;
     if (error)
         Logger(QStringLiteral("RecentLanguageStore"))
             .error(QStringLiteral("Unable to open ") + path + QStringLiteral(": ") + error->localizedDescription());
-    connect(&m_store, &PersistentStore::changed, this, &RecentLanguageStore::changed);
+    return *m_usable;
 }
-
-RecentLanguageStore::~RecentLanguageStore() = default;
 
 namespace {
 
@@ -81,14 +89,14 @@ QString RecentLanguageStore::defaultPath()
 
 QList<Mac_RecentLanguage> RecentLanguageStore::all() const
 {
-    if (!m_usable)
+    if (!isUsable())
         return {};
     return m_context.fetch<Mac_RecentLanguage>().objects;
 }
 
 QList<Mac_RecentLanguage> RecentLanguageStore::mostUsed(int limit) const
 {
-    if (!m_usable)
+    if (!isUsable())
         return {};
     return m_context
         .fetch<Mac_RecentLanguage>(FetchRequest().sortedBy(QStringLiteral("weight"), false).limitedTo(limit))
@@ -97,7 +105,7 @@ QList<Mac_RecentLanguage> RecentLanguageStore::mostUsed(int limit) const
 
 void RecentLanguageStore::recordUse(const QString &name, const QString &code)
 {
-    if (!m_usable)
+    if (!isUsable())
         return;
     const QList<Mac_RecentLanguage> found
         = m_context.fetch<Mac_RecentLanguage>(FetchRequest().where(QStringLiteral("code"), code).limitedTo(1)).objects;

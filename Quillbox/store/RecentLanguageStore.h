@@ -7,6 +7,8 @@
 #include <QList>
 #include <QObject>
 
+#include <optional>
+
 namespace quillbox {
 
 // The recently used languages, in a store file of their own that no account change, sign-out
@@ -20,7 +22,8 @@ public:
     // How many languages the dropdowns put at the top.
     static constexpr int dropdownCount = 4;
 
-    // A store that cannot be opened reads as empty and keeps nothing.
+    // The file is opened when first read or written; a store that cannot be opened reads as empty
+    // and keeps nothing.
     explicit RecentLanguageStore(const QString &path, QObject *parent = nullptr);
     ~RecentLanguageStore() override;
 
@@ -45,9 +48,13 @@ Q_SIGNALS:
     void changed();
 
 private:
-    PersistentStore m_store;
+    // Opens the file at the first call and tells whether it could be opened.
+    bool isUsable() const;
+
+    // Opened by the first read as by the first write.
+    mutable PersistentStore m_store;
     StoreContext m_context;
-    bool m_usable;
+    mutable std::optional<bool> m_usable;
 };
 
 } // namespace quillbox

@@ -29,7 +29,13 @@ bool isShowable(const RecentWord &word)
 
 RecentWordController::RecentWordController(StoreContext &context)
     : m_logger(QStringLiteral("RecentWordController"))
-    , m_context(context)
+    , m_context(&context)
+{
+}
+
+RecentWordController::RecentWordController()
+    : m_logger(QStringLiteral("RecentWordController"))
+    , m_context(nullptr)
 {
 }
 
@@ -37,7 +43,7 @@ RecentWordController::~RecentWordController() = default;
 
 RecentWordController &RecentWordController::shared()
 {
-    static RecentWordController *const controller = new RecentWordController(CoreDataController::viewContext());
+    static RecentWordController *const controller = new RecentWordController;
     return *controller;
 }
 
@@ -48,7 +54,7 @@ const Logger &RecentWordController::logger() const
 
 StoreContext &RecentWordController::context() const
 {
-    return m_context;
+    return m_context ? *m_context : CoreDataController::viewContext();
 }
 
 QCoro::Task<> RecentWordController::addRecentTranslation(TranslatedText text)
@@ -62,8 +68,8 @@ QCoro::Task<> RecentWordController::addRecentTranslation(TranslatedText text)
     word.sourceCode = text.source.languageCode();
     word.targetWord = target;
     word.targetCode = text.target.languageCode();
-    m_context.insert(word);
-    save(word, m_context);
+    context().insert(word);
+    save(word, context());
 }
 
 void RecentWordController::save(const RecentWord &word, StoreContext &context)
@@ -133,11 +139,11 @@ QCoro::Task<> RecentWordController::syncRecentWordsWithCloud()
     for (const QList<CloudRecentWord> *list : {&fetch->legacy, &fetch->history}) {
         for (const CloudRecentWord &record : *list) {
             if (record.id)
-                upsertLocalRecentWord(*record.id, m_context, record, m_logger);
+                upsertLocalRecentWord(*record.id, context(), record, m_logger);
         }
     }
     deleteLocalRecentWordsMissingFromCloud(
-        m_context, RecentWordCloudRepository::historyKeySet(fetch->history, fetch->legacy), m_logger);
+        context(), RecentWordCloudRepository::historyKeySet(fetch->history, fetch->legacy), m_logger);
 
     if (!fetch->migrationDue)
         co_return;

@@ -60,10 +60,14 @@ public:
                                                        const Logger &logger);
 
 private:
+    // The shared controller.
+    RecentWordController();
+
     void logSyncFailure(const QString &fullDescription) const;
 
     Logger m_logger;
-    StoreContext &m_context;
+    // None for the shared controller: the view context, which opens the store when first used.
+    StoreContext *m_context;
 };
 
 } // namespace quillbox

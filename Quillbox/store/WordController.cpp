@@ -145,13 +145,18 @@ void deleteLocalWordsMissingFromCloud(StoreContext &context, const QSet<QString>
 
 WordController::WordController(StoreContext &context, QObject *parent)
     : QObject(parent)
-    , m_context(context)
+    , m_context(&context)
+{
+}
+
+WordController::WordController()
+    : m_context(nullptr)
 {
 }
 
 WordController &WordController::shared()
 {
-    static WordController *const controller = new WordController(CoreDataController::viewContext());
+    static WordController *const controller = new WordController;
     return *controller;
 }
 
@@ -162,7 +167,7 @@ const Logger &WordController::logger() const
 
 StoreContext &WordController::context() const
 {
-    return m_context;
+    return m_context ? *m_context : CoreDataController::viewContext();
 }
 
 bool WordController::isSyncing() const
@@ -174,7 +179,7 @@ bool WordController::saveWord(const TranslatedText &text, const std::optional<Wo
                               const QList<MsftAlternative> &alternatives, const QList<QString> &tags)
 {
     Word word;
-    m_context.insert(word);
+    context().insert(word);
     word.sourceWord = text.source.text();
     word.sourceCode = text.source.languageCode();
     word.targetWord = text.target.text();
@@ -182,19 +187,19 @@ bool WordController::saveWord(const TranslatedText &text, const std::optional<Wo
     word.wordAnalysisJSON = analysis ? encodeWordAnalysisJSON(*analysis) : std::nullopt;
     word.alternativesJSON = encodeAlternativesJSON(alternatives);
     word.userTagsJSON = UserTagsJSON::encode(tags);
-    m_context.update(word);
-    return saveAndSendToCloud(m_context, word);
+    context().update(word);
+    return saveAndSendToCloud(context(), word);
 }
 
 void WordController::updateWordDetails(const TranslatedText &text, const std::optional<WordAnalysis> &analysis,
                                        const std::optional<QList<MsftAlternative>> &alternatives)
 {
-    applyWordDetails(m_context, text.key(), analysis, alternatives);
+    applyWordDetails(context(), text.key(), analysis, alternatives);
 }
 
 std::optional<Word> WordController::fetchWord(const QString &attribute, const QVariant &value)
 {
-    const QList<Word> words = fetchObjects<Word>(m_context, FetchRequest().where(attribute, value), m_logger);
+    const QList<Word> words = fetchObjects<Word>(context(), FetchRequest().where(attribute, value), m_logger);
     if (words.isEmpty())
         return std::nullopt;
     return words.first();
@@ -274,7 +279,7 @@ QCoro::Task<> WordController::syncWordsWithCloud()
         int copied = 0;
         for (const QList<CloudWord> *list : {&fetch->legacy, &fetch->library}) {
             for (const CloudWord &word : *list) {
-                upsertLocalWordFromCloud(word, m_context, UserTagsJSON::encode(word.userTags), m_logger);
+                upsertLocalWordFromCloud(word, context(), UserTagsJSON::encode(word.userTags), m_logger);
                 if (++copied % wordsPerTurn == 0) {
                     co_await NextEventLoopTurn();
                     if (!self)
@@ -282,7 +287,7 @@ QCoro::Task<> WordController::syncWordsWithCloud()
                 }
             }
         }
-        deleteLocalWordsMissingFromCloud(m_context, WordCloudRepository::libraryKeySet(fetch->library, fetch->legacy),
+        deleteLocalWordsMissingFromCloud(context(), WordCloudRepository::libraryKeySet(fetch->library, fetch->legacy),
                                          m_logger);
         if (fetch->migrationDue) {
             co_await WordCloudRepository::markLibraryMigrated(fetch->uid);

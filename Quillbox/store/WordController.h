@@ -77,8 +77,12 @@ public:
     }
 
 private:
+    // The shared controller.
+    WordController();
+
     Logger m_logger{QStringLiteral("WordController")};
-    StoreContext &m_context;
+    // None for the shared controller: the view context, which opens the store when first used.
+    StoreContext *m_context;
     bool m_isSyncing = false;
 };
 

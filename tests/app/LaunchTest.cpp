@@ -103,11 +103,12 @@ TEST(Launch, ThePopupOpensWithoutTheLibrariesOfLaterWork)
     ASSERT_TRUE(quillbox::test::spinUntil([&] { return quillbox::test::popupIsMapped(running.processId()); }));
 
     // The keychain is first asked for at a sign-in, or at a start with a kept session; the network
-    // at the first request.
+    // at the first request; a store (and with it Qt's SQLite driver) when its data is first read.
     const QStringList mapped = quillbox::test::mappedLibraries(running.processId());
-    for (const QString &deferred : {QStringLiteral("libsecret-1.so"), QStringLiteral("libquillbox-secret-service.so"),
-                                    QStringLiteral("libQt6Network.so"), QStringLiteral("libquillbox-network.so"),
-                                    QStringLiteral("libgssapi_krb5.so"), QStringLiteral("libproxy.so")}) {
+    for (const QString &deferred :
+         {QStringLiteral("libsecret-1.so"), QStringLiteral("libquillbox-secret-service.so"),
+          QStringLiteral("libQt6Network.so"), QStringLiteral("libquillbox-network.so"),
+          QStringLiteral("libgssapi_krb5.so"), QStringLiteral("libproxy.so"), QStringLiteral("libqsqlite.so")}) {
         EXPECT_FALSE(std::any_of(mapped.begin(), mapped.end(), [&](const QString &name) {
             return name.startsWith(deferred);
         })) << deferred.toStdString();

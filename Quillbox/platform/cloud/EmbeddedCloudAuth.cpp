@@ -6,6 +6,7 @@
 #include "Quillbox/platform/keychain/Keychain.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -392,6 +393,9 @@ void EmbeddedCloudAuth::setCurrentUser(const std::optional<CloudUser> &user)
 
 void EmbeddedCloudAuth::restoreSession()
 {
+    // Without its file nobody has signed in here yet; the first sign-in makes it.
+    if (!QFileInfo::exists(m_file.path()))
+        return;
     QSqlQuery query(database());
     if (!query.exec(QStringLiteral("SELECT uid FROM session WHERE id = 1")))
         fail(QStringLiteral("be read"), query.lastError().text());

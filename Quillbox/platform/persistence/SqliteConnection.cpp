@@ -40,6 +40,11 @@ SqliteConnection::~SqliteConnection()
     }
 }
 
+const QString &SqliteConnection::path() const
+{
+    return m_path;
+}
+
 bool SqliteConnection::isOpen() const
 {
     return m_database.isValid() && m_database.isOpen();

@@ -26,6 +26,7 @@ public:
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;
 
+    const QString &path() const;
     bool isOpen() const;
     // Creates the folder and the file when missing; nothing to do while it is open.
     std::optional<Failure> open();

@@ -99,7 +99,6 @@ Mac_MainViewModel::Mac_MainViewModel(WordController &wordController, RecentWordC
     , m_wordController(&wordController)
     , m_recentWordController(&recentWordController)
 {
-    loadRecentTranslations();
 }
 
 // The task handles cancel their tasks, which then find the view model gone; so does bookkeeping that
@@ -178,7 +177,9 @@ void Mac_MainViewModel::setAlternatives(const QList<MsftAlternative> &alternativ
 
 QList<Mac_MainViewModel::RecentTranslation> Mac_MainViewModel::recentTranslations() const
 {
-    return m_recentTranslations;
+    if (!m_recentTranslations)
+        m_recentTranslations = storedRecentTranslations();
+    return *m_recentTranslations;
 }
 
 void Mac_MainViewModel::setRecentTranslations(const QList<RecentTranslation> &recentTranslations)
@@ -440,12 +441,17 @@ QCoro::Task<> Mac_MainViewModel::saveRecentTranslation()
 
 void Mac_MainViewModel::loadRecentTranslations()
 {
+    setRecentTranslations(storedRecentTranslations());
+}
+
+QList<Mac_MainViewModel::RecentTranslation> Mac_MainViewModel::storedRecentTranslations() const
+{
     const QDateTime now = Scheduler::shared().now();
     QList<RecentTranslation> entries;
     for (const RecentWord &word : RecentWordController::newestRecentWords(CoreDataController::shared().cacheContext(),
                                                                           m_wordController->logger()))
         entries.append(RecentTranslation::fromRecentWord(word, now));
-    setRecentTranslations(entries);
+    return entries;
 }
 
 QCoro::Task<> Mac_MainViewModel::fetchAlternatives()

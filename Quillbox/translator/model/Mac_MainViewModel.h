@@ -88,7 +88,8 @@ public:
 
     // Over WordController::shared() and RecentWordController::shared().
     explicit Mac_MainViewModel(QObject *parent = nullptr);
-    // Reads the remembered languages and loads the recent translations.
+    // Reads the remembered languages; the recent translations are read from the store when first
+    // asked for, so the popup opens without it.
     Mac_MainViewModel(WordController &wordController, RecentWordController &recentWordController,
                       QObject *parent = nullptr);
     ~Mac_MainViewModel() override;
@@ -183,6 +184,8 @@ private:
     void recordRecentLanguages();
     QCoro::Task<> saveRecentTranslation();
     void loadRecentTranslations();
+    // The newest recent translations of the store; a failed fetch is logged and gives none.
+    QList<RecentTranslation> storedRecentTranslations() const;
     QCoro::Task<> fetchAlternatives();
     void applyAlternatives(const TranslatedText &pair, const WordService::Lookup &lookup);
     void refreshSavedState();
@@ -194,7 +197,8 @@ private:
     QString m_translateError;
     bool m_isWordExists = false;
     QList<MsftAlternative> m_alternatives;
-    QList<RecentTranslation> m_recentTranslations;
+    // None until first read or loaded.
+    mutable std::optional<QList<RecentTranslation>> m_recentTranslations;
     bool m_showImprovePanel = false;
     bool m_showHowWeUsePanel = false;
     QList<Mac_HowWeUseMessage> m_howWeUseMessages;

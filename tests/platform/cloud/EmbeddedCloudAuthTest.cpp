@@ -71,6 +71,16 @@ TEST_F(EmbeddedCloudAuthTest, AnonymousSignInIsKeptAcrossARestartUntilSignOut)
     EXPECT_FALSE(auth->currentUser());
 }
 
+TEST_F(EmbeddedCloudAuthTest, ALaunchWhereNobodyHasSignedInMakesNoAccountFileUntilTheFirstSignIn)
+{
+    EXPECT_FALSE(auth->currentUser());
+    EXPECT_FALSE(QFile::exists(databasePath));
+
+    const CloudUser user = QCoro::waitFor(auth->signInAnonymously());
+    EXPECT_TRUE(QFile::exists(databasePath));
+    EXPECT_EQ(launch()->currentUser(), std::optional(user));
+}
+
 TEST_F(EmbeddedCloudAuthTest, CustomTokenSignsInANewAccountThenTheExistingOne)
 {
     const QString token = auth->issueCustomToken(QStringLiteral("user-42"), 10min, QStringLiteral("ada@example.com"));

@@ -615,6 +615,22 @@ TEST_F(Mac_MainViewModelTest, ReopeningARecentTranslationOrEditingThePairTransla
     EXPECT_EQ(counters.first().count, 1);
 }
 
+TEST_F(Mac_MainViewModelTest, TheRecentTranslationsAreReadFromTheStoreWhenFirstAskedFor)
+{
+    // A translation of an earlier launch, whose store is closed as a launch begins.
+    QCoro::waitFor(RecentWordController::shared().addRecentTranslation(pair("Good night", "Bonne nuit", "fr")));
+    ASSERT_TRUE(CoreDataController::resetForTesting());
+
+    const auto viewModel = makeViewModel();
+    EXPECT_FALSE(CoreDataController::resetForTesting()) << "the popup's view model opened the local store";
+
+    const QList<Mac_MainViewModel::RecentTranslation> recent = viewModel->recentTranslations();
+    ASSERT_EQ(recent.size(), 1);
+    EXPECT_EQ(recent.first().sourceText, QStringLiteral("Good night"));
+    EXPECT_EQ(recent.first().targetText, QStringLiteral("Bonne nuit"));
+    EXPECT_EQ(recent.first().targetCode, QStringLiteral("fr"));
+}
+
 TEST_F(Mac_MainViewModelTest, AReopenedRecentTranslationShowsItsTextsAndCodesAndClearsErrorAndProgress)
 {
     const auto viewModel = makeViewModel();
