@@ -308,10 +308,15 @@ void Mac_LanguageSelectorRow::refresh()
 {
     const TranslatedText text = m_viewModel.translatedText();
     m_sourcePill->setLabel(pillLabel(text.source.languageCode()));
-    m_sourcePill->setButtonStyle(Mac_LanguagePillButtonStyle(m_showSourceDropdown));
+    // This runs at every piece of a streamed answer: a style set again lays the row out and paints
+    // its control again, so it is set only when its flag changes.
+    if (m_sourcePill->buttonStyle().isOn() != m_showSourceDropdown)
+        m_sourcePill->setButtonStyle(Mac_LanguagePillButtonStyle(m_showSourceDropdown));
     m_targetPill->setLabel(pillLabel(text.target.languageCode()));
-    m_targetPill->setButtonStyle(Mac_LanguagePillButtonStyle(m_showTargetDropdown));
-    m_appMenuButton->setButtonStyle(Mac_AppMenuButtonStyle(m_showAppMenu));
+    if (m_targetPill->buttonStyle().isOn() != m_showTargetDropdown)
+        m_targetPill->setButtonStyle(Mac_LanguagePillButtonStyle(m_showTargetDropdown));
+    if (m_appMenuButton->buttonStyle().isOn() != m_showAppMenu)
+        m_appMenuButton->setButtonStyle(Mac_AppMenuButtonStyle(m_showAppMenu));
     // A detected source is never swapped into the target.
     const bool canSwap = text.source.languageCode().has_value();
     m_swapButton->setVisible(canSwap);

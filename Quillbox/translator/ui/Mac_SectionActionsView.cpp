@@ -72,8 +72,13 @@ void Mac_SectionActionsView::refresh()
     const bool hasText = !m_viewModel.translatedText().source.text().isEmpty();
     m_improvePill->setEnabled(hasText);
     m_explainPill->setEnabled(hasText);
-    m_improvePill->setButtonStyle(Mac_ToolPillButtonStyle(Mac_ToolPillTone::improve, m_viewModel.showImprovePanel()));
-    m_explainPill->setButtonStyle(Mac_ToolPillButtonStyle(Mac_ToolPillTone::explain, m_viewModel.showHowWeUsePanel()));
+    // As the answer streams in, only a changed flag lays the pills out and paints them again.
+    if (m_improvePill->buttonStyle().isOn() != m_viewModel.showImprovePanel())
+        m_improvePill->setButtonStyle(
+            Mac_ToolPillButtonStyle(Mac_ToolPillTone::improve, m_viewModel.showImprovePanel()));
+    if (m_explainPill->buttonStyle().isOn() != m_viewModel.showHowWeUsePanel())
+        m_explainPill->setButtonStyle(
+            Mac_ToolPillButtonStyle(Mac_ToolPillTone::explain, m_viewModel.showHowWeUsePanel()));
 }
 
 void Mac_SectionActionsView::toggleImprovePanel()

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
@@ -681,6 +682,44 @@ TEST_F(PopupViewsTest, APartRepaintedShowsWhatTheWholePopupShows)
         }
     }
     EXPECT_EQ(differing, 0) << "pixels of the repainted parts differ from the whole popup's";
+}
+
+TEST_F(PopupViewsTest, AGrowingTranslationRepaintsNoControlAboveIt)
+{
+    vm().setTranslatedText(pair(QStringLiteral("Hello world"), QStringLiteral("Hallo")));
+    vm().setIsTranslateInProgress(true);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QSize laidOut;
+    ASSERT_TRUE(spinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return std::exchange(laidOut, window->size()) == window->size();
+    }));
+    window->repaint();
+
+    // Counts the paints of the controls above the translation, and whether the translation has painted.
+    struct Paints : QObject {
+        QHash<QObject *, int> counts;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++counts[watched];
+            return false;
+        }
+    } paints;
+    Mac_SectionActionsView *actions = card().findChild<Mac_SectionActionsView *>();
+    ASSERT_NE(actions, nullptr);
+    const QList<QWidget *> above{row().sourcePill(), row().targetPill(), row().appMenuButton(), actions->improvePill(),
+                                 actions->explainPill()};
+    for (QWidget *control : above)
+        control->installEventFilter(&paints);
+    QWidget *translation = results().translationLabel();
+    translation->installEventFilter(&paints);
+
+    vm().setTranslatedText(pair(QStringLiteral("Hello world"), QStringLiteral("Hallo Welt")));
+    ASSERT_TRUE(spinUntil([&] { return paints.counts.value(translation) > 0; }));
+    for (QWidget *control : above)
+        EXPECT_EQ(paints.counts.value(control), 0) << control->accessibleName().toStdString() << " was painted again";
 }
 
 TEST_F(PopupViewsTest, Screenshots)
