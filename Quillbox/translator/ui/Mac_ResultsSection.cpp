@@ -288,19 +288,15 @@ void Mac_ResultsSection::toggleSaved()
         m_viewModel.saveToLibrary();
 }
 
-void Mac_ResultsSection::fadeTranslation(qreal to, std::function<void()> then)
+void Mac_ResultsSection::fadeTranslation(qreal to)
 {
     m_translationOpacity->setEnabled(true);
     auto *animation = new QPropertyAnimation(m_translationOpacity, "opacity", this);
     animation->setDuration(fadeMilliseconds);
     animation->setEasingCurve(to < 1 ? QEasingCurve::InQuad : QEasingCurve::OutQuad);
     animation->setEndValue(to);
-    connect(animation, &QPropertyAnimation::finished, this, [this, to, then = std::move(then)] {
-        if (to >= 1)
-            m_translationOpacity->setEnabled(false);
-        if (then)
-            then();
-    });
+    if (to >= 1)
+        connect(animation, &QPropertyAnimation::finished, this, [this] { m_translationOpacity->setEnabled(false); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -308,7 +304,7 @@ void Mac_ResultsSection::applyAlternative(const QString &text)
 {
     if (text == m_viewModel.translatedText().target.text())
         return;
-    fadeTranslation(0, {});
+    fadeTranslation(0);
     Scheduler::shared().schedule(std::chrono::milliseconds(fadeMilliseconds),
                                  [self = QPointer<Mac_ResultsSection>(this), text] {
                                      if (!self)
@@ -316,7 +312,7 @@ void Mac_ResultsSection::applyAlternative(const QString &text)
                                      TranslatedText pair = self->m_viewModel.translatedText();
                                      pair.target.setText(text);
                                      self->m_viewModel.setTranslatedText(pair);
-                                     self->fadeTranslation(1, {});
+                                     self->fadeTranslation(1);
                                  });
 }
 

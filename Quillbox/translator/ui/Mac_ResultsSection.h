@@ -65,7 +65,7 @@ private:
     QWidget *makeErrorState();
     QWidget *makeEmptyState();
     void applyColors();
-    void fadeTranslation(qreal to, std::function<void()> then);
+    void fadeTranslation(qreal to);
 
     Mac_MainViewModel &m_viewModel;
     SpeechSynthesizer &m_speechSynthesizer;
