@@ -126,9 +126,14 @@ void DropShadow::paint(QPainter &painter, const QRectF &shapeRect, qreal cornerR
     const qreal xPerPixel = target.width() / pixels.width(), yPerPixel = target.height() / pixels.height();
     for (const Span &row : spans(small.height(), pixels.height(), corner)) {
         for (const Span &column : spans(small.width(), pixels.width(), corner)) {
-            painter.drawImage(QRectF(target.x() + column.to * xPerPixel, target.y() + row.to * yPerPixel,
-                                     column.stretchedLength * xPerPixel, row.stretchedLength * yPerPixel),
-                              mask, QRectF(column.from, row.from, column.length, row.length));
+            const QRectF piece(target.x() + column.to * xPerPixel, target.y() + row.to * yPerPixel,
+                               column.stretchedLength * xPerPixel, row.stretchedLength * yPerPixel);
+            // The middle lies past the blur's reach inside the shape: one pixel of the plain colour,
+            // which a fill lays down as it is, without stretching a picture pixel by pixel.
+            if (row.from == corner && column.from == corner)
+                painter.fillRect(piece, color);
+            else
+                painter.drawImage(piece, mask, QRectF(column.from, row.from, column.length, row.length));
         }
     }
 }
