@@ -14,15 +14,19 @@
 #include "Quillbox/translator/model/Mac_MainViewModel.h"
 #include "Quillbox/translator/ui/TranslationLabel.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <chrono>
+#include <utility>
 
 namespace quillbox {
 
@@ -97,7 +101,11 @@ Mac_ResultsSection::Mac_ResultsSection(Mac_MainViewModel &viewModel, SpeechSynth
     refresh();
 }
 
-Mac_ResultsSection::~Mac_ResultsSection() = default;
+Mac_ResultsSection::~Mac_ResultsSection()
+{
+    // A paint held for the loader is handed back, or the popup would not paint again.
+    releaseLoaderPaint();
+}
 
 QWidget *Mac_ResultsSection::makeResultCard()
 {
@@ -229,7 +237,10 @@ Mac_ResultsSection::Content Mac_ResultsSection::chooseContent(const Mac_MainView
 
 void Mac_ResultsSection::refresh()
 {
+    const Content before = m_content;
     m_content = chooseContent(m_viewModel);
+    if (m_content == Content::loader && before != Content::loader && isVisible())
+        holdLoaderPaint();
     const std::pair<Content, QWidget *> pages[] = {{Content::none, m_none},
                                                    {Content::loader, m_loaderPage},
                                                    {Content::resultCard, m_resultCard},
@@ -267,6 +278,43 @@ void Mac_ResultsSection::refresh()
             .opacity(0.72);
     m_bookmarkButton->setLabel(bookmark);
     m_bookmarkButton->setAccessibleName(m_viewModel.isWordExists() ? tr("Remove from library") : tr("Save to library"));
+    if (m_content != Content::loader)
+        releaseLoaderPaint();
+}
+
+// A loader that an answer replaces within a display frame would never be seen: the area is laid out
+// and read by a screen reader at once, but the popup paints it only once it has stood for a frame, so
+// a fast answer is painted once instead of twice.
+void Mac_ResultsSection::holdLoaderPaint()
+{
+    releaseLoaderPaint();
+    const qreal refreshRate = screen() ? screen()->refreshRate() : 0;
+    const auto frame = std::chrono::milliseconds(qCeil(1000 / (refreshRate > 0 ? refreshRate : 60)));
+    window()->installEventFilter(this);
+    m_loaderPaint = Scheduler::shared().schedule(frame, [self = QPointer<Mac_ResultsSection>(this)] {
+        if (self)
+            self->releaseLoaderPaint();
+    });
+}
+
+void Mac_ResultsSection::releaseLoaderPaint()
+{
+    if (m_loaderPaint == 0)
+        return;
+    Scheduler::shared().cancel(std::exchange(m_loaderPaint, 0));
+    window()->removeEventFilter(this);
+    // The popup asks for one paint at a time: the one held is asked for again.
+    if (std::exchange(m_heldPaint, false))
+        QCoreApplication::postEvent(window(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+}
+
+bool Mac_ResultsSection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_loaderPaint != 0 && watched == window() && event->type() == QEvent::UpdateRequest) {
+        m_heldPaint = true;
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Mac_ResultsSection::copyTranslation()

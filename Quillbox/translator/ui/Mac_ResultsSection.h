@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quillbox/platform/concurrency/Scheduler.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -59,6 +61,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeResultCard();
@@ -66,11 +69,16 @@ private:
     QWidget *makeEmptyState();
     void applyColors();
     void fadeTranslation(qreal to);
+    void holdLoaderPaint();
+    void releaseLoaderPaint();
 
     Mac_MainViewModel &m_viewModel;
     SpeechSynthesizer &m_speechSynthesizer;
     std::function<bool()> m_hasCurrentUser;
     Content m_content = Content::none;
+    // While set, the loader has not stood for a frame yet and the popup holds its next paint.
+    Scheduler::TimerId m_loaderPaint = 0;
+    bool m_heldPaint = false;
     QWidget *m_none;
     BXTranslatingLoader *m_loader;
     QWidget *m_loaderPage;

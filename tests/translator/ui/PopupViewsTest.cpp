@@ -1,5 +1,6 @@
 #include "Quillbox/app/Mac_MenuBarPopupWindow.h"
 #include "Quillbox/design/Appearance.h"
+#include "Quillbox/design/BXTranslatingLoader.h"
 #include "Quillbox/design/StyledButton.h"
 #include "Quillbox/platform/defaults/UserDefaults.h"
 #include "Quillbox/platform/pasteboard/Pasteboard.h"
@@ -181,6 +182,17 @@ private:
     QList<QWidget *> m_pages;
 };
 
+// Counts the paints of the widgets it filters the events of.
+struct PaintCounts : QObject {
+    QHash<QObject *, int> counts;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++counts[watched];
+        return false;
+    }
+};
+
 TEST_F(PopupViewsTest, APageIsShownOnlyOnceThePageBeforeItIsHidden)
 {
     // Showing a page lays out the whole popup at once: the one it replaces must be out of it by then.
@@ -211,6 +223,48 @@ TEST_F(PopupViewsTest, APageIsShownOnlyOnceThePageBeforeItIsHidden)
         ASSERT_EQ(results().content(), c.expected);
         EXPECT_GE(pages.shown, 1);
         EXPECT_EQ(pages.overlaps, 0);
+    }
+}
+
+TEST_F(PopupViewsTest, TheLoaderIsPaintedOnlyOnceItHasStoodForAFrame)
+{
+    // An answer that replaces the loader within a display frame is painted alone; one that takes
+    // longer finds the loader painted first.
+    struct Case {
+        const char *name;
+        std::chrono::milliseconds answerAfter;
+        bool loaderPainted;
+    };
+    const Case cases[] = {
+        {"an answer within the frame", 0ms, false},
+        {"an answer after the frame", 100ms, true},
+    };
+    ManualClock clock;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QWidget *loader = results().findChild<BXTranslatingLoader *>();
+    ASSERT_NE(loader, nullptr);
+    QWidget *translation = results().translationLabel();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vm().setIsTranslateInProgress(false);
+        vm().setTranslatedText(pair(QStringLiteral("Hello world"), QStringLiteral("Hallo")));
+        ASSERT_TRUE(spinUntil([&] { return translation->isVisible(); }));
+        QCoreApplication::sendPostedEvents(window.get(), QEvent::UpdateRequest);
+
+        PaintCounts paints;
+        loader->installEventFilter(&paints);
+        translation->installEventFilter(&paints);
+        vm().setIsTranslateInProgress(true);
+        vm().setTranslatedText(pair(QStringLiteral("Hello world"), QString()));
+        ASSERT_EQ(results().content(), Content::loader);
+        // Whatever the popup asks to paint now is painted, before and after the answer's wait.
+        QCoreApplication::sendPostedEvents(window.get(), QEvent::UpdateRequest);
+        clock.advance(c.answerAfter);
+        QCoreApplication::sendPostedEvents(window.get(), QEvent::UpdateRequest);
+        vm().setTranslatedText(pair(QStringLiteral("Hello world"), QStringLiteral("Hallo Welt")));
+        ASSERT_TRUE(spinUntil([&] { return paints.counts.value(translation) > 0; }));
+        EXPECT_EQ(paints.counts.value(loader) > 0, c.loaderPainted);
     }
 }
 
@@ -698,15 +752,7 @@ TEST_F(PopupViewsTest, AGrowingTranslationRepaintsNoControlAboveIt)
     window->repaint();
 
     // Counts the paints of the controls above the translation, and whether the translation has painted.
-    struct Paints : QObject {
-        QHash<QObject *, int> counts;
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                ++counts[watched];
-            return false;
-        }
-    } paints;
+    PaintCounts paints;
     Mac_SectionActionsView *actions = card().findChild<Mac_SectionActionsView *>();
     ASSERT_NE(actions, nullptr);
     const QList<QWidget *> above{row().sourcePill(), row().targetPill(), row().appMenuButton(), actions->improvePill(),
