@@ -29,13 +29,18 @@ QCoro::Task<WordService::Lookup> WordService::lookupAlternatives(TranslatedText 
     const QString source = trimmedWhiteSpaceAndLineBreaks(text.source.text());
     const std::optional<QString> targetCode = text.target.languageCode();
     Lookup outcome;
+    bool answeredLater = false;
     if (qualifies(source, targetCode)) {
         auto running = m_lookup.lookup(source, *targetCode, text.source.languageCode());
+        answeredLater = !running.isReady();
         MsftDictionaryLookup::Result result = co_await running;
         outcome = {std::move(result.alternatives), !result.answered};
     }
     // A lookup without a request, or one that ends at once, still reaches the caller on a fresh stack.
-    co_await NextEventLoopTurn();
+    // One that was answered later is on one already, and goes on without waiting for a turn that may
+    // never come once the program ends.
+    if (!answeredLater)
+        co_await NextEventLoopTurn();
     co_return outcome;
 }
 

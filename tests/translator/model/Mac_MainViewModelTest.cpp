@@ -140,6 +140,9 @@ protected:
     }
     ~Mac_MainViewModelTest() override
     {
+        // A dictionary lookup hands its alternatives over at a later turn of the event loop; that turn
+        // is delivered here, so no case ends with a lookup waiting on a turn that never comes.
+        QCoreApplication::sendPostedEvents();
         CloudAuth::setShared(nullptr);
         // The local store is the process's: the next case starts with none of this one's words.
         CoreDataController::wipeUserScopedData();
