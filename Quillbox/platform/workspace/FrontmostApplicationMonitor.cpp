@@ -3,6 +3,8 @@
 #include "Quillbox/platform/workspace/ApplicationIdResolver.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
+#include <QScopedValueRollback>
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -65,6 +67,7 @@ FrontmostApplicationMonitor::FrontmostApplicationMonitor()
     m_activePid = windowPid(active.value_or(0));
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &FrontmostApplicationMonitor::readEvents);
+    readQueuedEventsLater();
 }
 
 FrontmostApplicationMonitor::~FrontmostApplicationMonitor()
@@ -75,6 +78,8 @@ FrontmostApplicationMonitor::~FrontmostApplicationMonitor()
 
 void FrontmostApplicationMonitor::readEvents()
 {
+    m_readPosted = false;
+    const QScopedValueRollback reading(m_reading, true);
     // The replies read while events are handled (here and by the listeners) can take further events off
     // the socket, which the notifier then never reports: handling goes on until none is left.
     while (xcb_generic_event_t *first = xcb_poll_for_event(m_connection)) {
@@ -108,6 +113,18 @@ void FrontmostApplicationMonitor::readEvents()
     }
     if (xcb_connection_has_error(m_connection))
         m_notifier->setEnabled(false);
+}
+
+void FrontmostApplicationMonitor::readQueuedEventsLater()
+{
+    // A reply waited for outside readEvents takes the events the server sent before it off the socket
+    // too, into the connection's queue, where the notifier never sees them. They are read at the next
+    // turn of the event loop; else a move or a change of the active window would go unheard until
+    // another event came.
+    if (m_reading || m_readPosted)
+        return;
+    m_readPosted = true;
+    QMetaObject::invokeMethod(this, &FrontmostApplicationMonitor::readEvents, Qt::QueuedConnection);
 }
 
 void FrontmostApplicationMonitor::followActiveWindow(std::optional<quint32> window)
@@ -162,6 +179,7 @@ std::optional<QRect> FrontmostApplicationMonitor::windowFrame(quint32 window)
     const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, geometryCookie, nullptr));
     const Reply<xcb_translate_coordinates_reply_t> place(
         xcb_translate_coordinates_reply(m_connection, placeCookie, nullptr));
+    readQueuedEventsLater();
     if (!geometry || !place)
         return std::nullopt;
     return QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
@@ -203,6 +221,7 @@ QList<quint32> FrontmostApplicationMonitor::windowList(quint32 window, quint32 p
     constexpr quint32 maximumItems = 4096;
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, maximumItems), nullptr));
+    readQueuedEventsLater();
     QList<quint32> items;
     if (!reply || reply->format != 32)
         return items;
@@ -229,6 +248,7 @@ std::optional<quint32> FrontmostApplicationMonitor::activeWindow()
         return std::nullopt;
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         m_connection, xcb_get_property(m_connection, 0, m_root, m_activeAtom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    readQueuedEventsLater();
     if (!reply || xcb_get_property_value_length(reply.get()) < 4)
         return std::nullopt;
     const quint32 window = *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
@@ -241,6 +261,7 @@ std::optional<qint64> FrontmostApplicationMonitor::windowPid(quint32 window)
         return std::nullopt;
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         m_connection, xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    readQueuedEventsLater();
     if (!reply || xcb_get_property_value_length(reply.get()) < 4)
         return std::nullopt;
     const quint32 pid = *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
@@ -251,6 +272,7 @@ QString FrontmostApplicationMonitor::windowClass(quint32 window)
 {
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         m_connection, xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
+    readQueuedEventsLater();
     if (!reply)
         return {};
     // "instance\0class\0"

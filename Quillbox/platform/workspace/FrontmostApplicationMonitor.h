@@ -71,6 +71,8 @@ Q_SIGNALS:
 private:
     FrontmostApplicationMonitor();
     void readEvents();
+    // After a reply was waited for: the events it took off the socket are read at the next turn.
+    void readQueuedEventsLater();
     // Hears the configure events of this window from now on, and no longer those of the one before.
     void followActiveWindow(std::optional<quint32> window);
     std::optional<quint32> activeWindow();
@@ -91,6 +93,8 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     std::optional<qint64> m_activePid;
     quint32 m_followedWindow = 0;
+    bool m_reading = false;
+    bool m_readPosted = false;
 };
 
 } // namespace quillbox
