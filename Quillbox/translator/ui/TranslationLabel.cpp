@@ -84,12 +84,8 @@ QPointF TranslationLabel::origin() const
 
 void TranslationLabel::forgetLayout() const
 {
-    m_paragraphs.clear();
-    m_laidOutText.clear();
-    m_laidOutWidth = -1;
-    m_measuredText.clear();
-    m_measuredUpTo = 0;
-    m_widestWord = m_widestParagraph = m_paragraphSoFar = 0;
+    m_shown = {};
+    m_measured = {};
 }
 
 void TranslationLabel::layOutParagraph(Paragraph &paragraph, qsizetype end, qreal top, qreal textWidth) const
@@ -113,124 +109,132 @@ void TranslationLabel::layOutParagraph(Paragraph &paragraph, qsizetype end, qrea
     paragraph.layout->endLayout();
     paragraph.top = top;
     paragraph.height = height;
+    paragraph.firstLineHeight = paragraph.layout->lineAt(0).height();
+    // What its runs between breaks measure, as the layout found them.
+    paragraph.widestRun = paragraph.layout->minimumWidth();
+    paragraph.oneLineWidth = paragraph.layout->maximumWidth();
+    qsizetype visible = text.size();
+    while (visible > 0 && text.at(visible - 1).isSpace())
+        --visible;
+    paragraph.trailingSpaces = visible < text.size()
+        ? QFontMetricsF(font()).horizontalAdvance(QStringView(text).mid(visible).toString())
+        : 0;
 }
 
-void TranslationLabel::layOut(qreal textWidth) const
+void TranslationLabel::bringUp(Layouts &layouts, qreal textWidth, bool keepLayouts) const
 {
     const QString current = text();
-    const bool grows = current.startsWith(m_laidOutText);
-    // A text of its own, as a label's: nothing of the last one stays selected.
-    if (!grows)
-        m_anchor = m_cursor = 0;
-    const bool continues = grows && textWidth == m_laidOutWidth;
-    if (continues && current.size() == m_laidOutText.size() && !m_paragraphs.empty())
+    std::vector<Paragraph> &paragraphs = layouts.paragraphs;
+    const bool continues = current.startsWith(layouts.text) && textWidth == layouts.width;
+    if (continues && current.size() == layouts.text.size() && !paragraphs.empty())
         return;
     qsizetype from = 0;
     qreal top = 0;
-    if (continues && !m_paragraphs.empty()) {
+    if (continues && !paragraphs.empty()) {
         // Every paragraph but the last is whole; the last lays out again with what was added.
-        from = m_paragraphs.back().start;
-        top = m_paragraphs.back().top;
-        m_paragraphs.pop_back();
+        from = paragraphs.back().start;
+        top = paragraphs.back().top;
+        paragraphs.pop_back();
         // A line feed that came after a carriage return joins it in one break.
         if (from > 0 && current.at(from - 1) == u'\r' && from < current.size() && current.at(from) == u'\n')
             ++from;
     } else {
-        m_paragraphs.clear();
+        paragraphs.clear();
     }
     while (true) {
         qsizetype end = from;
         while (end < current.size() && !isParagraphBreak(current.at(end)))
             ++end;
-        Paragraph &paragraph = m_paragraphs.emplace_back();
+        Paragraph &paragraph = paragraphs.emplace_back();
         paragraph.start = from;
         layOutParagraph(paragraph, end, top, textWidth);
+        if (!keepLayouts)
+            paragraph.layout.reset();
         top += paragraph.height;
         if (end == current.size())
             break;
         from = end + breakLength(current, end);
     }
-    m_laidOutText = current;
-    m_laidOutWidth = textWidth;
+    layouts.text = current;
+    layouts.width = textWidth;
 }
 
-qreal TranslationLabel::heightOfText() const
+void TranslationLabel::layOut(qreal textWidth) const
 {
-    return m_paragraphs.empty() ? 0 : m_paragraphs.back().top + m_paragraphs.back().height;
+    // A text of its own, as a label's: nothing of the last one stays selected.
+    if (!text().startsWith(m_shown.text))
+        m_anchor = m_cursor = 0;
+    bringUp(m_shown, textWidth, true);
+}
+
+const TranslationLabel::Layouts &TranslationLabel::laidOutAt(qreal textWidth) const
+{
+    // The shown layouts answer at the label's own width. A layout also asks at the width it would
+    // give and at others; those are measured apart, heights only, the last two asked kept, so that
+    // no width is laid out again for another.
+    if (textWidth == m_shown.width || textWidth == textWidthFor(width())) {
+        layOut(textWidth);
+        return m_shown;
+    }
+    if (m_measured[0].width != textWidth)
+        std::swap(m_measured[0], m_measured[1]);
+    bringUp(m_measured[0], textWidth, false);
+    return m_measured[0];
+}
+
+qreal TranslationLabel::heightOf(const Layouts &layouts)
+{
+    return layouts.paragraphs.empty() ? 0 : layouts.paragraphs.back().top + layouts.paragraphs.back().height;
 }
 
 int TranslationLabel::heightForWidth(int width) const
 {
-    layOut(textWidthFor(width));
-    return std::max(int(std::ceil(heightOfText())) + extraHeight(), minimumHeight());
+    return std::max(int(std::ceil(heightOf(laidOutAt(textWidthFor(width))))) + extraHeight(), minimumHeight());
 }
 
-void TranslationLabel::measureRuns() const
+TranslationLabel::Hint TranslationLabel::hint() const
 {
-    const QString current = text();
-    if (!current.startsWith(QStringView(m_measuredText).left(m_measuredUpTo))) {
-        m_measuredUpTo = 0;
-        m_widestWord = m_widestParagraph = m_paragraphSoFar = 0;
+    // The width of the longest paragraph on one line, up to 80 characters; the height at the width
+    // laid out last, so that no other width is laid out for it. Before anything is laid out, that
+    // is the 80 characters: a text narrower on its lines has the same lines there.
+    const int most = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(u'x') * 80));
+    const Layouts &layouts = laidOutAt(m_shown.width > 0 ? m_shown.width : most);
+    qreal longest = 0;
+    qreal widestRun = 0;
+    for (const Paragraph &paragraph : layouts.paragraphs) {
+        // The text may go on after its last space: the spaces it ends in take no room yet.
+        const bool last = &paragraph == &layouts.paragraphs.back();
+        longest = std::max(longest, paragraph.oneLineWidth - (last ? paragraph.trailingSpaces : 0));
+        widestRun = std::max(widestRun, paragraph.widestRun);
     }
-    m_measuredText = current;
-    m_lastRun = 0;
-    const QFontMetricsF metrics(font());
-    // From the start of the last run on: the runs before it are measured.
-    const QStringView rest = QStringView(current).mid(m_measuredUpTo);
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, rest);
-    qsizetype start = 0;
-    for (qsizetype next = breaks.toNextBoundary(); next > 0; next = breaks.toNextBoundary()) {
-        const QStringView run = rest.mid(start, next - start);
-        qsizetype visible = run.size();
-        while (visible > 0 && run.at(visible - 1).isSpace())
-            --visible;
-        const qreal word = metrics.horizontalAdvance(run.left(visible).toString());
-        const bool endsParagraph = isParagraphBreak(run.back());
-        if (next == rest.size() && !endsParagraph) {
-            // The last run may still grow: it is measured again with what comes after it.
-            m_lastRun = word;
-            break;
-        }
-        m_widestWord = std::max(m_widestWord, word);
-        m_paragraphSoFar += metrics.horizontalAdvance(run.toString());
-        if (endsParagraph) {
-            m_widestParagraph = std::max(m_widestParagraph, m_paragraphSoFar);
-            m_paragraphSoFar = 0;
-        }
-        start = next;
-    }
-    m_measuredUpTo += start;
+    return {int(std::ceil(std::min<qreal>(longest, most))), widestRun, layouts};
 }
 
 QSize TranslationLabel::sizeHint() const
 {
-    // The width of the longest paragraph on one line, up to 80 characters; the height at the width
-    // laid out last, so that no other width is laid out for it.
-    measureRuns();
-    const QFontMetricsF metrics(font());
-    const qreal longest = std::max(m_widestParagraph, m_paragraphSoFar + m_lastRun);
-    const int width = int(std::ceil(std::min(longest, metrics.horizontalAdvance(u'x') * 80)));
-    layOut(m_laidOutWidth >= 0 ? m_laidOutWidth : width);
-    return QSize(width + extraWidth(), int(std::ceil(heightOfText())) + extraHeight()).expandedTo(minimumSize());
+    const Hint hint = this->hint();
+    return QSize(hint.width + extraWidth(), int(std::ceil(heightOf(hint.layouts))) + extraHeight())
+        .expandedTo(minimumSize());
 }
 
 QSize TranslationLabel::minimumSizeHint() const
 {
     // As narrow as its widest word, as low as its paragraphs on a line each.
-    const QSize hint = sizeHint();
-    const int width = int(std::ceil(std::max(m_widestWord, m_lastRun))) + extraWidth();
+    const Hint hint = this->hint();
+    const int width = int(std::ceil(hint.widestRun)) + extraWidth();
     qreal height = 0;
-    for (const Paragraph &paragraph : m_paragraphs)
-        height += paragraph.layout->lineAt(0).height();
-    return QSize(width, std::min(int(std::ceil(height)) + extraHeight(), hint.height())).expandedTo(minimumSize());
+    for (const Paragraph &paragraph : hint.layouts.paragraphs)
+        height += paragraph.firstLineHeight;
+    const int hintHeight = int(std::ceil(heightOf(hint.layouts))) + extraHeight();
+    return QSize(width, std::min(int(std::ceil(height)) + extraHeight(), hintHeight)).expandedTo(minimumSize());
 }
 
 TranslationLabel::Place TranslationLabel::placeOf(qsizetype position) const
 {
     layOut(textWidthFor(width()));
-    const auto after = std::upper_bound(m_paragraphs.begin(), m_paragraphs.end(), position,
+    const auto after = std::upper_bound(m_shown.paragraphs.begin(), m_shown.paragraphs.end(), position,
                                         [](qsizetype at, const Paragraph &paragraph) { return at < paragraph.start; });
-    const Paragraph &paragraph = after == m_paragraphs.begin() ? m_paragraphs.front() : *std::prev(after);
+    const Paragraph &paragraph = after == m_shown.paragraphs.begin() ? m_shown.paragraphs.front() : *std::prev(after);
     const int local = int(std::clamp<qsizetype>(position - paragraph.start, 0, paragraph.layout->text().size()));
     QTextLine line = paragraph.layout->lineForTextPosition(local);
     if (!line.isValid())
@@ -242,10 +246,10 @@ qsizetype TranslationLabel::positionAt(QPointF point) const
 {
     layOut(textWidthFor(width()));
     const QPointF local = point - origin();
-    const auto below = std::find_if(m_paragraphs.begin(), m_paragraphs.end(), [&](const Paragraph &paragraph) {
-        return local.y() < paragraph.top + paragraph.height;
-    });
-    const Paragraph &paragraph = below == m_paragraphs.end() ? m_paragraphs.back() : *below;
+    const auto below
+        = std::find_if(m_shown.paragraphs.begin(), m_shown.paragraphs.end(),
+                       [&](const Paragraph &paragraph) { return local.y() < paragraph.top + paragraph.height; });
+    const Paragraph &paragraph = below == m_shown.paragraphs.end() ? m_shown.paragraphs.back() : *below;
     const QTextLayout &layout = *paragraph.layout;
     QTextLine line = layout.lineAt(layout.lineCount() - 1);
     for (int index = 0; index < layout.lineCount(); ++index) {
@@ -280,19 +284,20 @@ qsizetype TranslationLabel::movedPosition(qsizetype position, const QKeyEvent *e
     const QTextLayout &layout = *paragraph.layout;
     const int local = int(position - paragraph.start);
     const int length = int(layout.text().size());
-    const qsizetype index = &paragraph - m_paragraphs.data();
-    const bool hasNext = index + 1 < qsizetype(m_paragraphs.size());
+    const qsizetype index = &paragraph - m_shown.paragraphs.data();
+    const bool hasNext = index + 1 < qsizetype(m_shown.paragraphs.size());
     const auto matches = [event](QKeySequence::StandardKey move, QKeySequence::StandardKey select) {
         return event->matches(move) || event->matches(select);
     };
     const auto step = [&](QTextLayout::CursorMode mode, bool forward) -> qsizetype {
         if (forward)
             return local < length ? paragraph.start + layout.nextCursorPosition(local, mode)
-                : hasNext         ? m_paragraphs[index + 1].start
+                : hasNext         ? m_shown.paragraphs[index + 1].start
                                   : position;
         if (local > 0)
             return paragraph.start + layout.previousCursorPosition(local, mode);
-        return index > 0 ? m_paragraphs[index - 1].start + m_paragraphs[index - 1].layout->text().size() : position;
+        return index > 0 ? m_shown.paragraphs[index - 1].start + m_shown.paragraphs[index - 1].layout->text().size()
+                         : position;
     };
     const auto toLine = [&](int offset) -> qsizetype {
         const qreal x = place.line.cursorToX(local);
@@ -300,10 +305,10 @@ qsizetype TranslationLabel::movedPosition(qsizetype position, const QKeyEvent *e
         if (target >= 0 && target < layout.lineCount())
             return paragraph.start + layout.lineAt(target).xToCursor(x);
         if (offset > 0 && hasNext)
-            return m_paragraphs[index + 1].start + m_paragraphs[index + 1].layout->lineAt(0).xToCursor(x);
+            return m_shown.paragraphs[index + 1].start + m_shown.paragraphs[index + 1].layout->lineAt(0).xToCursor(x);
         if (offset < 0 && index > 0) {
-            const QTextLayout &previous = *m_paragraphs[index - 1].layout;
-            return m_paragraphs[index - 1].start + previous.lineAt(previous.lineCount() - 1).xToCursor(x);
+            const QTextLayout &previous = *m_shown.paragraphs[index - 1].layout;
+            return m_shown.paragraphs[index - 1].start + previous.lineAt(previous.lineCount() - 1).xToCursor(x);
         }
         return position;
     };
@@ -392,7 +397,7 @@ void TranslationLabel::paintEvent(QPaintEvent *event)
     const qsizetype from = std::min(m_anchor, m_cursor);
     const qsizetype to = std::max(m_anchor, m_cursor);
     const QRectF exposed = QRectF(event->rect()).translated(-start);
-    for (const Paragraph &paragraph : m_paragraphs) {
+    for (const Paragraph &paragraph : m_shown.paragraphs) {
         if (paragraph.top > exposed.bottom() || paragraph.top + paragraph.height < exposed.top())
             continue;
         QList<QTextLayout::FormatRange> selections;

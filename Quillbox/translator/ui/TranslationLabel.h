@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTextLayout>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace quillbox {
 // whole text out again for every text it is given, every size asked and every paint; a streamed
 // answer grows by a few words a frame. This one keeps each paragraph's layout for the width it was
 // laid out at: a text that continues the last lays out again only its last paragraph, a size asked
-// again comes from the layout at hand, and a paint draws the lines it covers.
+// again comes from the layout at hand, a height asked at another width is measured apart, and a
+// paint draws the lines it covers.
 class TranslationLabel : public QLabel
 {
     Q_OBJECT
@@ -50,6 +52,22 @@ private:
         std::unique_ptr<QTextLayout> layout;
         qreal top = 0;
         qreal height = 0;
+        qreal firstLineHeight = 0;
+        // Its widest run without a break, its width on one line, and what the spaces it ends in take.
+        qreal widestRun = 0;
+        qreal oneLineWidth = 0;
+        qreal trailingSpaces = 0;
+    };
+    // A text's paragraphs at one text width.
+    struct Layouts {
+        QString text;
+        qreal width = -1;
+        std::vector<Paragraph> paragraphs;
+    };
+    struct Hint {
+        int width = 0;
+        qreal widestRun = 0;
+        const Layouts &layouts;
     };
     struct Place {
         const Paragraph *paragraph = nullptr;
@@ -60,15 +78,20 @@ private:
     qreal textWidthFor(int width) const;
     int extraWidth() const;
     int extraHeight() const;
-    // Brings the layouts up to the label's text at the given text width.
+    // Brings the shown layouts up to the label's text at the given text width.
     void layOut(qreal textWidth) const;
+    // Brings the layouts up to the label's text at the given text width, laying out only the last
+    // paragraph again when the text continues theirs; without keepLayouts only the heights stay.
+    void bringUp(Layouts &layouts, qreal textWidth, bool keepLayouts) const;
+    // The layouts that give the height at a text width.
+    const Layouts &laidOutAt(qreal textWidth) const;
+    static qreal heightOf(const Layouts &layouts);
+    // The width the text would take and the layouts of its height there.
+    Hint hint() const;
     void layOutParagraph(Paragraph &paragraph, qsizetype end, qreal top, qreal textWidth) const;
     void forgetLayout() const;
-    // Measures the runs between breaks the text has gained since the last call.
-    void measureRuns() const;
     // The text's top left inside the label.
     QPointF origin() const;
-    qreal heightOfText() const;
     Place placeOf(qsizetype position) const;
     qsizetype positionAt(QPointF point) const;
     qsizetype movedPosition(qsizetype position, const QKeyEvent *event, bool &recognised) const;
@@ -76,18 +99,10 @@ private:
     void select(qsizetype anchor, qsizetype cursor);
     void copyTo(int mode) const;
 
-    // What the layouts belong to.
-    mutable QString m_laidOutText;
-    mutable qreal m_laidOutWidth = -1;
-    mutable std::vector<Paragraph> m_paragraphs;
-    // The widest run without a break and the longest paragraph on one line, measured as the text grows
-    // up to the start of its last run.
-    mutable QString m_measuredText;
-    mutable qsizetype m_measuredUpTo = 0;
-    mutable qreal m_lastRun = 0;
-    mutable qreal m_widestWord = 0;
-    mutable qreal m_widestParagraph = 0;
-    mutable qreal m_paragraphSoFar = 0;
+    // What is painted and selected, at the width laid out last for it.
+    mutable Layouts m_shown;
+    // The heights at the last two other widths a height was asked for, the last first.
+    mutable std::array<Layouts, 2> m_measured;
 
     // Set back when the label is given a text that does not continue the last.
     mutable qsizetype m_anchor = 0;

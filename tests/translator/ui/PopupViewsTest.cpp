@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
@@ -311,6 +312,59 @@ TEST_F(PopupViewsTest, TheTranslationIsAsTallAsItsTextFontAndWidthNeed)
         const int expected = reference.heightForWidth(c.width);
         EXPECT_EQ(label.heightForWidth(c.width), expected);
         EXPECT_EQ(label.heightForWidth(c.width), expected) << "asked again";
+    }
+}
+
+TEST_F(PopupViewsTest, TheTranslationMeasuresItsTextAlikeStreamedOrSetAtOnce)
+{
+    // A layout asks the height at several widths in turn as the answer grows; each answer, and the
+    // widths the label would take, must be those of the whole text set at once.
+    const int widths[] = {416, 710, 320};
+    struct Case {
+        const char *name;
+        QString text;
+        qsizetype piece;
+        // The longest paragraph on one line and the widest word, as a person would measure them.
+        QString longest;
+        QString widestWord;
+    };
+    const QString words = QStringLiteral("word. ").repeated(60);
+    const Case cases[] = {
+        {"words streamed a few at a time", words, 6, words, QStringLiteral("word.")},
+        {"paragraphs streamed a character at a time",
+         QStringLiteral("Eins zwei\r\nein viel längerer Absatz, der umbricht\n\nEnde "), 1,
+         QStringLiteral("ein viel längerer Absatz, der umbricht"), QStringLiteral("umbricht")},
+        {"right to left", QStringLiteral("مرحبا بالعالم، كيف حالك اليوم؟ ").repeated(3), 5, QString(), QString()},
+        {"a short line ending in a space", QStringLiteral("Hallo "), 2, QStringLiteral("Hallo"),
+         QStringLiteral("Hallo")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TranslationLabel streamed;
+        TranslationLabel whole;
+        for (TranslationLabel *each : {&streamed, &whole}) {
+            QFont font = each->font();
+            font.setPointSizeF(15);
+            each->setFont(font);
+        }
+        for (qsizetype end = c.piece; end < c.text.size() + c.piece; end += c.piece) {
+            streamed.setText(c.text.left(end));
+            for (const int width : widths)
+                streamed.heightForWidth(width);
+            streamed.sizeHint();
+            streamed.minimumSizeHint();
+        }
+        whole.setText(c.text);
+        for (const int width : widths)
+            EXPECT_EQ(streamed.heightForWidth(width), whole.heightForWidth(width)) << width;
+        EXPECT_EQ(streamed.sizeHint(), whole.sizeHint());
+        EXPECT_EQ(streamed.minimumSizeHint(), whole.minimumSizeHint());
+        if (c.longest.isEmpty())
+            continue;
+        const QFontMetricsF metrics(whole.font());
+        const int most = qCeil(metrics.horizontalAdvance(u'x') * 80);
+        EXPECT_EQ(whole.sizeHint().width(), std::min(qCeil(metrics.horizontalAdvance(c.longest)), most));
+        EXPECT_EQ(whole.minimumSizeHint().width(), qCeil(metrics.horizontalAdvance(c.widestWord)));
     }
 }
 
