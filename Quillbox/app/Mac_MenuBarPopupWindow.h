@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
@@ -57,6 +59,7 @@ Q_SIGNALS:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -64,12 +67,17 @@ private:
     void applyShadowMode();
     void place();
     QRect contentRect() const;
+    // The shadows as the window's size, scale and appearance paint them, drawn again when one changes.
+    const QImage &shadowPicture();
 
     QWidget *m_content;
     std::function<QRect()> m_trayIconFrame;
     std::function<bool()> m_pressOnTrayIcon;
     bool m_hasShadows = true;
     bool m_wasActive = false;
+    // Kept while the window is shown: a repaint copies its part of them instead of drawing them again.
+    QImage m_shadowPicture;
+    QColor m_shadowPictureColor;
 };
 
 } // namespace quillbox

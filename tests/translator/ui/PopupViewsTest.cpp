@@ -86,6 +86,17 @@ protected:
     Mac_LanguageSelectorRow &row() { return *view->languageSelectorRow(); }
     Mac_ResultsSection &results() { return *view->resultsSection(); }
 
+    // A wrapped text takes its height over a few layout passes: lays out until the size holds.
+    bool layOutUntilTheSizeHolds()
+    {
+        QSize laidOut;
+        return spinUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            window->adjustSize();
+            return std::exchange(laidOut, window->size()) == window->size();
+        });
+    }
+
     // The popup over a plain desktop colour, as the user sees it, with its texts whole, one of them
     // saying `says`, in each scheme's colours.
     void screenshot(const QString &name, const QString &says)
@@ -93,13 +104,7 @@ protected:
         QImage light;
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             showInScheme(window.get(), scheme);
-            // A wrapped text takes its height over a few layout passes: lay out until the size holds.
-            QSize laidOut;
-            ASSERT_TRUE(spinUntil([&] {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                window->adjustSize();
-                return std::exchange(laidOut, window->size()) == window->size();
-            }));
+            ASSERT_TRUE(layOutUntilTheSizeHolds());
             const QImage popup = window->grab().toImage();
             QImage shot(popup.size(), QImage::Format_ARGB32_Premultiplied);
             shot.setDevicePixelRatio(popup.devicePixelRatio());
@@ -790,6 +795,48 @@ TEST_F(PopupViewsTest, APartRepaintedShowsWhatTheWholePopupShows)
         }
     }
     EXPECT_EQ(differing, 0) << "pixels of the repainted parts differ from the whole popup's";
+}
+
+TEST_F(PopupViewsTest, TheShadowsFollowTheWindowsSizeAndAppearance)
+{
+    // The window keeps its shadows as it painted them last: once it has grown or shrunk, or the
+    // appearance has changed, they must be those the popup paints when it opens anew.
+    vm().setTranslatedText(pair(QStringLiteral("Hello world"), QStringLiteral("Hallo Welt")));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->grab();
+    const QString longAnswer = QStringLiteral("Ein langer Satz, der umbrechen muss. ").repeated(12);
+    struct Case {
+        const char *name;
+        QString target;
+        ColorScheme scheme;
+    };
+    const Case cases[] = {
+        {"grown", longAnswer, ColorScheme::light},
+        {"in the dark appearance", longAnswer, ColorScheme::dark},
+        {"shrunk", QStringLiteral("Hallo"), ColorScheme::dark},
+        {"in the light appearance again", QStringLiteral("Hallo"), ColorScheme::light},
+    };
+    // The shadows alone: the content's own caret may blink between two pictures.
+    const auto shadows = [this] {
+        QImage picture = window->grab().toImage();
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(view->geometry(), Qt::transparent);
+        return picture;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSize before = window->size();
+        vm().setTranslatedText(pair(QStringLiteral("Hello world"), c.target));
+        showInScheme(window.get(), c.scheme);
+        ASSERT_TRUE(layOutUntilTheSizeHolds());
+        const QImage kept = shadows();
+        window->hide();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(kept == shadows()) << "from " << before.height() << " to " << window->height() << " high";
+    }
 }
 
 TEST_F(PopupViewsTest, AGrowingTranslationRepaintsNoControlAboveIt)
