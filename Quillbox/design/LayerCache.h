@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QImage>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -18,7 +21,20 @@ class LayerCache
 public:
     using Paint = std::function<void(QPainter &painter, const QRectF &rect)>;
 
+    // From a cache shared by every control, of about 16 MB.
     static void paint(QPainter &painter, const QRectF &rect, const QString &key, const Paint &paint);
+
+    // The part of rect that part (in the painter's coordinates) covers, from the one layer this object keeps:
+    // a large surface its owner keeps while shown and lets go with clear(). The layer is kept in bands across
+    // it, each drawn when a repaint of a part first needs it and all dropped when the key, the size, the scale
+    // or the fraction changes, so that what is kept is what those repaints touch; a part that covers all of
+    // rect is painted directly.
+    void paintKept(QPainter &painter, const QRectF &rect, const QString &key, const Paint &paint, const QRect &part);
+    void clear();
+
+private:
+    QString m_key;
+    std::vector<QImage> m_bands;
 };
 
 } // namespace quillbox

@@ -4,6 +4,7 @@
 
 #include <QChildEvent>
 #include <QLayout>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -47,6 +48,7 @@ ModifiedView::~ModifiedView() = default;
 void ModifiedView::setModifier(const ViewModifier &modifier)
 {
     m_modifier = modifier.clone();
+    m_surface.clear();
     applyFixedSize();
     update();
     m_overlay->update();
@@ -76,15 +78,26 @@ QSize ModifiedView::sizeHint() const
     return QWidget::sizeHint();
 }
 
-void ModifiedView::paintEvent(QPaintEvent *)
+void ModifiedView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     const ColorScheme scheme = Appearance::of(this);
-    painter.setClipPath(m_modifier->shape(bounds));
-    m_modifier->paintBehind(painter, bounds, scheme);
-    m_label.paint(painter, bounds, m_modifier->labelEnvironment(scheme));
+    const auto behind = [&](QPainter &layer, const QRectF &rect) {
+        layer.setClipPath(m_modifier->shape(rect), Qt::IntersectClip);
+        m_modifier->paintBehind(layer, rect, scheme);
+    };
+    // Under a clip of several rectangles Qt lays images down a row at a time: the surface is copied
+    // rectangle by rectangle of what is repainted.
+    for (const QRect &part : event->region()) {
+        painter.setClipRect(part);
+        m_surface.paintKept(painter, bounds, QString::number(int(scheme)), behind, part);
+    }
+    if (!m_label.isEmpty()) {
+        painter.setClipPath(m_modifier->shape(bounds));
+        m_label.paint(painter, bounds, m_modifier->labelEnvironment(scheme));
+    }
 }
 
 void ModifiedView::resizeEvent(QResizeEvent *event)
@@ -92,6 +105,12 @@ void ModifiedView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_overlay->setGeometry(rect());
     m_overlay->raise();
+}
+
+void ModifiedView::hideEvent(QHideEvent *event)
+{
+    m_surface.clear();
+    QWidget::hideEvent(event);
 }
 
 void ModifiedView::childEvent(QChildEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quillbox/design/ButtonLabel.h"
+#include "Quillbox/design/LayerCache.h"
 #include "Quillbox/design/ViewModifier.h"
 
 #include <QWidget>
@@ -33,6 +34,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void childEvent(QChildEvent *event) override;
 
 private:
@@ -43,6 +45,8 @@ private:
     std::unique_ptr<ViewModifier> m_modifier;
     ButtonLabel m_label;
     Overlay *m_overlay = nullptr;
+    // The surface behind, kept while shown: a repaint of the children over it copies its part.
+    LayerCache m_surface;
 };
 
 } // namespace quillbox
