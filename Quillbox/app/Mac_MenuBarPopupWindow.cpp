@@ -16,7 +16,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -162,46 +161,32 @@ bool Mac_MenuBarPopupWindow::event(QEvent *event)
     return QWidget::event(event);
 }
 
-const QImage &Mac_MenuBarPopupWindow::shadowPicture()
-{
-    const qreal scale = devicePixelRatioF();
-    const QSize pixels(qCeil(width() * scale), qCeil(height() * scale));
-    const QColor base = Palette::shadowColor().resolve(Appearance::of(this));
-    if (m_shadowPicture.size() == pixels && m_shadowPicture.devicePixelRatio() == scale && m_shadowPictureColor == base)
-        return m_shadowPicture;
-    m_shadowPicture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    m_shadowPicture.setDevicePixelRatio(scale);
-    m_shadowPicture.fill(Qt::transparent);
-    m_shadowPictureColor = base;
-    QPainter painter(&m_shadowPicture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF shape = contentRect();
-    for (const Shadow &shadow : shadows) {
-        QColor color = base;
-        color.setAlphaF(base.alphaF() * shadow.opacity);
-        DropShadow::paint(painter, shape, cornerRadius, color, shadow.radius, shadow.offset);
-    }
-    return m_shadowPicture;
-}
-
 void Mac_MenuBarPopupWindow::paintEvent(QPaintEvent *event)
 {
     if (!m_hasShadows)
         return;
-    const QImage &picture = shadowPicture();
-    const qreal scale = picture.devicePixelRatio();
+    const QColor base = Palette::shadowColor().resolve(Appearance::of(this));
+    const auto drawShadows = [&](QPainter &painter, const QRectF &bounds) {
+        const QRectF shape = bounds.marginsRemoved(QMarginsF(shadowMargins()));
+        for (const Shadow &shadow : shadows) {
+            QColor color = base;
+            color.setAlphaF(base.alphaF() * shadow.opacity);
+            DropShadow::paint(painter, shape, cornerRadius, color, shadow.radius, shadow.offset);
+        }
+    };
     QPainter painter(this);
-    // What is repainted starts out clear, as the picture's own background: its pixels are copied as
-    // they are, rectangle by rectangle of what is repainted.
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &part : event->region())
-        painter.drawImage(QRectF(part), picture,
-                          QRectF(part.x() * scale, part.y() * scale, part.width() * scale, part.height() * scale));
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Under a clip of several rectangles Qt lays pictures down a row at a time, which costs many
+    // times more than under one: the shadows are drawn rectangle by rectangle of what is repainted.
+    for (const QRect &part : event->region()) {
+        painter.setClipRect(part);
+        m_shadows.paintKept(painter, QRectF(rect()), base.name(QColor::HexArgb), drawShadows, part);
+    }
 }
 
 void Mac_MenuBarPopupWindow::hideEvent(QHideEvent *event)
 {
-    m_shadowPicture = QImage();
+    m_shadows.clear();
     QWidget::hideEvent(event);
 }
 

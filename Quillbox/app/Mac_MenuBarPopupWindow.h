@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QColor>
-#include <QImage>
+#include "Quillbox/design/LayerCache.h"
+
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
@@ -67,17 +67,15 @@ private:
     void applyShadowMode();
     void place();
     QRect contentRect() const;
-    // The shadows as the window's size, scale and appearance paint them, drawn again when one changes.
-    const QImage &shadowPicture();
 
     QWidget *m_content;
     std::function<QRect()> m_trayIconFrame;
     std::function<bool()> m_pressOnTrayIcon;
     bool m_hasShadows = true;
     bool m_wasActive = false;
-    // Kept while the window is shown: a repaint copies its part of them instead of drawing them again.
-    QImage m_shadowPicture;
-    QColor m_shadowPictureColor;
+    // The shadows as the window's size, scale and appearance paint them, kept while the window is shown:
+    // a repaint of a part copies theirs instead of drawing them again.
+    LayerCache m_shadows;
 };
 
 } // namespace quillbox
