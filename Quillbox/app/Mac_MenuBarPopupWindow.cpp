@@ -176,12 +176,7 @@ void Mac_MenuBarPopupWindow::paintEvent(QPaintEvent *event)
     };
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Under a clip of several rectangles Qt lays pictures down a row at a time, which costs many
-    // times more than under one: the shadows are drawn rectangle by rectangle of what is repainted.
-    for (const QRect &part : event->region()) {
-        painter.setClipRect(part);
-        m_shadows.paintKept(painter, QRectF(rect()), base.name(QColor::HexArgb), drawShadows, part);
-    }
+    m_shadows.paintKept(painter, QRectF(rect()), base.name(QColor::HexArgb), drawShadows, event->region());
 }
 
 void Mac_MenuBarPopupWindow::hideEvent(QHideEvent *event)

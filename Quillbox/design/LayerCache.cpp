@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +101,18 @@ void LayerCache::paint(QPainter &painter, const QRectF &rect, const QString &key
 }
 
 void LayerCache::paintKept(QPainter &painter, const QRectF &rect, const QString &key, const Paint &paint,
-                           const QRect &part)
+                           const QRegion &region)
+{
+    // Under a clip of several rectangles Qt lays images down a row at a time, which costs many times
+    // more than under one: the layer is laid down rectangle by rectangle of the region.
+    for (const QRect &part : region) {
+        painter.setClipRect(part);
+        paintKeptPart(painter, rect, key, paint, part);
+    }
+}
+
+void LayerCache::paintKeptPart(QPainter &painter, const QRectF &rect, const QString &key, const Paint &paint,
+                               const QRect &part)
 {
     const std::optional<Placement> placement = place(painter, rect, key);
     // A repaint of the whole draws it directly: the bands kept are those of the parts repainted alone.

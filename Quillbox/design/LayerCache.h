@@ -9,6 +9,7 @@
 #include <vector>
 
 class QPainter;
+class QRegion;
 
 namespace quillbox {
 
@@ -24,15 +25,19 @@ public:
     // From a cache shared by every control, of about 16 MB.
     static void paint(QPainter &painter, const QRectF &rect, const QString &key, const Paint &paint);
 
-    // The part of rect that part (in the painter's coordinates) covers, from the one layer this object keeps:
-    // a large surface its owner keeps while shown and lets go with clear(). The layer is kept in bands across
-    // it, each drawn when a repaint of a part first needs it and all dropped when the key, the size, the scale
-    // or the fraction changes, so that what is kept is what those repaints touch; a part that covers all of
-    // rect is painted directly.
-    void paintKept(QPainter &painter, const QRectF &rect, const QString &key, const Paint &paint, const QRect &part);
+    // The parts of rect that region (in the painter's coordinates) covers, from the one layer this object
+    // keeps: a large surface its owner keeps while shown and lets go with clear(). The layer is kept in bands
+    // across it, each drawn when a repaint of a part first needs it and all dropped when the key, the size,
+    // the scale or the fraction changes, so that what is kept is what those repaints touch; a rectangle of
+    // the region that covers all of rect is painted directly. Leaves the painter clipped to the last one.
+    void paintKept(QPainter &painter, const QRectF &rect, const QString &key, const Paint &paint,
+                   const QRegion &region);
     void clear();
 
 private:
+    void paintKeptPart(QPainter &painter, const QRectF &rect, const QString &key, const Paint &paint,
+                       const QRect &part);
+
     QString m_key;
     std::vector<QImage> m_bands;
 };

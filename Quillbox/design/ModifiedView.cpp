@@ -88,12 +88,7 @@ void ModifiedView::paintEvent(QPaintEvent *event)
         layer.setClipPath(m_modifier->shape(rect), Qt::IntersectClip);
         m_modifier->paintBehind(layer, rect, scheme);
     };
-    // Under a clip of several rectangles Qt lays images down a row at a time: the surface is copied
-    // rectangle by rectangle of what is repainted.
-    for (const QRect &part : event->region()) {
-        painter.setClipRect(part);
-        m_surface.paintKept(painter, bounds, QString::number(int(scheme)), behind, part);
-    }
+    m_surface.paintKept(painter, bounds, QString::number(int(scheme)), behind, event->region());
     if (!m_label.isEmpty()) {
         painter.setClipPath(m_modifier->shape(bounds));
         m_label.paint(painter, bounds, m_modifier->labelEnvironment(scheme));
